@@ -1,0 +1,3 @@
+#include "game/module/JollyIcebound.h"
+
+const char* JollyIcebound::GetModuleName() { return ModuleName; }

@@ -1,0 +1,22 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/String.h"
+
+TEST(FString, CountsAndCutsWholeCodePoints) {
+    const FString Name("P\xC3\xA9nguin\xE2\x9D\x84");  // "Pénguin❄"
+    EXPECT_EQ(Name.CharLen(), 8);
+    EXPECT_EQ(Name.LeftChars(2), FString("P\xC3\xA9"));
+    EXPECT_EQ(Name.LeftChars(100), Name);
+    // A truncated sequence at the end counts as single bytes and is never over-read.
+    const FString Broken("ab\xE2\x9D");
+    EXPECT_EQ(Broken.CharLen(), 4);
+}
+
+TEST(FString, CaseRules) {
+    const FString S("DESKTOP-12");
+    EXPECT_TRUE(S.StartsWith("desktop-", ESearchCase::IgnoreCase));
+    EXPECT_FALSE(S.StartsWith("desktop-"));
+    EXPECT_TRUE(FName("Frozen") == FName("FROZEN"));
+    EXPECT_EQ(FString::Printf("%s=%d", *S, 7), FString("DESKTOP-12=7"));
+    EXPECT_EQ(FString("a\tb\t\tc").ParseIntoArray("\t", false).Num(), 4);
+}
