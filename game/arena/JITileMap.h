@@ -1,0 +1,69 @@
+// The static tile data of the whole game: one tile map of every tile of the eight grids, the
+// rectangle (zone) of each grid, one layout per arena and the lobby's position lists.
+//
+// It is built from the compiled-in grids when the object is made, so a host and every client hold
+// the same data without sending any; only the destroyed tiles and the raised duel walls change it
+// later. The arena actor owns it (AJIWorld derives from it); tests build it on its own.
+// Game thread only. Lookups never fail: a tile in no grid reads None or -1.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "game/arena/JIArenaGrids.h"
+#include "game/arena/JIArenaLayout.h"
+#include "game/module/JITileKind.h"
+#include "game/module/JITypes.h"
+
+inline constexpr int32 NumArenas = NumArenaGrids - 1;
+inline constexpr int32 JITileSize = 100;  // world units per tile
+
+// Chooses prop variants and angles per tile, alike on every machine: the unsigned 32-bit
+// (X * 73856093) XOR (Y * 19349663), each product modulo 2^32.
+constexpr uint32 TileHash(int32 X, int32 Y) {
+    return (static_cast<uint32>(X) * 73856093u) ^ (static_cast<uint32>(Y) * 19349663u);
+}
+constexpr uint32 TileHash(FIntPoint Tile) { return TileHash(Tile.X, Tile.Y); }
+
+// The marker of a tile that was never found.
+inline constexpr FIntPoint JINoTile{2147483647, 2147483647};
+
+struct FJIZones {
+    FIntPoint Origin[NumArenaGrids];
+    FIntPoint Size[NumArenaGrids];
+};
+
+class FJITileMap {
+public:
+    FJITileMap();
+
+    // Solid under a raised duel wall, else the tile's kind; None outside every grid.
+    EJITileKind GetTileKind(FIntPoint Tile) const;
+    // Red for the red team and hat pads, Blue for the blue ones, None otherwise.
+    EJITeam TeamOfTile(FIntPoint Tile) const;
+    // Index of the tile in its side's hat-pad list, or -1.
+    int32 HatPadIndex(FIntPoint Tile) const;
+    // Map vote of the tile's pad (0..4), or -1.
+    int32 MapPadIndex(FIntPoint Tile) const;
+    // The first grid whose rectangle holds the tile, or -1 (the gaps between grids).
+    int32 ZoneOf(FIntPoint Tile) const;
+
+    // Every tile gets its grid kind back, then each listed tile of the map becomes Floor.
+    void ApplyDestroyedTiles(const TArray<FIntPoint>& Tiles);
+    // The listed tiles read Solid until the next call.
+    void SetDuelWallTiles(const TArray<FIntPoint>& Walls);
+
+    TArray<FIntPoint> LobbySpawnTiles;  // lobby dots of row 9 and below, grid order
+    TArray<FIntPoint> RedHatPads;       // index = hat vote on the red side
+    TArray<FIntPoint> BlueHatPads;      // index = hat vote on the blue side
+    TArray<FIntPoint> MapPads;          // index = map vote
+    TArray<FJIArenaLayout> Layouts;     // index = arena index = grid index - 1
+    FVector LobbyCentre;
+    FIntPoint RankBoardTile = JINoTile;
+    TMap<FIntPoint, EJITileKind> TileKinds;      // live kinds
+    TMap<FIntPoint, EJITileKind> PristineKinds;  // as parsed; never changed
+    TSet<FIntPoint> DuelWallTiles;
+    FJIZones Zones;
+
+protected:
+    void ParseGrid(const TArray<FString>& Rows, FIntPoint Origin, int32 GridIndex);
+    void DeriveDuelRing(FJIArenaLayout& Layout);
+};
