@@ -1,0 +1,56 @@
+#include "engine/core/App.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+
+#include "engine/core/Log.h"
+
+namespace {
+std::atomic<bool> GExitRequested{false};
+
+struct FAppNames {
+    std::mutex Lock;
+    FString ProjectName;
+};
+FAppNames& Names() {
+    static FAppNames N;
+    return N;
+}
+}  // namespace
+
+FString FApp::GetProjectName() {
+    std::lock_guard Guard(Names().Lock);
+    return Names().ProjectName;
+}
+
+void FApp::SetProjectName(const FString& Name) {
+    std::lock_guard Guard(Names().Lock);
+    Names().ProjectName = Name;
+}
+
+void FPlatformMisc::RequestExit(bool bForce) {
+    if (bForce) {
+        UE_LOG(LogCore, Display, "Exit requested (forced)");
+        FLog::Flush();
+        std::_Exit(0);
+    }
+    RequestEngineExit("RequestExit");
+}
+
+FString FPlatformMisc::GetComputerName() {
+    char Name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(Name, sizeof(Name) - 1) != 0) return FString();
+    return FString(Name);
+}
+
+void RequestEngineExit(const FString& Reason) {
+    if (!GExitRequested.exchange(true)) UE_LOG(LogCore, Log, "Engine exit requested (reason: %s)", *Reason);
+}
+
+bool IsEngineExitRequested() { return GExitRequested.load(); }
+
+void ResetEngineExitRequest() { GExitRequested.store(false); }

@@ -1,0 +1,27 @@
+// Process-wide facts about the running program: its project name, the exit request and the
+// machine's name. The exit request is an atomic flag that any thread may set and the main loop
+// polls once per frame.
+#pragma once
+
+#include "engine/core/String.h"
+
+class FApp {
+public:
+    // The project's name, set by the program at start-up (empty until then).
+    static FString GetProjectName();
+    static void SetProjectName(const FString& Name);
+};
+
+class FPlatformMisc {
+public:
+    // Asks the main loop to end after the current frame. With bForce the process ends at once
+    // (the log is flushed first).
+    static void RequestExit(bool bForce);
+    // The host name of this machine (as gethostname gives it; empty when unknown).
+    static FString GetComputerName();
+};
+
+// Sets or clears the exit request without ending the process (the main loop and tests use it).
+void RequestEngineExit(const FString& Reason);
+bool IsEngineExitRequested();
+void ResetEngineExitRequest();

@@ -1,0 +1,159 @@
+#include "engine/core/Log.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "engine/core/App.h"
+#include "engine/core/CommandLine.h"
+#include "engine/core/DateTime.h"
+#include "engine/core/Parse.h"
+#include "engine/core/Paths.h"
+#include "engine/core/FileManager.h"
+
+namespace {
+const char* VerbosityName(ELogVerbosity V) {
+    switch (V) {
+        case ELogVerbosity::Fatal: return "Fatal";
+        case ELogVerbosity::Error: return "Error";
+        case ELogVerbosity::Warning: return "Warning";
+        case ELogVerbosity::Display: return "Display";
+        case ELogVerbosity::Log: return "Log";
+        case ELogVerbosity::Verbose: return "Verbose";
+        case ELogVerbosity::VeryVerbose: return "VeryVerbose";
+    }
+    return "Log";
+}
+
+struct FLogState {
+    std::recursive_mutex Lock;
+    FILE* File = nullptr;
+    FString Filename;
+    bool bOpened = false;  // Init ran: no more keeping of early lines
+    TArray<FString> Early;
+    std::atomic<ELogVerbosity> Level{ELogVerbosity::Log};
+    bool bEcho = true;
+    uint64 NextSink = 1;
+    TArray<std::pair<uint64, FLog::FSink>> Sinks;
+
+    ~FLogState() {
+        if (File) std::fclose(File);
+    }
+};
+
+FLogState& State() {
+    static FLogState S;
+    return S;
+}
+
+constexpr int32 MaxEarlyLines = 4096;
+}  // namespace
+
+static FOutputDeviceRedirector GLogDevice;
+FOutputDeviceRedirector* GLog = &GLogDevice;
+
+void FLog::Write(const char* Category, ELogVerbosity Verbosity, const char* Fmt, ...) {
+    if (Verbosity > State().Level && Verbosity != ELogVerbosity::Fatal) return;
+    va_list Args;
+    va_start(Args, Fmt);
+    const FString Text = FString::VPrintf(Fmt, Args);
+    va_end(Args);
+    WriteLine(Category, Verbosity, Text);
+}
+
+void FLog::WriteLine(const char* Category, ELogVerbosity Verbosity, const FString& Text) {
+    FLogState& S = State();
+    std::lock_guard Guard(S.Lock);
+    if (Verbosity > S.Level && Verbosity != ELogVerbosity::Fatal) return;
+    FString Body = FString(Category ? Category : "LogTemp") + ": ";
+    if (Verbosity != ELogVerbosity::Log) Body += FString(VerbosityName(Verbosity)) + ": ";
+    Body += Text;
+    if (S.bEcho) {
+        std::fwrite(Body.data(), 1, Body.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    const FString Line = FDateTime::UtcNow().ToString("[%Y.%m.%d-%H.%M.%S:%s] ") + Body + "\n";
+    if (S.File) {
+        std::fwrite(Line.data(), 1, Line.size(), S.File);
+        std::fflush(S.File);
+    } else if (!S.bOpened && S.Early.Num() < MaxEarlyLines) {
+        S.Early.Add(Line);
+    }
+    for (const auto& Sink : S.Sinks) Sink.second(Category, Verbosity, Text);
+    if (Verbosity == ELogVerbosity::Fatal) {
+        if (S.File) std::fflush(S.File);
+        std::abort();
+    }
+}
+
+void FLog::Init() {
+    FLogState& S = State();
+    std::lock_guard Guard(S.Lock);
+    if (S.File) {
+        std::fclose(S.File);
+        S.File = nullptr;
+    }
+    FString Path;
+    FString Name;
+    if (FParse::Value(FCommandLine::Get(), "abslog=", Path, false) && !Path.IsEmpty()) {
+        Path = FPaths::ConvertRelativePathToFull(Path);
+    } else {
+        if (!FParse::Value(FCommandLine::Get(), "log=", Name, false) || Name.IsEmpty()) {
+            Name = FApp::GetProjectName();
+            if (Name.IsEmpty()) Name = "Engine";
+            Name += ".log";
+        }
+        Path = FPaths::ProjectLogDir() + FPaths::GetCleanFilename(Name);
+    }
+    IFileManager::Get().MakeDirectory(*FPaths::GetPath(Path), true);
+    S.File = std::fopen(*Path, "wb");
+    S.Filename = S.File ? Path : FString();
+    S.bOpened = true;
+    if (S.File)
+        for (const FString& Line : S.Early) std::fwrite(Line.data(), 1, Line.size(), S.File);
+    S.Early.Empty();
+    if (S.File) std::fflush(S.File);
+}
+
+void FLog::Shutdown() {
+    FLogState& S = State();
+    std::lock_guard Guard(S.Lock);
+    if (S.File) std::fclose(S.File);
+    S.File = nullptr;
+    S.Filename.Empty();
+    S.bOpened = true;
+    S.Early.Empty();
+}
+
+void FLog::Flush() {
+    FLogState& S = State();
+    std::lock_guard Guard(S.Lock);
+    std::fflush(stdout);
+    if (S.File) std::fflush(S.File);
+}
+
+FString FLog::GetFilename() {
+    std::lock_guard Guard(State().Lock);
+    return State().Filename;
+}
+
+void FLog::SetLevel(ELogVerbosity MaxShown) { State().Level = MaxShown; }
+
+void FLog::SetEchoToStdout(bool bEcho) {
+    std::lock_guard Guard(State().Lock);
+    State().bEcho = bEcho;
+}
+
+uint64 FLog::AddSink(FSink Sink) {
+    std::lock_guard Guard(State().Lock);
+    const uint64 Handle = State().NextSink++;
+    State().Sinks.Add({Handle, std::move(Sink)});
+    return Handle;
+}
+
+void FLog::RemoveSink(uint64 Handle) {
+    std::lock_guard Guard(State().Lock);
+    State().Sinks.RemoveAll([Handle](const auto& Entry) { return Entry.first == Handle; });
+}
