@@ -1,0 +1,406 @@
+#include "engine/render/SceneRenderer.h"
+
+#include <algorithm>
+
+#include "engine/render/Font.h"
+#include "engine/render/GL.h"
+#include "engine/render/ShapeGeometry.h"
+
+namespace {
+// Shared by the mesh and quad shaders: light, fog and the mapping of linear light to the sRGB screen.
+const char* LightingGLSL = R"(
+uniform vec3 CameraPos;
+uniform vec3 SunDir;
+uniform vec3 SunLight;
+uniform vec3 SkyLight;
+uniform vec3 GroundLight;
+uniform vec4 Fog;  // density per unit, height falloff per unit, start distance, enabled
+uniform vec3 FogColor;
+vec3 ApplyFog(vec3 C, vec3 P) {
+    if (Fog.w < 0.5) return C;
+    float Dist = max(length(P - CameraPos) - Fog.z, 0.0);
+    float Height = max(min(P.z, CameraPos.z), 0.0);
+    float Amount = 1.0 - exp(-Fog.x * Dist * exp(-Fog.y * Height));
+    return mix(C, FogColor, clamp(Amount, 0.0, 0.9));
+}
+vec3 ToScreen(vec3 C) {
+    C = vec3(1.0) - exp(-C * 1.2);
+    return pow(clamp(C, 0.0, 1.0), vec3(1.0 / 2.2));
+}
+)";
+
+const char* MeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 InPos;
+layout(location = 1) in vec3 InNormal;
+layout(location = 2) in vec4 M0;
+layout(location = 3) in vec4 M1;
+layout(location = 4) in vec4 M2;
+layout(location = 5) in vec4 M3;
+layout(location = 6) in vec4 InColor;
+layout(location = 7) in vec4 InParams;
+uniform mat4 ViewProj;
+out vec3 WorldPos;
+out vec3 Normal;
+out vec4 Color;
+out vec4 Params;
+void main() {
+    mat4 M = mat4(M0, M1, M2, M3);
+    vec4 W = M * vec4(InPos, 1.0);
+    WorldPos = W.xyz;
+    // The inverse transpose of rotation times scale is rotation over scale.
+    vec3 Scale2 = max(vec3(dot(M0.xyz, M0.xyz), dot(M1.xyz, M1.xyz), dot(M2.xyz, M2.xyz)), vec3(1e-8));
+    Normal = mat3(M) * (InNormal / Scale2);
+    Color = InColor;
+    Params = InParams;
+    gl_Position = ViewProj * W;
+}
+)";
+
+const char* MeshFragmentBody = R"(
+in vec3 WorldPos;
+in vec3 Normal;
+in vec4 Color;
+in vec4 Params;  // glow, opacity, roughness, unlit
+uniform float Translucent;
+out vec4 Out;
+void main() {
+    vec3 N = normalize(Normal);
+    if (!gl_FrontFacing) N = -N;
+    vec3 V = normalize(CameraPos - WorldPos);
+    float Ndl = max(dot(N, -SunDir), 0.0);
+    vec3 Light = SunLight * Ndl + mix(GroundLight, SkyLight, N.z * 0.5 + 0.5);
+    float Rough = clamp(Params.z, 0.02, 1.0);
+    vec3 H = normalize(V - SunDir);
+    float Spec = pow(max(dot(N, H), 0.0), mix(256.0, 4.0, Rough)) * (1.0 - Rough) * 0.6 * Ndl;
+    vec3 C = Params.w > 0.5 ? Color.rgb : Color.rgb * Light + SunLight * Spec;
+    C += Color.rgb * Params.x;
+    C = ApplyFog(C, WorldPos);
+    Out = vec4(ToScreen(C), Translucent > 0.5 ? clamp(Params.y, 0.0, 1.0) : 1.0);
+}
+)";
+
+const char* SkyVertex = R"(#version 330 core
+out vec2 Ndc;
+void main() {
+    vec2 P = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    Ndc = P;
+    gl_Position = vec4(P, 1.0, 1.0);
+}
+)";
+
+const char* SkyFragmentBody = R"(
+in vec2 Ndc;
+uniform mat4 InvViewProj;
+uniform vec3 Zenith;
+uniform vec3 Horizon;
+uniform vec3 Ground;
+out vec4 Out;
+void main() {
+    vec4 A = InvViewProj * vec4(Ndc, -1.0, 1.0);
+    vec4 B = InvViewProj * vec4(Ndc, 1.0, 1.0);
+    vec3 Dir = normalize(B.xyz / B.w - A.xyz / A.w);
+    vec3 C = Dir.z >= 0.0 ? mix(Horizon, Zenith, pow(Dir.z, 0.6)) : mix(Horizon, Ground, min(-Dir.z * 4.0, 1.0));
+    float Sun = pow(max(dot(Dir, -SunDir), 0.0), 400.0);
+    C += SunLight * Sun * 2.0;
+    Out = vec4(ToScreen(C), 1.0);
+}
+)";
+
+const char* QuadVertex = R"(#version 330 core
+layout(location = 0) in vec3 InPos;
+layout(location = 1) in vec2 InUV;
+layout(location = 2) in vec4 InColor;
+uniform mat4 ViewProj;
+out vec3 WorldPos;
+out vec2 UV;
+out vec4 Color;
+void main() {
+    WorldPos = InPos;
+    UV = InUV;
+    Color = InColor;
+    gl_Position = ViewProj * vec4(InPos, 1.0);
+}
+)";
+
+const char* QuadFragmentBody = R"(
+in vec3 WorldPos;
+in vec2 UV;
+in vec4 Color;
+uniform sampler2D Tex;
+out vec4 Out;
+void main() {
+    vec4 T = texture(Tex, UV);
+    vec3 C = ApplyFog(Color.rgb * T.rgb, WorldPos);
+    float A = Color.a * T.a;
+    if (A < 0.01) discard;
+    Out = vec4(ToScreen(C), A);
+}
+)";
+
+FString Fragment(const char* Body) { return FString("#version 330 core\n") + LightingGLSL + Body; }
+
+FVector ToVec(const FLinearColor& C, float Scale = 1.f) { return {C.R * Scale, C.G * Scale, C.B * Scale}; }
+
+void Uniform3(FShaderProgram& P, const char* Name, const FVector& V) {
+    GL.Uniform3f(P.Uniform(Name), float(V.X), float(V.Y), float(V.Z));
+}
+
+// Light units of the components scaled to the shader's range (a sun of about 3 gives full daylight).
+constexpr float SunScale = 0.32f;
+constexpr float SkyScale = 0.45f;
+}  // namespace
+
+FSceneRenderer::~FSceneRenderer() {
+    if (!GL.DeleteBuffers) return;
+    for (FShapeBuffers& S : Shapes) {
+        const uint32 Buffers[3] = {S.VertexBuffer, S.IndexBuffer, S.InstanceBuffer};
+        GL.DeleteBuffers(3, Buffers);
+        GL.DeleteVertexArrays(1, &S.Vao);
+    }
+    GL.DeleteBuffers(1, &QuadBuffer);
+    GL.DeleteVertexArrays(1, &QuadVao);
+    GL.DeleteVertexArrays(1, &SkyVao);
+}
+
+bool FSceneRenderer::Init(FString& Error) {
+    if (!MeshShader.Build(MeshVertex, *Fragment(MeshFragmentBody), {})) {
+        Error = "mesh shader: " + MeshShader.GetError();
+        return false;
+    }
+    if (!SkyShader.Build(SkyVertex, *Fragment(SkyFragmentBody), {})) {
+        Error = "sky shader: " + SkyShader.GetError();
+        return false;
+    }
+    if (!QuadShader.Build(QuadVertex, *Fragment(QuadFragmentBody), {})) {
+        Error = "quad shader: " + QuadShader.GetError();
+        return false;
+    }
+    for (int32 I = 0; I < DrawShapeCount; ++I) {
+        const FShapeGeometry& Geo = GetShapeGeometry(EDrawShape(I));
+        FShapeBuffers& S = Shapes[I];
+        GL.GenVertexArrays(1, &S.Vao);
+        GL.BindVertexArray(S.Vao);
+        GL.GenBuffers(1, &S.VertexBuffer);
+        GL.BindBuffer(GL_ARRAY_BUFFER, S.VertexBuffer);
+        GL.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(Geo.Vertices.size() * sizeof(float)), Geo.Vertices.data(),
+                      GL_STATIC_DRAW);
+        GL.EnableVertexAttribArray(0);
+        GL.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(0));
+        GL.EnableVertexAttribArray(1);
+        GL.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+        GL.GenBuffers(1, &S.IndexBuffer);
+        GL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, S.IndexBuffer);
+        GL.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(Geo.Indices.size() * sizeof(uint32)),
+                      Geo.Indices.data(), GL_STATIC_DRAW);
+        S.IndexCount = Geo.Indices.Num();
+        GL.GenBuffers(1, &S.InstanceBuffer);
+        GL.BindBuffer(GL_ARRAY_BUFFER, S.InstanceBuffer);
+        // Per instance: four matrix columns, colour, parameters.
+        for (uint32 A = 0; A < 6; ++A) {
+            GL.EnableVertexAttribArray(2 + A);
+            GL.VertexAttribPointer(2 + A, 4, GL_FLOAT, GL_FALSE, 96,
+                                   reinterpret_cast<void*>(uintptr_t(A * 16)));
+            GL.VertexAttribDivisor(2 + A, 1);
+        }
+    }
+    GL.GenVertexArrays(1, &SkyVao);
+    GL.GenVertexArrays(1, &QuadVao);
+    GL.BindVertexArray(QuadVao);
+    GL.GenBuffers(1, &QuadBuffer);
+    GL.BindBuffer(GL_ARRAY_BUFFER, QuadBuffer);
+    GL.EnableVertexAttribArray(0);
+    GL.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FQuadVertex), reinterpret_cast<void*>(0));
+    GL.EnableVertexAttribArray(1);
+    GL.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(FQuadVertex), reinterpret_cast<void*>(12));
+    GL.EnableVertexAttribArray(2);
+    GL.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(FQuadVertex), reinterpret_cast<void*>(20));
+    GL.BindVertexArray(0);
+    White.SetPixels(1, 1, {FColor::White()});
+    return true;
+}
+
+void FSceneRenderer::SetLightingUniforms(FShaderProgram& P, const FSceneDrawList& List) {
+    const FSceneLighting& L = List.Lighting;
+    Uniform3(P, "CameraPos", List.View.Location);
+    Uniform3(P, "SunDir", L.SunDirection.GetSafeNormal());
+    Uniform3(P, "SunLight", L.bHasSun ? ToVec(L.SunColor, L.SunIntensity * SunScale) : FVector());
+    // Without a sky light a little ambient light remains, so unlit sides are not black.
+    const FVector Sky =
+        L.bHasSkyLight ? ToVec(L.SkyLightColor, L.SkyLightIntensity * SkyScale) : FVector(0.08);
+    Uniform3(P, "SkyLight", Sky);
+    Uniform3(P, "GroundLight", Sky * 0.45);
+    GL.Uniform4f(P.Uniform("Fog"), L.FogDensity * 0.01f, L.FogHeightFalloff * 0.01f, L.FogStartDistance,
+                 L.bHasFog ? 1.f : 0.f);
+    Uniform3(P, "FogColor", ToVec(L.FogColor));
+}
+
+void FSceneRenderer::DrawSky(const FSceneDrawList& List) {
+    const FSceneLighting& L = List.Lighting;
+    // Inverse of the view-projection through the inverse of each part.
+    FSceneViewInfo V = List.View;
+    const FRenderMatrix Proj = V.GetProjectionMatrix();
+    const FRenderMatrix View = V.GetViewMatrix();
+    FRenderMatrix InvProj;
+    for (float& E : InvProj.M) E = 0;
+    InvProj.At(0, 0) = 1.f / Proj.At(0, 0);
+    InvProj.At(0, 3) = Proj.At(0, 2) / Proj.At(0, 0);
+    InvProj.At(1, 1) = 1.f / Proj.At(1, 1);
+    InvProj.At(1, 3) = Proj.At(1, 2) / Proj.At(1, 1);
+    InvProj.At(2, 3) = -1.f;
+    InvProj.At(3, 2) = 1.f / Proj.At(2, 3);
+    InvProj.At(3, 3) = Proj.At(2, 2) / Proj.At(2, 3);
+    FRenderMatrix InvView;  // transpose of the rotation, then the camera position
+    for (int R = 0; R < 3; ++R)
+        for (int C = 0; C < 3; ++C) InvView.At(R, C) = View.At(C, R);
+    InvView.At(0, 3) = float(V.Location.X);
+    InvView.At(1, 3) = float(V.Location.Y);
+    InvView.At(2, 3) = float(V.Location.Z);
+    const FRenderMatrix Inv = InvView * InvProj;
+
+    FVector Zenith(0.10, 0.12, 0.16), Horizon(0.20, 0.22, 0.26);
+    if (L.bHasAtmosphere) {
+        const FVector Ray = ToVec(L.Rayleigh);
+        Zenith = Ray * 0.55;
+        Horizon = FVector(0.75, 0.84, 0.95);
+    }
+    if (L.bHasFog) Horizon = Horizon * 0.5 + ToVec(L.FogColor) * 0.5;
+    SkyShader.Use();
+    SetLightingUniforms(SkyShader, List);
+    GL.UniformMatrix4fv(SkyShader.Uniform("InvViewProj"), 1, GL_FALSE, Inv.M);
+    Uniform3(SkyShader, "Zenith", Zenith);
+    Uniform3(SkyShader, "Horizon", Horizon);
+    Uniform3(SkyShader, "Ground", Horizon * 0.8);
+    GL.Disable(GL_DEPTH_TEST);
+    GL.DepthMask(GL_FALSE);
+    GL.BindVertexArray(SkyVao);
+    GL.DrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void FSceneRenderer::DrawInstances(EDrawShape Shape, const TArray<FDrawInstance>& Instances) {
+    if (Instances.IsEmpty()) return;
+    FShapeBuffers& S = Shapes[int32(Shape)];
+    InstanceScratch.resize(Instances.size() * 24);
+    float* Out = InstanceScratch.data();
+    for (const FDrawInstance& I : Instances) {
+        std::copy(I.Model.M, I.Model.M + 16, Out);
+        Out[16] = I.Color.R;
+        Out[17] = I.Color.G;
+        Out[18] = I.Color.B;
+        Out[19] = I.Color.A;
+        Out[20] = I.Glow;
+        Out[21] = I.Opacity;
+        Out[22] = I.Roughness;
+        Out[23] = I.Unlit;
+        Out += 24;
+    }
+    GL.BindVertexArray(S.Vao);
+    GL.BindBuffer(GL_ARRAY_BUFFER, S.InstanceBuffer);
+    const size_t Bytes = InstanceScratch.size() * sizeof(float);
+    if (Bytes > S.InstanceCapacity) {
+        S.InstanceCapacity = Bytes * 2;
+        GL.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(S.InstanceCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    GL.BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(Bytes), InstanceScratch.data());
+    GL.DrawElementsInstanced(GL_TRIANGLES, S.IndexCount, GL_UNSIGNED_INT, nullptr, GLsizei(Instances.Num()));
+}
+
+void FSceneRenderer::LayOutTexts(FSceneDrawList& List) {
+    for (const FDrawText& T : List.Texts) {
+        const FTextRasterCache::FEntry* Entry = TextCache.Find(
+            FTtfFontCache::Get().Find(GetEngineMediumFont()->GetTypefacePath("Regular"), WorldTextPixels),
+            T.Text);
+        if (!Entry) continue;
+        // The world size is the height of a line.
+        const double PerPixel = T.WorldSize / double(FMath::Max(Entry->Height, 1));
+        const double W = Entry->Width * PerPixel * T.XScale, H = Entry->Height * PerPixel * T.YScale;
+        const double Left = T.HAlign == 1 ? -W * 0.5 : (T.HAlign == 2 ? -W : 0.0);
+        const double Top = T.VAlign == 1 ? H * 0.5 : (T.VAlign == 2 ? H : 0.0);
+        FDrawQuad Q;
+        Q.Centre = T.Origin + T.Right * (Left + W * 0.5) + T.Up * (Top - H * 0.5);
+        Q.HalfX = T.Right * (W * 0.5);
+        Q.HalfY = T.Up * (H * 0.5);
+        Q.Color = T.Color;
+        Q.Texture = &Entry->Texture;
+        List.Quads.Add(Q);
+    }
+}
+
+void FSceneRenderer::DrawQuads(const FSceneDrawList& List) {
+    if (List.Quads.IsEmpty()) return;
+    QuadShader.Use();
+    SetLightingUniforms(QuadShader, List);
+    const FRenderMatrix Vp = List.View.GetViewProjectionMatrix();
+    GL.UniformMatrix4fv(QuadShader.Uniform("ViewProj"), 1, GL_FALSE, Vp.M);
+    GL.Uniform1i(QuadShader.Uniform("Tex"), 0);
+    GL.ActiveTexture(GL_TEXTURE0);
+    GL.BindVertexArray(QuadVao);
+    GL.BindBuffer(GL_ARRAY_BUFFER, QuadBuffer);
+    // Far quads first, so that nearer translucent ones blend over them.
+    TArray<const FDrawQuad*> Order;
+    for (const FDrawQuad& Q : List.Quads) Order.Add(&Q);
+    const FVector Eye = List.View.Location;
+    std::sort(Order.begin(), Order.end(), [&](const FDrawQuad* A, const FDrawQuad* B) {
+        return (A->Centre - Eye).SizeSquared() > (B->Centre - Eye).SizeSquared();
+    });
+    for (const FDrawQuad* Q : Order) {
+        const FLinearColor C = Q->Color * (1.f + Q->Glow);
+        const float A = Q->Color.A;
+        const FVector P0 = Q->Centre - Q->HalfX - Q->HalfY, P1 = Q->Centre + Q->HalfX - Q->HalfY;
+        const FVector P2 = Q->Centre + Q->HalfX + Q->HalfY, P3 = Q->Centre - Q->HalfX + Q->HalfY;
+        auto V = [&](const FVector& P, float U, float Vt) {
+            return FQuadVertex{float(P.X), float(P.Y), float(P.Z), U, Vt, C.R, C.G, C.B, A};
+        };
+        // Texture rows start at the top of the picture.
+        const FQuadVertex Verts[6] = {V(P0, 0, 1), V(P1, 1, 1), V(P2, 1, 0),
+                                      V(P0, 0, 1), V(P2, 1, 0), V(P3, 0, 0)};
+        GL.BufferData(GL_ARRAY_BUFFER, sizeof(Verts), Verts, GL_STREAM_DRAW);
+        (Q->Texture ? Q->Texture : &White)->Bind();
+        if (Q->Blend == EDrawBlend::Additive)
+            GL.BlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            GL.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        GL.DrawArrays(GL_TRIANGLES, 0, 6);
+    }
+}
+
+void FSceneRenderer::Draw(FSceneDrawList& List) {
+    const FSceneViewInfo& V = List.View;
+    GL.Viewport(0, 0, V.Width, V.Height);
+    GL.DepthMask(GL_TRUE);
+    GL.ClearDepth(1.0);
+    GL.ClearColor(0, 0, 0, 1);
+    GL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GL.Disable(GL_CULL_FACE);
+    GL.Disable(GL_BLEND);
+    DrawSky(List);
+
+    GL.Enable(GL_DEPTH_TEST);
+    GL.DepthFunc(GL_LEQUAL);
+    GL.DepthMask(GL_TRUE);
+    MeshShader.Use();
+    SetLightingUniforms(MeshShader, List);
+    const FRenderMatrix Vp = V.GetViewProjectionMatrix();
+    GL.UniformMatrix4fv(MeshShader.Uniform("ViewProj"), 1, GL_FALSE, Vp.M);
+    GL.Uniform1f(MeshShader.Uniform("Translucent"), 0.f);
+    for (int32 S = 0; S < DrawShapeCount; ++S)
+        DrawInstances(EDrawShape(S), List.Bucket(EDrawBlend::Opaque, EDrawShape(S)));
+
+    // Translucent layers test depth but do not write it.
+    GL.Enable(GL_BLEND);
+    GL.DepthMask(GL_FALSE);
+    GL.Uniform1f(MeshShader.Uniform("Translucent"), 1.f);
+    GL.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    for (int32 S = 0; S < DrawShapeCount; ++S)
+        DrawInstances(EDrawShape(S), List.Bucket(EDrawBlend::Translucent, EDrawShape(S)));
+    GL.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    for (int32 S = 0; S < DrawShapeCount; ++S)
+        DrawInstances(EDrawShape(S), List.Bucket(EDrawBlend::Additive, EDrawShape(S)));
+
+    LayOutTexts(List);
+    DrawQuads(List);
+    TextCache.EndFrame();
+    GL.DepthMask(GL_TRUE);
+    GL.Disable(GL_BLEND);
+    GL.Disable(GL_DEPTH_TEST);
+    GL.BindVertexArray(0);
+}

@@ -1,0 +1,54 @@
+// Draws a scene draw list with GL: the sky, then opaque shape instances, then translucent ones, then the
+// world's texts and billboards. One instanced draw per shape and pass.
+#pragma once
+
+#include "engine/render/SceneDrawList.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/TextRaster.h"
+#include "engine/render/Texture.h"
+
+class FSceneRenderer {
+public:
+    FSceneRenderer() = default;
+    ~FSceneRenderer();
+    FSceneRenderer(const FSceneRenderer&) = delete;
+    FSceneRenderer& operator=(const FSceneRenderer&) = delete;
+
+    // Needs a current GL context.
+    bool Init(FString& Error);
+    // Clears the framebuffer and draws the list through its view.
+    void Draw(FSceneDrawList& List);
+    // Pixel height at which world texts are rasterised.
+    static constexpr int32 WorldTextPixels = 48;
+
+private:
+    struct FShapeBuffers {
+        uint32 Vao = 0;
+        uint32 VertexBuffer = 0;
+        uint32 IndexBuffer = 0;
+        uint32 InstanceBuffer = 0;
+        int32 IndexCount = 0;
+        size_t InstanceCapacity = 0;
+    };
+    struct FQuadVertex {
+        float X, Y, Z, U, V, R, G, B, A;
+    };
+
+    void DrawSky(const FSceneDrawList& List);
+    void SetLightingUniforms(FShaderProgram& Program, const FSceneDrawList& List);
+    void DrawInstances(EDrawShape Shape, const TArray<FDrawInstance>& Instances);
+    void LayOutTexts(FSceneDrawList& List);
+    void DrawQuads(const FSceneDrawList& List);
+
+    FShaderProgram MeshShader;
+    FShaderProgram SkyShader;
+    FShaderProgram QuadShader;
+    FShapeBuffers Shapes[DrawShapeCount];
+    uint32 SkyVao = 0;
+    uint32 QuadVao = 0;
+    uint32 QuadBuffer = 0;
+    FTexture White;
+    FTextRasterCache TextCache;
+    TArray<float> InstanceScratch;
+    TArray<FQuadVertex> QuadScratch;
+};

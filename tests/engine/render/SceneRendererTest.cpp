@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/Screenshot.h"
+#include "tests/engine/render/RenderTestUtil.h"
+
+namespace {
+FSceneDrawList MakeGroundScene(int32 W, int32 H) {
+    FSceneDrawList List;
+    List.View.Location = FVector(-1000, 0, 300);
+    List.View.Rotation = FRotator(-10, 0, 0);
+    List.View.FOV = 90;
+    List.View.Width = W;
+    List.View.Height = H;
+    List.Lighting.bHasSun = true;
+    List.Lighting.SunDirection = FRotator(-48, 155, 0).Vector();
+    List.Lighting.SunIntensity = 3.2f;
+    List.Lighting.bHasSkyLight = true;
+    List.Lighting.SkyLightIntensity = 0.9f;
+    List.Lighting.bHasAtmosphere = true;
+    // A wide dark-green slab as the ground.
+    FDrawInstance Ground;
+    Ground.Model =
+        FRenderMatrix::FromTransform(FTransform(FRotator(), FVector(2000, 0, -50), FVector(60, 60, 1)));
+    Ground.Color = FLinearColor(0.05f, 0.3f, 0.05f);
+    List.Bucket(EDrawBlend::Opaque, EDrawShape::Cube).Add(Ground);
+    return List;
+}
+
+FColor At(const TArray<FColor>& Pixels, int32 W, int32 X, int32 Y) { return Pixels[size_t(Y) * W + X]; }
+}  // namespace
+
+TEST(SceneRenderer, DrawsSkyAboveAndGroundBelowTheHorizon) {
+    REQUIRE_RENDER_CONTEXT(Ctx);
+    const int32 W = Ctx->Window.GetWidth(), H = Ctx->Window.GetHeight();
+    FSceneDrawList List = MakeGroundScene(W, H);
+    Ctx->Scene.Draw(List);
+    const TArray<FColor> Pixels = ReadFramebuffer(W, H);
+    if (const char* Dump = std::getenv("ICEBOUND_RENDER_DUMP"))
+        WritePNG(FString(Dump) + "/ground.png", W, H, Pixels);
+
+    const FColor Sky = At(Pixels, W, W / 2, 2);
+    EXPECT_GT(Sky.B, Sky.R) << "the top of the picture is blue sky";
+    EXPECT_GT(Sky.B, 100);
+    const FColor Ground = At(Pixels, W, W / 2, H * 3 / 4);
+    EXPECT_GT(Ground.G, Ground.R) << "the lower middle shows the green ground";
+    EXPECT_GT(Ground.G, Ground.B);
+
+    // Translucent red over the ground tints it without hiding it.
+    FDrawInstance Glass;
+    Glass.Model =
+        FRenderMatrix::FromTransform(FTransform(FRotator(), FVector(-700, 0, 100), FVector(1, 30, 30)));
+    Glass.Color = FLinearColor(1, 0, 0);
+    Glass.Opacity = 0.5f;
+    List.Bucket(EDrawBlend::Translucent, EDrawShape::Cube).Add(Glass);
+    Ctx->Scene.Draw(List);
+    const FColor Tinted = At(ReadFramebuffer(W, H), W, W / 2, H * 3 / 4);
+    EXPECT_GT(Tinted.R, Ground.R);
+    EXPECT_GT(Tinted.G, 10);
+}
+
+TEST(SceneRenderer, WorldTextIsDrawnFacingTheCamera) {
+    REQUIRE_RENDER_CONTEXT(Ctx);
+    const int32 W = Ctx->Window.GetWidth(), H = Ctx->Window.GetHeight();
+    FSceneDrawList List = MakeGroundScene(W, H);
+    List.View.Rotation = FRotator(0, 0, 0);
+    List.View.Location = FVector(-300, 0, 100);
+    List.Lighting.bHasAtmosphere = false;
+    FDrawText Text;
+    Text.Text = "MMMM";
+    Text.Origin = FVector(0, 0, 100);
+    Text.Right = FVector(0, 1, 0);
+    Text.Up = FVector(0, 0, 1);
+    Text.WorldSize = 80;
+    Text.HAlign = 1;
+    Text.VAlign = 1;
+    Text.Color = FLinearColor(1, 1, 0);
+    List.Texts.Add(Text);
+    Ctx->Scene.Draw(List);
+    const TArray<FColor> Pixels = ReadFramebuffer(W, H);
+    int32 Yellow = 0;
+    for (const FColor& C : Pixels) Yellow += C.R > 150 && C.G > 150 && C.B < 100;
+    EXPECT_GT(Yellow, 50) << "the letters show in the middle of the picture";
+}
