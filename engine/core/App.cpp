@@ -7,7 +7,13 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "engine/core/CommandLine.h"
+#include "engine/core/ConfigCache.h"
 #include "engine/core/Log.h"
+#include "engine/core/Parse.h"
+#include "engine/core/DateTime.h"
+#include "engine/core/Random.h"
+#include "engine/core/Threading.h"
 
 namespace {
 std::atomic<bool> GExitRequested{false};
@@ -21,6 +27,19 @@ FAppNames& Names() {
     return N;
 }
 }  // namespace
+
+void FApp::InitCore(int Argc, const char* const* Argv, const FString& ProjectName) {
+    FCommandLine::SetFromArgs(Argc, Argv);
+    FThreadRegistry::SetGameThread();
+    SetProjectName(ProjectName);
+    FConfigCacheIni::InitializeConfigSystem();
+    FLog::Init();
+    int32 Seed = 0;
+    if (!FParse::Value(FCommandLine::Get(), "randseed=", Seed))
+        Seed = static_cast<int32>(FDateTime::UtcNow().GetTicks() / 10 ^ ::getpid());
+    FMath::RandInit(Seed);
+    UE_LOG(LogInit, Log, "Command line: %s", FCommandLine::Get());
+}
 
 FString FApp::GetProjectName() {
     std::lock_guard Guard(Names().Lock);

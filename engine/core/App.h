@@ -7,6 +7,11 @@
 
 class FApp {
 public:
+    // Start-up of the core services, in order: the command line from argv, the calling thread as
+    // the game thread, the project name, the config system (user-settings path), the log file, and
+    // the process-wide random stream (from the clock, or -randseed=N for a repeatable run).
+    static void InitCore(int Argc, const char* const* Argv, const FString& ProjectName);
+
     // The project's name, set by the program at start-up (empty until then).
     static FString GetProjectName();
     static void SetProjectName(const FString& Name);

@@ -27,8 +27,9 @@ FString Unquote(const FString& Raw) {
 }
 
 FString QuoteIfNeeded(const FString& Value) {
-    const bool bNeeds = !Value.IsEmpty() && (Value.front() == ' ' || Value.front() == '\t' || Value.back() == ' ' ||
-                                             Value.back() == '\t' || Value.find_first_of("\"\\\r\n") != FString::npos);
+    const char* Blanks = " \t\r\n\v\f";  // what reading trims from both ends
+    const bool bNeeds = !Value.IsEmpty() && (std::strchr(Blanks, Value.front()) || std::strchr(Blanks, Value.back()) ||
+                                             Value.find_first_of("\"\\\r\n") != FString::npos);
     if (!bNeeds) return Value;
     FString Out = "\"";
     for (char C : Value) {

@@ -1,5 +1,9 @@
 #include "engine/core/Log.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +52,33 @@ FLogState& State() {
 }
 
 constexpr int32 MaxEarlyLines = 4096;
+
+// Opens Path for writing, empty; when another process holds it, tries Name_2.log, Name_3.log ...
+// so that programs started side by side keep their logs apart. Path is updated to the file used.
+FILE* OpenUnshared(FString& Path) {
+    const FString Base = Path.EndsWith(".log") ? Path.LeftChop(4) : Path;
+    for (int32 N = 1; N <= 32; ++N) {
+        const FString Candidate = N == 1 ? Path : FString::Printf("%s_%d.log", *Base, N);
+        const int Fd = ::open(*Candidate, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (Fd < 0) return nullptr;
+        if (::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(Fd);
+            continue;
+        }
+        if (::ftruncate(Fd, 0) != 0) {
+            ::close(Fd);
+            return nullptr;
+        }
+        FILE* File = ::fdopen(Fd, "wb");
+        if (!File) {
+            ::close(Fd);
+            return nullptr;
+        }
+        Path = Candidate;
+        return File;
+    }
+    return nullptr;
+}
 }  // namespace
 
 static FOutputDeviceRedirector GLogDevice;
@@ -108,7 +139,7 @@ void FLog::Init() {
         Path = FPaths::ProjectLogDir() + FPaths::GetCleanFilename(Name);
     }
     IFileManager::Get().MakeDirectory(*FPaths::GetPath(Path), true);
-    S.File = std::fopen(*Path, "wb");
+    S.File = OpenUnshared(Path);
     S.Filename = S.File ? Path : FString();
     S.bOpened = true;
     if (S.File)

@@ -6,7 +6,8 @@
 // Lines above the current level (FLog::SetLevel) are dropped. Fatal logs, flushes and aborts.
 // Every line is written whole under one lock, so any thread may log. Until FLog::Init opens the
 // file (the app does it once the command line is known), lines are kept and written on opening.
-// The file is <Logs>/<project name>.log, or -log=<name> in the Logs folder, or -abslog=<path>.
+// The file is <Logs>/<project name>.log, or -log=<name> in the Logs folder, or -abslog=<path>;
+// when another running program has that file open, <name>_2.log (then _3 ...) is used instead.
 #pragma once
 
 #include <functional>

@@ -18,10 +18,11 @@ FQuat FRotator::Quaternion() const {
     const double CP = std::cos(Pitch * DegToRad * 0.5), SP = std::sin(Pitch * DegToRad * 0.5);
     const double CY = std::cos(Yaw * DegToRad * 0.5), SY = std::sin(Yaw * DegToRad * 0.5);
     const double CR = std::cos(Roll * DegToRad * 0.5), SR = std::sin(Roll * DegToRad * 0.5);
-    // Yaw about +Z, then pitch about -Y (nose up means +X towards +Z), then roll about +X.
+    // Yaw turns +X towards +Y, pitch turns +X towards +Z, roll turns +Y towards -Z (the right
+    // side goes down, a clockwise tilt seen from behind).
     const FQuat QYaw(0, 0, SY, CY);
     const FQuat QPitch(0, -SP, 0, CP);
-    const FQuat QRoll(SR, 0, 0, CR);
+    const FQuat QRoll(-SR, 0, 0, CR);
     return (QYaw * QPitch * QRoll).GetNormalized();
 }
 
@@ -73,17 +74,17 @@ FQuat FQuat::GetNormalized() const {
 FRotator FQuat::Rotator() const {
     // Read the angles back from the rotated axes so the result matches FRotator::Quaternion.
     const FVector Fwd = RotateVector(FVector(1, 0, 0));
-    const FVector Left = RotateVector(FVector(0, 1, 0));
+    const FVector Right = RotateVector(FVector(0, 1, 0));
     const FVector Up = RotateVector(FVector(0, 0, 1));
     const double Pitch = std::atan2(Fwd.Z, std::sqrt(Fwd.X * Fwd.X + Fwd.Y * Fwd.Y)) * RadToDeg;
     double Yaw = 0.0, Roll = 0.0;
     if (std::abs(Pitch) < 89.999) {
         Yaw = std::atan2(Fwd.Y, Fwd.X) * RadToDeg;
-        // Roll: angle of the rotated Y axis about the forward axis, relative to a rollless frame.
+        // Roll: where the rotated Y axis lies about the forward axis, relative to a rollless frame.
         const FRotator NoRoll(Pitch, Yaw, 0);
         const FQuat Base = NoRoll.Quaternion();
-        const FVector LocalLeft = Base.UnrotateVector(Left);
-        Roll = std::atan2(LocalLeft.Z, LocalLeft.Y) * RadToDeg;
+        const FVector LocalRight = Base.UnrotateVector(Right);
+        Roll = std::atan2(-LocalRight.Z, LocalRight.Y) * RadToDeg;
     } else {
         Yaw = std::atan2(-Up.Y * (Pitch > 0 ? 1 : -1), -Up.X * (Pitch > 0 ? 1 : -1)) * RadToDeg;
     }
@@ -258,6 +259,7 @@ FVector FMath::VInterpTo(const FVector& Current, const FVector& Target, float De
 }
 
 float FMath::FInterpConstantTo(float Current, float Target, float DeltaTime, float Speed) {
+    if (Speed <= 0.f) return Target;
     const float Dist = Target - Current;
     const float Step = Speed * DeltaTime;
     if (std::abs(Dist) <= Step) return Target;
@@ -270,6 +272,7 @@ float FMath::FindDeltaAngleDegrees(float A, float B) {
 
 float FMath::GetMappedRangeValueClamped(float InA, float InB, float OutA, float OutB, float Value) {
     const float Range = InB - InA;
-    const float T = std::abs(Range) < SMALL_NUMBER ? 0.f : std::clamp((Value - InA) / Range, 0.f, 1.f);
+    // An empty input range reads as a step at its one point.
+    const float T = std::abs(Range) < SMALL_NUMBER ? (Value >= InB ? 1.f : 0.f) : std::clamp((Value - InA) / Range, 0.f, 1.f);
     return OutA + (OutB - OutA) * T;
 }

@@ -1,6 +1,7 @@
 // Math types of the platform layer: world units are centimetres, Z is up, angles in degrees.
-// Rotations follow one convention everywhere: Yaw turns about +Z (from +X towards +Y), Pitch about
-// +Y (positive lifts the nose, +X towards +Z), Roll about +X; applied roll, then pitch, then yaw.
+// X is forward, Y right, Z up. Rotations follow one convention everywhere: positive Yaw turns +X
+// towards +Y, positive Pitch lifts the nose (+X towards +Z), positive Roll tilts the right side
+// down (+Y towards -Z); applied roll, then pitch, then yaw.
 #pragma once
 
 #include <cmath>
@@ -296,7 +297,7 @@ float InterpEaseInOut(float A, float B, float Alpha, float Exp);
 // Moves Current towards Target at a rate proportional to the remaining distance.
 float FInterpTo(float Current, float Target, float DeltaTime, float Speed);
 FVector VInterpTo(const FVector& Current, const FVector& Target, float DeltaTime, float Speed);
-// Moves Current towards Target by at most Speed * DeltaTime.
+// Moves Current towards Target by at most Speed * DeltaTime (at once when Speed <= 0).
 float FInterpConstantTo(float Current, float Target, float DeltaTime, float Speed);
 // Shortest signed difference B - A between two angles in degrees, in (-180, 180].
 float FindDeltaAngleDegrees(float A, float B);

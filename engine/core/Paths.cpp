@@ -32,6 +32,8 @@ FString FPaths::RootDir() {
 
 FString FPaths::ProjectDir() { return RootDir(); }
 
+FString FPaths::ProjectContentDir() { return ProjectDir() + "Content/"; }
+
 FString FPaths::ProjectConfigDir() { return ProjectDir() + "Config/"; }
 
 FString FPaths::ProjectUserDir() {

@@ -13,6 +13,8 @@ class FPaths {
 public:
     static FString RootDir();
     static FString ProjectDir();
+    // Shipped content: <project>/Content/.
+    static FString ProjectContentDir();
     // Shipped configuration: <project>/Config/.
     static FString ProjectConfigDir();
     // The user folder: -userdir= when given, else the project folder.

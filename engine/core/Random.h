@@ -25,6 +25,11 @@ int32 RandPick(int32 N);
 bool RandChance(float P);
 // A value from A to B (either order), both ends possible.
 float RandBetween(float A, float B);
+// The same rule under the names engine code is used to: FRand is u, RandRange(Min, Max) picks
+// among Max - Min + 1 integers, FRandRange is RandBetween.
+inline float FRand() { return RandUnit(); }
+inline int32 RandRange(int32 Min, int32 Max) { return Max <= Min ? Min : Min + RandPick(Max - Min + 1); }
+inline float FRandRange(float Min, float Max) { return RandBetween(Min, Max); }
 }  // namespace FMath
 
 class FRandomStream {
