@@ -1,0 +1,34 @@
+#include "engine/world/ActorComponent.h"
+
+#include "engine/world/Actor.h"
+#include "engine/world/World.h"
+
+void UActorComponent::PostInitProperties() {
+    for (UObject* O = GetOuter(); O; O = O->GetOuter()) {
+        if (AActor* A = Cast<AActor>(O)) {
+            Owner = A;
+            A->OwnedComponents.Add(this);
+            // Components made after the actor entered play join it at once, as registered ones do.
+            break;
+        }
+    }
+}
+
+UWorld* UActorComponent::GetWorld() const { return Owner ? Owner->GetWorld() : UObject::GetWorld(); }
+
+void UActorComponent::RegisterComponent() {
+    bRegistered = true;
+    if (Owner && Owner->HasActorBegunPlay() && !bHasBegunPlay) BeginPlay();
+}
+
+void UActorComponent::DestroyComponent(bool bPromoteChildren) {
+    if (IsPendingKill()) return;
+    OnUnregisterFromOwner();
+    bRegistered = false;
+    MarkPendingKill();
+    if (Owner) {
+        Owner->OwnedComponents.RemoveSingle(this);
+        if (Owner->RootComponent == this) Owner->RootComponent = nullptr;
+    }
+    if (UWorld* W = GetWorld()) W->DeferFree(this);
+}

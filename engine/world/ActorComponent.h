@@ -1,0 +1,51 @@
+// The base of every component: data owned by an actor, optionally ticked after it.
+#pragma once
+
+#include "engine/world/Object.h"
+
+class AActor;
+
+struct FActorComponentTickFunction {
+    bool bCanEverTick = false;
+    bool bStartWithTickEnabled = true;
+};
+
+class UActorComponent : public UObject {
+    DECLARE_CLASS(UActorComponent, UObject)
+public:
+    UActorComponent() = default;
+
+    AActor* GetOwner() const { return Owner; }
+    UWorld* GetWorld() const override;
+
+    // Run-time components take part in drawing and ticking once registered; default subobjects are
+    // registered when their actor is spawned.
+    void RegisterComponent();
+    void UnregisterComponent() { bRegistered = false; }
+    bool IsRegistered() const { return bRegistered; }
+
+    // Removes the component from its actor at once; the memory goes at the world's end of frame.
+    virtual void DestroyComponent(bool bPromoteChildren = false);
+    bool IsBeingDestroyed() const { return IsPendingKill(); }
+
+    virtual void TickComponent(float DeltaTime) {}
+    virtual void BeginPlay() { bHasBegunPlay = true; }
+    bool HasBegunPlay() const { return bHasBegunPlay; }
+
+    void SetActive(bool bNewActive) { bIsActive = bNewActive; }
+    bool IsActive() const { return bIsActive; }
+
+    FActorComponentTickFunction PrimaryComponentTick;
+
+protected:
+    void PostInitProperties() override;
+    virtual void OnUnregisterFromOwner() {}
+
+private:
+    friend class AActor;
+    friend class UWorld;
+    AActor* Owner = nullptr;
+    bool bRegistered = false;
+    bool bHasBegunPlay = false;
+    bool bIsActive = true;
+};

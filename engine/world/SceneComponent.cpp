@@ -1,0 +1,150 @@
+#include "engine/world/SceneComponent.h"
+
+#include "engine/world/Actor.h"
+
+const FAttachmentTransformRules FAttachmentTransformRules::KeepRelativeTransform{
+    EAttachmentRule::KeepRelative, EAttachmentRule::KeepRelative, EAttachmentRule::KeepRelative};
+const FAttachmentTransformRules FAttachmentTransformRules::KeepWorldTransform{
+    EAttachmentRule::KeepWorld, EAttachmentRule::KeepWorld, EAttachmentRule::KeepWorld};
+const FAttachmentTransformRules FAttachmentTransformRules::SnapToTargetNotIncludingScale{
+    EAttachmentRule::SnapToTarget, EAttachmentRule::SnapToTarget, EAttachmentRule::KeepWorld};
+const FAttachmentTransformRules FAttachmentTransformRules::SnapToTargetIncludingScale{
+    EAttachmentRule::SnapToTarget, EAttachmentRule::SnapToTarget, EAttachmentRule::SnapToTarget};
+
+void USceneComponent::SetupAttachment(USceneComponent* InParent, const FName& InSocketName) {
+    AttachToComponent(InParent, FAttachmentTransformRules::KeepRelativeTransform, InSocketName);
+}
+
+bool USceneComponent::AttachToComponent(USceneComponent* InParent, const FAttachmentTransformRules& Rules,
+                                        const FName& InSocketName) {
+    // Refuse cycles: the new parent may not sit below this component.
+    for (USceneComponent* P = InParent; P; P = P->AttachParent)
+        if (P == this) return false;
+    const FTransform World = GetComponentTransform();
+    if (AttachParent) AttachParent->AttachChildren.RemoveSingle(this);
+    AttachParent = InParent;
+    AttachSocketName = InSocketName;
+    if (InParent) InParent->AttachChildren.Add(this);
+
+    const FTransform Parent = GetParentTransform();
+    const FTransform KeptWorld = World.GetRelativeTransform(Parent);
+    auto Apply = [](EAttachmentRule Rule, auto& Value, const auto& Kept, const auto& Snapped) {
+        if (Rule == EAttachmentRule::KeepWorld) Value = Kept;
+        else if (Rule == EAttachmentRule::SnapToTarget) Value = Snapped;
+    };
+    Apply(Rules.LocationRule, RelativeLocation, bAbsoluteLocation ? World.GetLocation() : KeptWorld.GetLocation(),
+          FVector::ZeroVector());
+    Apply(Rules.RotationRule, RelativeRotation, bAbsoluteRotation ? World.Rotator() : KeptWorld.Rotator(),
+          FRotator::ZeroRotator());
+    Apply(Rules.ScaleRule, RelativeScale3D, bAbsoluteScale ? World.GetScale3D() : KeptWorld.GetScale3D(),
+          FVector::OneVector());
+    return true;
+}
+
+void USceneComponent::DetachFromComponent(const FAttachmentTransformRules& Rules) {
+    if (!AttachParent) return;
+    const FTransform World = GetComponentTransform();
+    AttachParent->AttachChildren.RemoveSingle(this);
+    AttachParent = nullptr;
+    AttachSocketName = FName();
+    if (Rules.LocationRule == EAttachmentRule::KeepWorld) RelativeLocation = World.GetLocation();
+    if (Rules.RotationRule == EAttachmentRule::KeepWorld) RelativeRotation = World.Rotator();
+    if (Rules.ScaleRule == EAttachmentRule::KeepWorld) RelativeScale3D = World.GetScale3D();
+}
+
+void USceneComponent::GetChildrenComponents(bool bIncludeAllDescendants, TArray<USceneComponent*>& Out) const {
+    for (USceneComponent* Child : AttachChildren) {
+        Out.Add(Child);
+        if (bIncludeAllDescendants) Child->GetChildrenComponents(true, Out);
+    }
+}
+
+FTransform USceneComponent::GetRelativeTransform() const {
+    return FTransform(RelativeRotation, RelativeLocation, RelativeScale3D);
+}
+
+void USceneComponent::SetRelativeTransform(const FTransform& T) {
+    RelativeLocation = T.GetLocation();
+    RelativeRotation = T.Rotator();
+    RelativeScale3D = T.GetScale3D();
+}
+
+FTransform USceneComponent::GetParentTransform() const {
+    if (AttachParent) return AttachParent->GetSocketTransform(AttachSocketName);
+    // A root component is placed in the world directly.
+    return FTransform();
+}
+
+FTransform USceneComponent::GetSocketTransform(const FName& SocketName) const { return GetComponentTransform(); }
+
+FTransform USceneComponent::GetComponentTransform() const {
+    const FTransform Relative = GetRelativeTransform();
+    if (!AttachParent) return Relative;
+    const FTransform Parent = GetParentTransform();
+    FTransform Out = Relative * Parent;
+    if (bAbsoluteLocation) Out.SetLocation(RelativeLocation);
+    if (bAbsoluteRotation) Out.SetRotation(RelativeRotation.Quaternion());
+    if (bAbsoluteScale) Out.SetScale3D(RelativeScale3D);
+    return Out;
+}
+
+void USceneComponent::SetWorldLocation(const FVector& V) {
+    if (!AttachParent || bAbsoluteLocation) {
+        RelativeLocation = V;
+        return;
+    }
+    RelativeLocation = GetParentTransform().InverseTransformPosition(V);
+}
+
+void USceneComponent::SetWorldRotation(const FQuat& Q) {
+    if (!AttachParent || bAbsoluteRotation) {
+        RelativeRotation = Q.Rotator();
+        return;
+    }
+    RelativeRotation = (GetParentTransform().GetRotation().Inverse() * Q).Rotator();
+}
+
+void USceneComponent::SetWorldScale3D(const FVector& S) {
+    if (!AttachParent || bAbsoluteScale) {
+        RelativeScale3D = S;
+        return;
+    }
+    const FVector P = GetParentTransform().GetScale3D();
+    auto SafeDiv = [](double A, double B) { return B == 0 ? 0.0 : A / B; };
+    RelativeScale3D = FVector(SafeDiv(S.X, P.X), SafeDiv(S.Y, P.Y), SafeDiv(S.Z, P.Z));
+}
+
+void USceneComponent::SetWorldTransform(const FTransform& T) {
+    SetWorldScale3D(T.GetScale3D());
+    SetWorldRotation(T.GetRotation());
+    SetWorldLocation(T.GetLocation());
+}
+
+void USceneComponent::SetVisibility(bool bNewVisibility, bool bPropagateToChildren) {
+    bVisible = bNewVisibility;
+    if (bPropagateToChildren)
+        for (USceneComponent* Child : AttachChildren) Child->SetVisibility(bNewVisibility, true);
+}
+
+void USceneComponent::SetHiddenInGame(bool bNewHidden, bool bPropagateToChildren) {
+    bHiddenInGame = bNewHidden;
+    if (bPropagateToChildren)
+        for (USceneComponent* Child : AttachChildren) Child->SetHiddenInGame(bNewHidden, true);
+}
+
+bool USceneComponent::ShouldRender() const {
+    if (!IsRegistered() || IsPendingKill() || !bVisible || bHiddenInGame) return false;
+    return !GetOwner() || !GetOwner()->IsHidden();
+}
+
+void USceneComponent::DestroyComponent(bool bPromoteChildren) {
+    if (IsPendingKill()) return;
+    USceneComponent* Parent = AttachParent;
+    const TArray<USceneComponent*> Children = AttachChildren;
+    for (USceneComponent* Child : Children) {
+        if (bPromoteChildren && Parent) Child->AttachToComponent(Parent, FAttachmentTransformRules::KeepWorldTransform);
+        else Child->DetachFromComponent(FAttachmentTransformRules::KeepWorldTransform);
+    }
+    DetachFromComponent(FAttachmentTransformRules::KeepRelativeTransform);
+    UActorComponent::DestroyComponent(bPromoteChildren);
+}

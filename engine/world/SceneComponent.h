@@ -1,0 +1,121 @@
+// A component with a place in the scene: a transform relative to its parent, visibility, children.
+//
+// World transforms are computed on demand through the parent chain (no cache to go stale). A component
+// may take its location, rotation or scale as absolute (world) values instead of relative ones.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/world/ActorComponent.h"
+
+enum class EComponentMobility : uint8 { Static, Stationary, Movable };
+
+enum class EAttachmentRule : uint8 { KeepRelative, KeepWorld, SnapToTarget };
+
+struct FAttachmentTransformRules {
+    EAttachmentRule LocationRule = EAttachmentRule::KeepRelative;
+    EAttachmentRule RotationRule = EAttachmentRule::KeepRelative;
+    EAttachmentRule ScaleRule = EAttachmentRule::KeepRelative;
+
+    static const FAttachmentTransformRules KeepRelativeTransform;
+    static const FAttachmentTransformRules KeepWorldTransform;
+    static const FAttachmentTransformRules SnapToTargetNotIncludingScale;
+    static const FAttachmentTransformRules SnapToTargetIncludingScale;
+};
+
+class USceneComponent : public UActorComponent {
+    DECLARE_CLASS(USceneComponent, UActorComponent)
+public:
+    USceneComponent() = default;
+
+    // Attachment. SetupAttachment is for constructors; AttachToComponent applies the rules.
+    void SetupAttachment(USceneComponent* InParent, const FName& InSocketName = FName());
+    bool AttachToComponent(USceneComponent* InParent, const FAttachmentTransformRules& Rules,
+                           const FName& InSocketName = FName());
+    void DetachFromComponent(const FAttachmentTransformRules& Rules = FAttachmentTransformRules::KeepWorldTransform);
+    USceneComponent* GetAttachParent() const { return AttachParent; }
+    const FName& GetAttachSocketName() const { return AttachSocketName; }
+    const TArray<USceneComponent*>& GetAttachChildren() const { return AttachChildren; }
+    // Every component below this one, depth first, in attachment order.
+    void GetChildrenComponents(bool bIncludeAllDescendants, TArray<USceneComponent*>& Out) const;
+
+    // Relative placement.
+    const FVector& GetRelativeLocation() const { return RelativeLocation; }
+    const FRotator& GetRelativeRotation() const { return RelativeRotation; }
+    const FVector& GetRelativeScale3D() const { return RelativeScale3D; }
+    FTransform GetRelativeTransform() const;
+    void SetRelativeLocation(const FVector& V) { RelativeLocation = V; }
+    void SetRelativeRotation(const FRotator& R) { RelativeRotation = R; }
+    void SetRelativeRotation(const FQuat& Q) { RelativeRotation = Q.Rotator(); }
+    void SetRelativeScale3D(const FVector& S) { RelativeScale3D = S; }
+    void SetRelativeLocationAndRotation(const FVector& V, const FRotator& R) {
+        RelativeLocation = V;
+        RelativeRotation = R;
+    }
+    void SetRelativeTransform(const FTransform& T);
+    void AddRelativeLocation(const FVector& Delta) { RelativeLocation += Delta; }
+    void AddRelativeRotation(const FRotator& Delta) { RelativeRotation = RelativeRotation + Delta; }
+
+    // Absolute flags: the relative value is read as a world value.
+    void SetUsingAbsoluteLocation(bool b) { bAbsoluteLocation = b; }
+    void SetUsingAbsoluteRotation(bool b) { bAbsoluteRotation = b; }
+    void SetUsingAbsoluteScale(bool b) { bAbsoluteScale = b; }
+    bool IsUsingAbsoluteLocation() const { return bAbsoluteLocation; }
+    bool IsUsingAbsoluteRotation() const { return bAbsoluteRotation; }
+    bool IsUsingAbsoluteScale() const { return bAbsoluteScale; }
+
+    // World placement.
+    FTransform GetComponentTransform() const;
+    FVector GetComponentLocation() const { return GetComponentTransform().GetLocation(); }
+    FRotator GetComponentRotation() const { return GetComponentTransform().Rotator(); }
+    FQuat GetComponentQuat() const { return GetComponentTransform().GetRotation(); }
+    FVector GetComponentScale() const { return GetComponentTransform().GetScale3D(); }
+    FVector GetForwardVector() const { return GetComponentQuat().RotateVector(FVector::ForwardVector()); }
+    FVector GetRightVector() const { return GetComponentQuat().RotateVector(FVector::RightVector()); }
+    FVector GetUpVector() const { return GetComponentQuat().RotateVector(FVector::UpVector()); }
+    void SetWorldLocation(const FVector& V);
+    void SetWorldRotation(const FRotator& R) { SetWorldRotation(R.Quaternion()); }
+    void SetWorldRotation(const FQuat& Q);
+    void SetWorldScale3D(const FVector& S);
+    void SetWorldLocationAndRotation(const FVector& V, const FRotator& R) {
+        SetWorldRotation(R);
+        SetWorldLocation(V);
+    }
+    void SetWorldLocationAndRotation(const FVector& V, const FQuat& Q) {
+        SetWorldRotation(Q);
+        SetWorldLocation(V);
+    }
+    void SetWorldTransform(const FTransform& T);
+    // Where children attached to SocketName sit, in world space; the component itself when unknown.
+    virtual FTransform GetSocketTransform(const FName& SocketName) const;
+    virtual bool DoesSocketExist(const FName& SocketName) const { return false; }
+
+    // Visibility: bVisible is this component's own flag; hidden-in-game hides it while playing.
+    void SetVisibility(bool bNewVisibility, bool bPropagateToChildren = false);
+    bool IsVisible() const { return bVisible; }
+    void SetHiddenInGame(bool bNewHidden, bool bPropagateToChildren = false);
+    bool bHiddenInGame = false;
+    // True when a renderer should draw it: registered, visible, not hidden, its actor not hidden.
+    bool ShouldRender() const;
+
+    void SetMobility(EComponentMobility M) { Mobility = M; }
+    EComponentMobility Mobility = EComponentMobility::Movable;
+
+    // Children move to this component's parent when promoted; otherwise they are detached and kept.
+    void DestroyComponent(bool bPromoteChildren = false) override;
+
+protected:
+    // The parent's world transform at this component's socket, or identity at the root.
+    FTransform GetParentTransform() const;
+
+private:
+    USceneComponent* AttachParent = nullptr;
+    FName AttachSocketName;
+    TArray<USceneComponent*> AttachChildren;
+    FVector RelativeLocation;
+    FRotator RelativeRotation;
+    FVector RelativeScale3D = FVector::OneVector();
+    bool bAbsoluteLocation = false;
+    bool bAbsoluteRotation = false;
+    bool bAbsoluteScale = false;
+    bool bVisible = true;
+};

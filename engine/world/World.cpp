@@ -1,0 +1,186 @@
+#include "engine/world/World.h"
+
+#include "engine/world/GameModeBase.h"
+#include "engine/world/GameStateBase.h"
+#include "engine/world/PlayerController.h"
+
+namespace {
+thread_local UWorld* GSpawningWorld = nullptr;
+// Frames a destroyed object's memory is kept before it is freed.
+constexpr uint64 GraveFrames = 300;
+}  // namespace
+
+UWorld* UWorld::GetSpawningWorld() { return GSpawningWorld; }
+
+UWorld::UWorld() = default;
+
+UWorld::~UWorld() {
+    CleanupWorld(EEndPlayReason::Quit);
+    Graveyard.Empty();
+}
+
+AActor* UWorld::SpawnActor(UClass* Class, const FTransform& Transform, const FActorSpawnParameters& Params) {
+    if (!Class || !Class->IsChildOf(AActor::StaticClass()) || !Class->CanCreate()) return nullptr;
+    return SpawnActorOf(Class, nullptr, Transform, Params);
+}
+
+AActor* UWorld::SpawnActorOf(UClass* Class, AActor* (*Make)(), const FTransform& Transform,
+                             const FActorSpawnParameters& Params) {
+    UWorld* const Previous = GSpawningWorld;
+    GSpawningWorld = this;
+    AActor* Actor = Make ? Make() : static_cast<AActor*>(Class->CreateInstance());
+    GSpawningWorld = Previous;
+
+    Actor->World = this;
+    Actor->SpawnIndex = NextSpawnIndex++;
+    InitObjectOuter(Actor, this, Params.Name.ToString());
+    Actor->RemoteRole = Actor->bReplicates ? ROLE_SimulatedProxy : ROLE_None;
+    if (Params.Owner) Actor->SetOwner(Params.Owner);
+    if (USceneComponent* Root = Actor->GetRootComponent()) Root->SetWorldTransform(Transform);
+    Actors.Add(Actor);
+    for (UActorComponent* C : Actor->OwnedComponents) C->bRegistered = true;
+
+    Actor->PreInitializeComponents();
+    if (Actor->IsPendingKill()) return nullptr;
+    Actor->PostInitializeComponents();
+    Actor->bActorInitialized = true;
+    if (Actor->IsPendingKill()) return nullptr;
+    for (const FHandlerEntry& H : TArray<FHandlerEntry>(Handlers))
+        if (H.bSpawn) H.Fn(Actor);
+    if (!Params.bDeferConstruction) FinishSpawning(Actor);
+    return Actor->IsPendingKill() ? nullptr : Actor;
+}
+
+void UWorld::FinishSpawning(AActor* Actor) {
+    if (!IsValid(Actor) || Actor->HasActorBegunPlay()) return;
+    QueueBeginPlay(Actor);
+}
+
+void UWorld::QueueBeginPlay(AActor* Actor) {
+    if (bBegunPlay) DispatchBeginPlay(Actor);
+    else PendingBeginPlay.AddUnique(Actor);
+}
+
+void UWorld::DispatchBeginPlay(AActor* Actor) {
+    if (Actor->IsPendingKill() || Actor->HasActorBegunPlay()) return;
+    Actor->BeginPlay();
+    Actor->bActorHasBegunPlay = true;
+}
+
+void UWorld::BeginPlay() {
+    if (bBegunPlay) return;
+    bBegunPlay = true;
+    TArray<AActor*> Queue = std::move(PendingBeginPlay);
+    PendingBeginPlay.Empty();
+    // The game mode begins play last, once the local player has logged in and its world stands.
+    AGameModeBase* Mode = GameMode.Get();
+    for (AActor* A : Queue)
+        if (A != Mode) DispatchBeginPlay(A);
+    if (Mode && Queue.Contains(Mode)) DispatchBeginPlay(Mode);
+}
+
+bool UWorld::DestroyActor(AActor* Actor) {
+    if (!Actor || Actor->IsPendingKill()) return true;
+    if (Actor->bEndPlayCalled) return true;  // already on its way out
+    Actor->bEndPlayCalled = true;
+    Actor->Destroyed();
+    if (Actor->HasActorBegunPlay()) Actor->EndPlay(EEndPlayReason::Destroyed);
+    for (const FHandlerEntry& H : TArray<FHandlerEntry>(Handlers))
+        if (!H.bSpawn) H.Fn(Actor);
+    for (UActorComponent* C : Actor->OwnedComponents) C->MarkPendingKill();
+    Actor->MarkPendingKill();
+    PendingBeginPlay.RemoveSingle(Actor);
+    return true;
+}
+
+void UWorld::DeferFree(UObject* Object) {
+    if (!Object || !Object->GetOuter()) return;
+    if (std::unique_ptr<UObject> Owned = Object->GetOuter()->ReleaseOwned(Object))
+        Graveyard.Add(FGrave{std::move(Owned), FrameNumber + GraveFrames});
+}
+
+void UWorld::EndFrame() {
+    for (int32 I = 0; I < Actors.Num();) {
+        AActor* A = Actors[I];
+        if (!A->IsPendingKill()) {
+            ++I;
+            continue;
+        }
+        Actors.RemoveAt(I);
+        DeferFree(A);
+    }
+    Graveyard.RemoveAll([this](const FGrave& G) { return G.FreeAtFrame <= FrameNumber; });
+}
+
+void UWorld::TickActor(AActor* A, float DeltaSeconds) {
+    if (A->IsPendingKill() || !A->HasActorBegunPlay()) return;
+    if (A->PrimaryActorTick.bCanEverTick && A->bTickEnabled) {
+        const float Interval = A->PrimaryActorTick.TickInterval;
+        if (Interval <= 0.f || TimeSeconds >= A->NextTickAt) {
+            if (Interval > 0.f) A->NextTickAt = TimeSeconds + Interval;
+            A->Tick(DeltaSeconds);
+        }
+    }
+    if (A->IsPendingKill()) return;
+    for (UActorComponent* C : TArray<UActorComponent*>(A->OwnedComponents))
+        if (!C->IsPendingKill() && C->IsRegistered() && C->IsActive() && C->PrimaryComponentTick.bCanEverTick)
+            C->TickComponent(DeltaSeconds);
+}
+
+void UWorld::Tick(double InDeltaSeconds) {
+    ++FrameNumber;
+    DeltaSeconds = static_cast<float>(InDeltaSeconds);
+    TimeSeconds += InDeltaSeconds;
+    RealTimeSeconds += InDeltaSeconds;
+
+    // Actors spawned during this tick start ticking next frame.
+    const int32 Count = Actors.Num();
+    AGameModeBase* Mode = GameMode.Get();
+    if (Mode) TickActor(Mode, DeltaSeconds);
+    for (int32 I = 0; I < Count; ++I)
+        if (Actors[I] != Mode) TickActor(Actors[I], DeltaSeconds);
+
+    for (APlayerController* PC : GetPlayerControllers())
+        if (PC->IsLocalController()) PC->UpdateCameraManager(DeltaSeconds);
+}
+
+void UWorld::CleanupWorld(EEndPlayReason Reason) {
+    for (AActor* A : TArray<AActor*>(Actors)) {
+        if (A->IsPendingKill()) continue;
+        A->bEndPlayCalled = true;
+        if (A->HasActorBegunPlay()) A->EndPlay(Reason);
+        for (UActorComponent* C : A->OwnedComponents) C->MarkPendingKill();
+        A->MarkPendingKill();
+    }
+    for (AActor* A : Actors) DeferFree(A);
+    Actors.Empty();
+    PendingBeginPlay.Empty();
+}
+
+AGameModeBase* UWorld::GetAuthGameMode() const { return GameMode.Get(); }
+void UWorld::SetAuthGameMode(AGameModeBase* Mode) { GameMode = Mode; }
+AGameStateBase* UWorld::GetGameState() const { return GameState.Get(); }
+void UWorld::SetGameState(AGameStateBase* State) { GameState = State; }
+
+TArray<APlayerController*> UWorld::GetPlayerControllers() const { return GetActorsOfClass<APlayerController>(); }
+
+APlayerController* UWorld::GetFirstPlayerController() const {
+    const TArray<APlayerController*> All = GetPlayerControllers();
+    for (APlayerController* PC : All)
+        if (PC->IsLocalController()) return PC;
+    return All.IsEmpty() ? nullptr : All[0];
+}
+
+int32 UWorld::AddOnActorSpawnedHandler(FActorHandler Handler) {
+    Handlers.Add(FHandlerEntry{NextHandle, true, std::move(Handler)});
+    return NextHandle++;
+}
+
+int32 UWorld::AddOnActorDestroyedHandler(FActorHandler Handler) {
+    Handlers.Add(FHandlerEntry{NextHandle, false, std::move(Handler)});
+    return NextHandle++;
+}
+
+void UWorld::RemoveActorHandler(int32 Handle) {
+    Handlers.RemoveAll([Handle](const FHandlerEntry& H) { return H.Handle == Handle; });
+}

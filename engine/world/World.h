@@ -1,0 +1,233 @@
+// A world: the actors of one map, its clock and its net mode.
+//
+// Spawning runs the actor lifecycle (Actor.h). BeginPlay order: an actor's BeginPlay is queued when
+// its PostInitializeComponents returns, so an actor spawned inside another's PostInitializeComponents
+// begins play first. Before the world has begun play the queue waits; UWorld::BeginPlay then runs it
+// with the game mode last (after the local player's login, which the start-up does first).
+// Frame: Tick advances the clock, ticks the game mode, then every other actor in spawn order (actors
+// spawned during the tick wait for the next frame), then their components, then the local players'
+// cameras; EndFrame frees what was destroyed.
+#pragma once
+
+#include <functional>
+
+#include "engine/world/Actor.h"
+
+class AGameModeBase;
+class AGameStateBase;
+class APlayerController;
+class UGameInstance;
+
+namespace ESpawnActorCollisionHandlingMethod {
+enum Type : uint8 { Undefined, AlwaysSpawn, AdjustIfPossibleButAlwaysSpawn, AdjustIfPossibleButDontSpawnIfColliding, DontSpawnIfColliding };
+}
+
+struct FActorSpawnParameters {
+    FName Name;
+    AActor* Owner = nullptr;
+    APawn* Instigator = nullptr;
+    ESpawnActorCollisionHandlingMethod::Type SpawnCollisionHandlingOverride =
+        ESpawnActorCollisionHandlingMethod::Undefined;
+    // Stops after PostInitializeComponents; the caller applies values, then calls FinishSpawning.
+    bool bDeferConstruction = false;
+};
+
+class UWorld : public UObject {
+    DECLARE_CLASS(UWorld, UObject)
+public:
+    UWorld();
+    ~UWorld() override;
+
+    UWorld* GetWorld() const override { return const_cast<UWorld*>(this); }
+
+    // Spawning
+    AActor* SpawnActor(UClass* Class, const FTransform& Transform, const FActorSpawnParameters& Params = {});
+    template <class T>
+    T* SpawnActor(const FTransform& Transform, const FActorSpawnParameters& Params = {}) {
+        return static_cast<T*>(SpawnActorOf(T::StaticClass(), &MakeActor<T>, Transform, Params));
+    }
+    template <class T>
+    T* SpawnActor(const FVector& Location = FVector::ZeroVector(), const FRotator& Rotation = FRotator::ZeroRotator(),
+                  const FActorSpawnParameters& Params = {}) {
+        return SpawnActor<T>(FTransform(Rotation, Location), Params);
+    }
+    template <class T>
+    T* SpawnActor(UClass* Class, const FVector& Location = FVector::ZeroVector(),
+                  const FRotator& Rotation = FRotator::ZeroRotator(), const FActorSpawnParameters& Params = {}) {
+        if (!Class || !Class->IsChildOf(T::StaticClass())) return nullptr;
+        return static_cast<T*>(SpawnActor(Class, FTransform(Rotation, Location), Params));
+    }
+    template <class T>
+    T* SpawnActorDeferred(UClass* Class, const FTransform& Transform, AActor* Owner = nullptr) {
+        FActorSpawnParameters Params;
+        Params.Owner = Owner;
+        Params.bDeferConstruction = true;
+        if (!Class || !Class->IsChildOf(T::StaticClass())) return nullptr;
+        return static_cast<T*>(SpawnActor(Class, Transform, Params));
+    }
+    // Ends a deferred spawn: BeginPlay (now or when the world begins play).
+    void FinishSpawning(AActor* Actor);
+
+    // Destruction (AActor::Destroy calls this).
+    bool DestroyActor(AActor* Actor);
+    // Frees at the end of the frame an object already marked pending kill (destroyed components).
+    void DeferFree(UObject* Object);
+    // Frees the actors and objects destroyed so far. The main loop calls it once per frame.
+    void EndFrame();
+
+    // Actors in spawn order, including those being destroyed this frame (use the iterators to skip them).
+    const TArray<AActor*>& GetActorList() const { return Actors; }
+    template <class T>
+    TArray<T*> GetActorsOfClass() const {
+        TArray<T*> Out;
+        for (AActor* A : Actors)
+            if (T* Typed = Cast<T>(A); Typed && !A->IsPendingKill()) Out.Add(Typed);
+        return Out;
+    }
+
+    // Play
+    void BeginPlay();
+    bool HasBegunPlay() const { return bBegunPlay; }
+    void Tick(double DeltaSeconds);
+    // Ends play for every actor (reason LevelTransition or Quit) and destroys them.
+    void CleanupWorld(EEndPlayReason Reason = EEndPlayReason::LevelTransition);
+
+    // Time (double inside; the game reads floats).
+    double GetTimeSeconds() const { return TimeSeconds; }
+    double GetRealTimeSeconds() const { return RealTimeSeconds; }
+    float GetDeltaSeconds() const { return DeltaSeconds; }
+    uint64 GetFrameNumber() const { return FrameNumber; }
+    double TimeSeconds = 0.0;
+    double RealTimeSeconds = 0.0;
+    float DeltaSeconds = 0.f;
+
+    // Map and mode
+    ENetMode GetNetMode() const { return NetMode; }
+    void SetNetMode(ENetMode Mode) { NetMode = Mode; }
+    bool IsNetMode(ENetMode Mode) const { return NetMode == Mode; }
+    const FString& GetMapName() const { return MapName; }
+    void SetMapName(const FString& Name) { MapName = Name; }
+    // The options of the URL that opened this world ("?listen?Name=x" ...).
+    FString URLOptions;
+    // False when nothing is drawn (no renderer, "nullrhi"); set by the start-up.
+    bool IsRendering() const { return bRendering; }
+    void SetRendering(bool b) { bRendering = b; }
+
+    // Framework
+    UGameInstance* GetGameInstance() const { return GameInstance; }
+    void SetGameInstance(UGameInstance* GI) { GameInstance = GI; }
+    AGameModeBase* GetAuthGameMode() const;
+    void SetAuthGameMode(AGameModeBase* Mode);
+    AGameStateBase* GetGameState() const;
+    void SetGameState(AGameStateBase* State);
+    template <class T>
+    T* GetGameState() const { return Cast<T>(GetGameState()); }
+    APlayerController* GetFirstPlayerController() const;
+    // Every player controller of the world in spawn order (on a client: only its own).
+    TArray<APlayerController*> GetPlayerControllers() const;
+
+    // Networking slot, filled by engine/net.
+    UNetDriver* GetNetDriver() const { return NetDriver; }
+    void SetNetDriver(UNetDriver* Driver) { NetDriver = Driver; }
+
+    // Listeners (the net driver replicates spawns and closes through them). Handles remove them.
+    using FActorHandler = std::function<void(AActor*)>;
+    int32 AddOnActorSpawnedHandler(FActorHandler Handler);
+    int32 AddOnActorDestroyedHandler(FActorHandler Handler);
+    void RemoveActorHandler(int32 Handle);
+
+    // The world whose SpawnActor is constructing an actor right now (read by AActor's constructor).
+    static UWorld* GetSpawningWorld();
+
+private:
+    template <class T>
+    static AActor* MakeActor() {
+        return new T();
+    }
+    AActor* SpawnActorOf(UClass* Class, AActor* (*Make)(), const FTransform& Transform,
+                         const FActorSpawnParameters& Params);
+    void TickActor(AActor* Actor, float DeltaSeconds);
+    void QueueBeginPlay(AActor* Actor);
+    void DispatchBeginPlay(AActor* Actor);
+
+    TArray<AActor*> Actors;
+    TArray<AActor*> PendingBeginPlay;
+    struct FGrave {
+        std::unique_ptr<UObject> Object;
+        uint64 FreeAtFrame;
+    };
+    // Destroyed objects keep their memory for a while, so a stale raw pointer still reads IsValid false.
+    TArray<FGrave> Graveyard;
+    uint64 NextSpawnIndex = 1;
+    uint64 FrameNumber = 0;
+    ENetMode NetMode = NM_Standalone;
+    FString MapName;
+    bool bRendering = false;
+    bool bBegunPlay = false;
+    bool bInTick = false;
+    UGameInstance* GameInstance = nullptr;
+    TWeakObjectPtr<AGameModeBase> GameMode;
+    TWeakObjectPtr<AGameStateBase> GameState;
+    UNetDriver* NetDriver = nullptr;
+    struct FHandlerEntry {
+        int32 Handle;
+        bool bSpawn;
+        FActorHandler Fn;
+    };
+    TArray<FHandlerEntry> Handlers;
+    int32 NextHandle = 1;
+};
+
+// Iterates the live actors of class T in spawn order; actors spawned during the walk are included.
+template <class T>
+class TActorIterator {
+public:
+    explicit TActorIterator(const UWorld* InWorld) : World(InWorld) { Advance(); }
+    explicit operator bool() const { return Current != nullptr; }
+    T* operator*() const { return Current; }
+    T* operator->() const { return Current; }
+    TActorIterator& operator++() {
+        ++Index;
+        Advance();
+        return *this;
+    }
+
+private:
+    void Advance() {
+        Current = nullptr;
+        if (!World) return;
+        const TArray<AActor*>& List = World->GetActorList();
+        for (; Index < List.Num(); ++Index) {
+            if (List[Index]->IsPendingKill()) continue;
+            if (T* Typed = Cast<T>(List[Index])) {
+                Current = Typed;
+                return;
+            }
+        }
+    }
+    const UWorld* World;
+    int32 Index = 0;
+    T* Current = nullptr;
+};
+
+// Range-for form of TActorIterator: for (AJIPenguin* P : TActorRange<AJIPenguin>(World)).
+template <class T>
+class TActorRange {
+public:
+    explicit TActorRange(const UWorld* InWorld) : World(InWorld) {}
+    struct FEnd {};
+    struct FIter {
+        TActorIterator<T> It;
+        T* operator*() const { return *It; }
+        FIter& operator++() {
+            ++It;
+            return *this;
+        }
+        bool operator!=(FEnd) const { return static_cast<bool>(It); }
+    };
+    FIter begin() const { return FIter{TActorIterator<T>(World)}; }
+    FEnd end() const { return {}; }
+
+private:
+    const UWorld* World;
+};

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include "engine/world/CameraActor.h"
+#include "engine/world/InstancedStaticMeshComponent.h"
+#include "engine/world/SpringArmComponent.h"
+#include "engine/world/StaticMeshComponent.h"
+#include "engine/world/World.h"
+
+namespace {
+
+void ExpectNear(const FVector& A, const FVector& B, double Tol = 1e-6) {
+    EXPECT_NEAR(A.X, B.X, Tol);
+    EXPECT_NEAR(A.Y, B.Y, Tol);
+    EXPECT_NEAR(A.Z, B.Z, Tol);
+}
+
+class ARig : public AActor {
+    DECLARE_CLASS(ARig, AActor)
+public:
+    ARig() {
+        Root = CreateDefaultSubobject<USceneComponent>("Root");
+        SetRootComponent(Root);
+        Pivot = CreateDefaultSubobject<USceneComponent>("Pivot");
+        Pivot->SetupAttachment(Root);
+        Leaf = CreateDefaultSubobject<UStaticMeshComponent>("Leaf");
+        Leaf->SetupAttachment(Pivot);
+    }
+    USceneComponent* Root;
+    USceneComponent* Pivot;
+    UStaticMeshComponent* Leaf;
+};
+
+}  // namespace
+
+TEST(SceneComponent, WorldTransformFollowsTheParentChain) {
+    UWorld World;
+    ARig* Rig = World.SpawnActor<ARig>(FVector(1000, 0, 0), FRotator(0, 90, 0));
+    Rig->Pivot->SetRelativeLocation(FVector(100, 0, 0));
+    Rig->Pivot->SetRelativeScale3D(FVector(2, 2, 2));
+    Rig->Leaf->SetRelativeLocation(FVector(10, 0, 5));
+
+    // Yaw 90 turns +X onto +Y; the pivot's scale doubles the leaf's offset.
+    ExpectNear(Rig->Pivot->GetComponentLocation(), FVector(1000, 100, 0));
+    ExpectNear(Rig->Leaf->GetComponentLocation(), FVector(1000, 120, 10));
+    ExpectNear(Rig->Leaf->GetComponentScale(), FVector(2, 2, 2));
+    EXPECT_NEAR(Rig->Leaf->GetComponentRotation().Yaw, 90, 1e-6);
+
+    // Setting a world value writes the relative one that gives it.
+    Rig->Leaf->SetWorldLocation(FVector(1000, 100, 40));
+    ExpectNear(Rig->Leaf->GetRelativeLocation(), FVector(0, 0, 20));
+    ExpectNear(Rig->Leaf->GetComponentLocation(), FVector(1000, 100, 40));
+
+    // Moving the actor moves everything below it.
+    Rig->SetActorLocation(FVector(0, 0, 0));
+    ExpectNear(Rig->Leaf->GetComponentLocation(), FVector(0, 100, 40));
+}
+
+TEST(SceneComponent, AbsoluteRotationAndScaleIgnoreTheParent) {
+    UWorld World;
+    ARig* Rig = World.SpawnActor<ARig>(FVector::ZeroVector(), FRotator(0, 90, 0));
+    Rig->Pivot->SetRelativeScale3D(FVector(3, 3, 3));
+    Rig->Leaf->SetUsingAbsoluteRotation(true);
+    Rig->Leaf->SetUsingAbsoluteScale(true);
+    Rig->Leaf->SetWorldRotation(FRotator(-38, 225, 0));
+    Rig->Leaf->SetWorldScale3D(FVector(0.17, 0.17, 0.17));
+    Rig->SetActorRotation(FRotator(0, 10, 0));
+    EXPECT_NEAR(Rig->Leaf->GetComponentRotation().Pitch, -38, 1e-6);
+    EXPECT_NEAR(FRotator::NormalizeAxis(Rig->Leaf->GetComponentRotation().Yaw), -135, 1e-6);
+    ExpectNear(Rig->Leaf->GetComponentScale(), FVector(0.17, 0.17, 0.17));
+}
+
+TEST(SceneComponent, AttachRulesAndCycles) {
+    UWorld World;
+    ARig* Rig = World.SpawnActor<ARig>(FVector(50, 0, 0));
+    USceneComponent* Loose = NewObject<USceneComponent>(Rig);
+    Loose->SetRelativeLocation(FVector(0, 0, 300));
+    Loose->AttachToComponent(Rig->Pivot, FAttachmentTransformRules::KeepWorldTransform);
+    ExpectNear(Loose->GetComponentLocation(), FVector(0, 0, 300));
+    Loose->AttachToComponent(Rig->Leaf, FAttachmentTransformRules::SnapToTargetNotIncludingScale);
+    ExpectNear(Loose->GetComponentLocation(), Rig->Leaf->GetComponentLocation());
+    // A component cannot be attached below its own child.
+    EXPECT_FALSE(Rig->Pivot->AttachToComponent(Loose, FAttachmentTransformRules::KeepRelativeTransform));
+    EXPECT_EQ(Rig->Pivot->GetAttachParent(), Rig->Root);
+}
+
+TEST(SceneComponent, VisibilityPropagatesOnlyWhenAskedAndActorHidingHidesAll) {
+    UWorld World;
+    ARig* Rig = World.SpawnActor<ARig>();
+    Rig->Pivot->SetVisibility(false);
+    EXPECT_FALSE(Rig->Pivot->IsVisible());
+    EXPECT_TRUE(Rig->Leaf->IsVisible());
+    Rig->Pivot->SetVisibility(false, true);
+    EXPECT_FALSE(Rig->Leaf->IsVisible());
+    Rig->Pivot->SetVisibility(true, true);
+    EXPECT_TRUE(Rig->Leaf->ShouldRender());
+    Rig->SetActorHiddenInGame(true);
+    EXPECT_FALSE(Rig->Leaf->ShouldRender());
+    // A run-time component draws only once registered.
+    Rig->SetActorHiddenInGame(false);
+    UStaticMeshComponent* Late = NewObject<UStaticMeshComponent>(Rig);
+    Late->SetupAttachment(Rig->Root);
+    EXPECT_FALSE(Late->ShouldRender());
+    Late->RegisterComponent();
+    EXPECT_TRUE(Late->ShouldRender());
+}
+
+TEST(InstancedStaticMesh, InstancesAreRelativeUnlessWorldSpaceIsAsked) {
+    UWorld World;
+    ARig* Rig = World.SpawnActor<ARig>(FVector(100, 0, 0));
+    auto* ISM = NewObject<UInstancedStaticMeshComponent>(Rig);
+    ISM->SetupAttachment(Rig->Root);
+    EXPECT_EQ(ISM->AddInstance(FTransform(FVector(0, 10, 0))), 0);
+    EXPECT_EQ(ISM->AddInstance(FTransform(FVector(100, 0, 0)), true), 1);
+    FTransform T;
+    ASSERT_TRUE(ISM->GetInstanceTransform(1, T));
+    ExpectNear(T.GetLocation(), FVector(0, 0, 0));
+    ASSERT_TRUE(ISM->GetInstanceTransform(0, T, true));
+    ExpectNear(T.GetLocation(), FVector(100, 10, 0));
+    EXPECT_TRUE(ISM->UpdateInstanceTransform(0, FTransform(FVector(1, 2, 3))));
+    EXPECT_FALSE(ISM->UpdateInstanceTransform(5, FTransform()));
+    EXPECT_FALSE(ISM->GetInstanceTransform(-1, T));
+    ISM->ClearInstances();
+    EXPECT_EQ(ISM->GetInstanceCount(), 0);
+}
+
+TEST(SpringArm, CameraSitsAtTheArmEndAlongTheAbsoluteRotation) {
+    class APenguinRig : public AActor {
+    public:
+        APenguinRig() {
+            Root = CreateDefaultSubobject<USceneComponent>("Root");
+            SetRootComponent(Root);
+            Arm = CreateDefaultSubobject<USpringArmComponent>("Arm");
+            Arm->SetupAttachment(Root);
+            Arm->SetRelativeLocation(FVector(0, 0, 60));
+            Arm->SetUsingAbsoluteRotation(true);
+            Arm->SetWorldRotation(FRotator(-38, 225, 0));
+            Arm->TargetArmLength = 2100;
+            Camera = CreateDefaultSubobject<UCameraComponent>("Camera");
+            Camera->SetupAttachment(Arm);
+        }
+        USceneComponent* Root;
+        USpringArmComponent* Arm;
+        UCameraComponent* Camera;
+    };
+    UWorld World;
+    World.BeginPlay();
+    APenguinRig* P = World.SpawnActor<APenguinRig>(FVector(500, 500, 0), FRotator(0, 90, 0));
+    const FVector Dir = FRotator(-38, 225, 0).Vector();
+    ExpectNear(P->Camera->GetComponentLocation(), FVector(500, 500, 60) - Dir * 2100, 1e-3);
+    // With lag, the arm end trails a moved actor and closes in over time.
+    P->Arm->bEnableCameraLag = true;
+    P->Arm->CameraLagSpeed = 9;
+    World.Tick(0.016f);
+    P->SetActorLocation(FVector(600, 500, 0));
+    World.Tick(0.016f);
+    const double Gap1 = FVector::Dist(P->Camera->GetComponentLocation(), FVector(600, 500, 60) - Dir * 2100);
+    EXPECT_GT(Gap1, 1.0);
+    for (int I = 0; I < 200; ++I) World.Tick(0.016f);
+    EXPECT_LT(FVector::Dist(P->Camera->GetComponentLocation(), FVector(600, 500, 60) - Dir * 2100), 1e-2);
+}
+
+TEST(Materials, DynamicInstancesTakeUnknownParametersAndWorkWithoutParent) {
+    UMaterial* Base = NewObject<UMaterial>();
+    Base->VectorParameters.Add("Color", FLinearColor(1, 0, 0));
+    Base->ScalarParameters.Add("Glow", 2.f);
+
+    UWorld World;
+    ARig* Rig = World.SpawnActor<ARig>();
+    Rig->Leaf->SetMaterial(0, Base);
+    UMaterialInstanceDynamic* MID = Rig->Leaf->CreateDynamicMaterialInstance(0);
+    ASSERT_NE(MID, nullptr);
+    EXPECT_EQ(Rig->Leaf->GetMaterial(0), MID);
+    EXPECT_EQ(MID->GetParent(), Base);
+
+    FLinearColor C;
+    float F = 0;
+    ASSERT_TRUE(MID->GetVectorParameterValue("color", C));  // names ignore case
+    EXPECT_EQ(C, FLinearColor(1, 0, 0));
+    MID->SetScalarParameterValue("NotAParameter", 5.f);
+    MID->SetVectorParameterValue("Tint", FLinearColor(0, 1, 0));
+    EXPECT_TRUE(MID->GetScalarParameterValue("NotAParameter", F));
+    EXPECT_TRUE(MID->GetScalarParameterValue("Glow", F));
+    EXPECT_EQ(F, 2.f);
+    EXPECT_FALSE(MID->GetScalarParameterValue("Opacity", F));
+
+    // No parent at all (a material that failed to load): still an instance that takes values.
+    UMaterialInstanceDynamic* Orphan = UMaterialInstanceDynamic::Create(nullptr, Rig);
+    ASSERT_NE(Orphan, nullptr);
+    Orphan->SetScalarParameterValue("Opacity", 0.45f);
+    Orphan->SetTextureParameterValue("Icon", nullptr);
+    EXPECT_TRUE(Orphan->GetScalarParameterValue("Opacity", F));
+    EXPECT_EQ(Orphan->GetMaterial(), nullptr);
+    // A slot past the mesh's slots still yields an instance.
+    EXPECT_NE(Rig->Leaf->CreateDynamicMaterialInstance(3), nullptr);
+    EXPECT_EQ(Rig->Leaf->GetNumMaterials(), 4);
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "engine/world/GameModeBase.h"
+#include "engine/world/GameStateBase.h"
+#include "engine/world/World.h"
+
+namespace {
+
+TArray<FString> Log;
+
+class AChild : public AActor {
+    DECLARE_CLASS(AChild, AActor)
+public:
+    AChild() { PrimaryActorTick.bCanEverTick = true; }
+    void PostInitializeComponents() override {
+        Super::PostInitializeComponents();
+        Log.Add("child PIC");
+    }
+    void BeginPlay() override {
+        Super::BeginPlay();
+        Log.Add("child BeginPlay");
+    }
+    void Tick(float) override { Log.Add("child Tick"); }
+};
+
+// Spawns a child inside its PostInitializeComponents, as the game state spawns the arena actor.
+class ASpawner : public AActor {
+    DECLARE_CLASS(ASpawner, AActor)
+public:
+    ASpawner() { PrimaryActorTick.bCanEverTick = true; }
+    void PostInitializeComponents() override {
+        Super::PostInitializeComponents();
+        Log.Add("spawner PIC");
+        Child = GetWorld()->SpawnActor<AChild>();
+    }
+    void BeginPlay() override {
+        Super::BeginPlay();
+        Log.Add("spawner BeginPlay");
+    }
+    void Tick(float) override {
+        Log.Add("spawner Tick");
+        if (!bSpawnedInTick) {
+            bSpawnedInTick = true;
+            GetWorld()->SpawnActor<AChild>();
+        }
+    }
+    AChild* Child = nullptr;
+    bool bSpawnedInTick = false;
+};
+
+class AProbeMode : public AGameModeBase {
+    DECLARE_CLASS(AProbeMode, AGameModeBase)
+public:
+    AProbeMode() { PrimaryActorTick.bCanEverTick = true; }
+    void BeginPlay() override {
+        Super::BeginPlay();
+        Log.Add("mode BeginPlay");
+    }
+    void Tick(float) override { Log.Add("mode Tick"); }
+};
+
+class AValueActor : public AActor {
+    DECLARE_CLASS(AValueActor, AActor)
+public:
+    void BeginPlay() override {
+        Super::BeginPlay();
+        SeenAtBeginPlay = Value;
+    }
+    int32 Value = 0;
+    int32 SeenAtBeginPlay = -1;
+};
+
+}  // namespace
+
+TEST(Lifecycle, ChildSpawnedInPostInitializeComponentsBeginsPlayFirst) {
+    for (bool bBegunFirst : {true, false}) {
+        Log.Empty();
+        UWorld World;
+        if (bBegunFirst) World.BeginPlay();
+        World.SpawnActor<ASpawner>();
+        if (!bBegunFirst) {
+            EXPECT_EQ(Log, (TArray<FString>{"spawner PIC", "child PIC"}));
+            World.BeginPlay();
+        }
+        EXPECT_EQ(Log, (TArray<FString>{"spawner PIC", "child PIC", "child BeginPlay", "spawner BeginPlay"}))
+            << (bBegunFirst ? "world already playing" : "world begins play after the spawn");
+    }
+}
+
+TEST(Lifecycle, WorldStartRunsTheGameModeLastAndTicksItFirst) {
+    Log.Empty();
+    UWorld World;
+    World.SpawnActor<AProbeMode>();  // spawns its game state
+    World.SpawnActor<ASpawner>();
+    ASSERT_NE(World.GetGameState(), nullptr);
+    EXPECT_EQ(World.GetGameState()->AuthorityGameMode, World.GetAuthGameMode());
+    World.BeginPlay();
+    EXPECT_EQ(Log.Last(), "mode BeginPlay");
+
+    Log.Empty();
+    World.Tick(0.1f);
+    // The child spawned during the spawner's tick waits for the next frame.
+    EXPECT_EQ(Log, (TArray<FString>{"mode Tick", "spawner Tick", "child PIC", "child BeginPlay", "child Tick"}));
+    Log.Empty();
+    World.Tick(0.1f);
+    EXPECT_EQ(Log, (TArray<FString>{"mode Tick", "spawner Tick", "child Tick", "child Tick"}));
+    EXPECT_NEAR(World.GetTimeSeconds(), 0.2, 1e-6);
+}
+
+TEST(Lifecycle, DeferredSpawnAppliesValuesBeforeBeginPlay) {
+    UWorld World;
+    World.BeginPlay();
+    AValueActor* A = World.SpawnActorDeferred<AValueActor>(AValueActor::StaticClass(), FTransform());
+    ASSERT_NE(A, nullptr);
+    EXPECT_TRUE(A->IsActorInitialized());
+    EXPECT_FALSE(A->HasActorBegunPlay());
+    A->Value = 7;
+    World.FinishSpawning(A);
+    EXPECT_EQ(A->SeenAtBeginPlay, 7);
+}
+
+TEST(Lifecycle, IterationIsInSpawnOrderAndSkipsDestroyedActors) {
+    UWorld World;
+    World.BeginPlay();
+    TArray<AValueActor*> All;
+    for (int32 I = 0; I < 4; ++I) {
+        All.Add(World.SpawnActor<AValueActor>());
+        All.Last()->Value = I;
+    }
+    All[1]->Destroy();
+    TArray<int32> Seen;
+    for (AValueActor* A : TActorRange<AValueActor>(&World)) {
+        Seen.Add(A->Value);
+        // Destroying one ahead and spawning during the walk: the walk sees the change.
+        if (A->Value == 0) {
+            All[2]->Destroy();
+            World.SpawnActor<AValueActor>()->Value = 9;
+        }
+    }
+    EXPECT_EQ(Seen, (TArray<int32>{0, 3, 9}));
+    EXPECT_EQ(World.GetActorsOfClass<AValueActor>().Num(), 3);
+    World.EndFrame();
+    EXPECT_EQ(World.GetActorList().Num(), 3);
+}
+
+TEST(Lifecycle, DestroyRunsEndPlayOnceAndIsSafeTwice) {
+    struct FCount {
+        int32 EndPlays = 0;
+    };
+    static FCount Counter;
+    class AEnds : public AActor {
+    public:
+        void EndPlay(EEndPlayReason Reason) override {
+            ++Counter.EndPlays;
+            Destroy();  // re-entrant destroy is ignored
+        }
+    };
+    UWorld World;
+    World.BeginPlay();
+    AEnds* A = World.SpawnActor<AEnds>();
+    EXPECT_TRUE(A->Destroy());
+    EXPECT_TRUE(A->Destroy());
+    EXPECT_EQ(Counter.EndPlays, 1);
+}
