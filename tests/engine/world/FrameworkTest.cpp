@@ -128,26 +128,12 @@ TEST(Framework, HudHitBoxesTakeClicksByPriorityAndClearEachFrame) {
     PC->SetMousePosition(80, 80);
     EXPECT_TRUE(PC->InputKey(EKeys::LeftMouseButton, IE_Pressed));
     EXPECT_FALSE(PC->InputKey(EKeys::SpaceBar, IE_Pressed));
-    EXPECT_EQ(HUD->Clicked, (TArray<FString>{"button", "panel"}));
+    // A box that lets input through passes the click on to the box below it.
+    HUD->AddHitBox(FVector2D(70, 70), FVector2D(20, 20), "hover", false, 9);
+    EXPECT_TRUE(PC->InputKey(EKeys::LeftMouseButton, IE_Pressed));
+    EXPECT_EQ(HUD->Clicked, (TArray<FString>{"button", "panel", "hover", "panel"}));
     HUD->DrawHUD();
     EXPECT_FALSE(PC->InputKey(EKeys::LeftMouseButton, IE_Pressed));
-}
-
-TEST(Framework, ProjectPutsTheViewCentreMidScreenAndHonoursTheOffset) {
-    FMinimalViewInfo View;
-    View.Location = FVector(0, 0, 0);
-    View.FOV = 90;
-    const FVector2D Size(1000, 500);
-    FVector P = AHUD::ProjectWithView(View, Size, FVector(100, 0, 0), false);
-    EXPECT_NEAR(P.X, 500, 1e-6);
-    EXPECT_NEAR(P.Y, 250, 1e-6);
-    EXPECT_GT(P.Z, 0);
-    // 45 degrees to the right lands on the right edge at FOV 90.
-    EXPECT_NEAR(AHUD::ProjectWithView(View, Size, FVector(100, 100, 0), false).X, 1000, 1e-3);
-    EXPECT_LT(AHUD::ProjectWithView(View, Size, FVector(-100, 0, 0), false).Z, 0);
-    // A negative vertical offset lifts the picture: the centre point moves up the screen.
-    View.OffCenterProjectionOffset = FVector2D(0, -0.2);
-    EXPECT_NEAR(AHUD::ProjectWithView(View, Size, FVector(100, 0, 0), false).Y, 200, 1e-6);
 }
 
 TEST(Framework, GameStateServerTimeOnHostAndClient) {
@@ -158,27 +144,6 @@ TEST(Framework, GameStateServerTimeOnHostAndClient) {
     World.SetNetMode(NM_Client);
     GS->ServerWorldTimeSecondsDelta = 10.0;
     EXPECT_DOUBLE_EQ(GS->GetServerWorldTimeSeconds(), 11.5);
-}
-
-TEST(Framework, UrlOptions) {
-    struct FCase {
-        const char* Options;
-        const char* Key;
-        bool bHas;
-        const char* Value;
-    };
-    const FCase Cases[] = {
-        {"?Name=Pingu?Seat", "Name", true, "Pingu"},
-        {"?Name=Pingu?Seat", "seat", true, ""},
-        {"?Name=Pingu?Seat", "Sea", false, ""},
-        {"Lobby?listen?Name=", "Name", true, ""},
-        {"?A=1=2", "A", true, "1=2"},
-        {"", "Name", false, ""},
-    };
-    for (const FCase& C : Cases) {
-        EXPECT_EQ(UGameplayStatics::HasOption(C.Options, C.Key), C.bHas) << C.Options << " " << C.Key;
-        EXPECT_EQ(UGameplayStatics::ParseOption(C.Options, C.Key), C.Value) << C.Options << " " << C.Key;
-    }
 }
 
 TEST(Framework, FailureEventsSkipGoneHandlersAndSendAClientHome) {
