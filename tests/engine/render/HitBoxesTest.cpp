@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/HitBoxes.h"
+#include "engine/world/HitBoxList.h"
 
 TEST(HitBoxes, TopmostBoxWinsByPriorityThenByLaterRegistration) {
     FHitBoxList Boxes;
