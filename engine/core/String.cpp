@@ -1,6 +1,8 @@
 #include "engine/core/String.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -203,3 +205,16 @@ int32 FCString::Stricmp(std::string_view A, std::string_view B) {
     if (A.size() == B.size()) return 0;
     return A.size() < B.size() ? -1 : 1;
 }
+
+int64 FCString::Atoi64(const char* Text) {
+    if (!Text) return 0;
+    const long long V = std::strtoll(Text, nullptr, 10);
+    return static_cast<int64>(V);  // strtoll saturates at the int64 limits
+}
+
+int32 FCString::Atoi(const char* Text) {
+    const int64 V = Atoi64(Text);
+    return static_cast<int32>(V < INT32_MIN ? INT32_MIN : V > INT32_MAX ? INT32_MAX : V);
+}
+
+double FCString::Atod(const char* Text) { return Text ? std::strtod(Text, nullptr) : 0.0; }

@@ -101,4 +101,10 @@ struct std::hash<FName> {
 namespace FCString {
 // Case-insensitive ASCII comparison.
 int32 Stricmp(std::string_view A, std::string_view B);
+// Leading blanks, an optional sign and the leading digits, like atoi: "12abc" is 12, "abc" is 0.
+// Numbers beyond the type's range saturate.
+int32 Atoi(const char* Text);
+int64 Atoi64(const char* Text);
+double Atod(const char* Text);
+inline float Atof(const char* Text) { return static_cast<float>(Atod(Text)); }
 }

@@ -26,4 +26,11 @@ TEST(FDateTime, UnixTimeAndClocks) {
     const double B = FPlatformTime::Seconds();
     EXPECT_GE(A, 1.0);
     EXPECT_GE(B, A);
+
+    FPlatformTime::SetManualSeconds(100.0);
+    FPlatformTime::AdvanceManualSeconds(0.25);
+    EXPECT_DOUBLE_EQ(FPlatformTime::Seconds(), 100.25);
+    FPlatformTime::ClearManualSeconds();
+    EXPECT_FALSE(FPlatformTime::IsManual());
+    EXPECT_GE(FPlatformTime::Seconds(), B);
 }

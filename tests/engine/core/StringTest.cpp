@@ -20,3 +20,14 @@ TEST(FString, CaseRules) {
     EXPECT_EQ(FString::Printf("%s=%d", *S, 7), FString("DESKTOP-12=7"));
     EXPECT_EQ(FString("a\tb\t\tc").ParseIntoArray("\t", false).Num(), 4);
 }
+
+TEST(FCString, NumbersReadLikeAtoi) {
+    struct FCase {
+        const char* Text;
+        int32 Expected;
+    } Cases[] = {{"12", 12}, {"  -7x", -7}, {"+3", 3}, {"abc", 0}, {"", 0}, {"99999999999", INT32_MAX},
+                 {"-99999999999", INT32_MIN}};
+    for (const FCase& C : Cases) EXPECT_EQ(FCString::Atoi(C.Text), C.Expected) << C.Text;
+    EXPECT_EQ(FCString::Atoi(nullptr), 0);
+    EXPECT_FLOAT_EQ(FCString::Atof("2.5e1s"), 25.f);
+}
