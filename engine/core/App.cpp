@@ -23,8 +23,8 @@ struct FAppNames {
     FString ProjectName;
 };
 FAppNames& Names() {
-    static FAppNames N;
-    return N;
+    static FAppNames* N = new FAppNames;  // lives until exit
+    return *N;
 }
 }  // namespace
 

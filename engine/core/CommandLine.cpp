@@ -8,8 +8,8 @@ struct FCommandLineStore {
     FString Text;
 };
 FCommandLineStore& Store() {
-    static FCommandLineStore S;
-    return S;
+    static FCommandLineStore* S = new FCommandLineStore;  // lives until exit
+    return *S;
 }
 }  // namespace
 

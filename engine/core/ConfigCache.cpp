@@ -268,8 +268,8 @@ void FConfigCacheIni::Reset() {
 
 namespace {
 FConfigCacheIni& ConfigInstance() {
-    static FConfigCacheIni Instance;
-    return Instance;
+    static FConfigCacheIni* Instance = new FConfigCacheIni;  // lives until exit
+    return *Instance;
 }
 }  // namespace
 

@@ -9,8 +9,8 @@
 
 namespace {
 std::recursive_mutex& VariableLock() {
-    static std::recursive_mutex Lock;
-    return Lock;
+    static std::recursive_mutex* Lock = new std::recursive_mutex;  // lives until exit
+    return *Lock;
 }
 
 FString FormatFloat(float Value) { return FString::Printf("%g", static_cast<double>(Value)); }
@@ -79,8 +79,8 @@ IConsoleManager::IConsoleManager() : State(new FState) {
 IConsoleManager::~IConsoleManager() { delete State; }
 
 IConsoleManager& IConsoleManager::Get() {
-    static IConsoleManager Manager;
-    return Manager;
+    static IConsoleManager* Manager = new IConsoleManager;  // lives until exit
+    return *Manager;
 }
 
 IConsoleVariable* IConsoleManager::RegisterConsoleVariable(const char* Name, const char* Default, const char* Help) {

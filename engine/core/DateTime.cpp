@@ -1,5 +1,6 @@
 #include "engine/core/DateTime.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 
@@ -43,13 +44,27 @@ FDateTime::FDateTime(int32 Year, int32 Month, int32 Day, int32 Hour, int32 Minut
             int64(Millisecond) * TicksPerMillisecond;
 }
 
+namespace {
+std::atomic<bool> GOverride{false};
+std::atomic<int64> GOverrideTicks{0};
+}  // namespace
+
+void FDateTime::SetNowOverride(const FDateTime& Time) {
+    GOverrideTicks.store(Time.Ticks);
+    GOverride.store(true);
+}
+
+void FDateTime::ClearNowOverride() { GOverride.store(false); }
+
 FDateTime FDateTime::UtcNow() {
+    if (GOverride.load()) return FDateTime(GOverrideTicks.load());
     int64 Seconds = 0;
     const int64 Micros = UnixNowMicros(Seconds);
     return FDateTime(UnixEpochTicks + Seconds * TicksPerSecond + Micros * 10);
 }
 
 FDateTime FDateTime::Now() {
+    if (GOverride.load()) return FDateTime(GOverrideTicks.load());
     int64 Seconds = 0;
     const int64 Micros = UnixNowMicros(Seconds);
     const std::time_t T = static_cast<std::time_t>(Seconds);

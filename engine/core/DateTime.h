@@ -20,6 +20,9 @@ public:
 
     static FDateTime UtcNow();
     static FDateTime Now();
+    // For tests: while set, UtcNow and Now both return this time.
+    static void SetNowOverride(const FDateTime& Time);
+    static void ClearNowOverride();
     static FDateTime FromUnixTimestamp(int64 Seconds);
 
     int64 GetTicks() const { return Ticks; }

@@ -40,15 +40,11 @@ struct FLogState {
     bool bEcho = true;
     uint64 NextSink = 1;
     TArray<std::pair<uint64, FLog::FSink>> Sinks;
-
-    ~FLogState() {
-        if (File) std::fclose(File);
-    }
 };
 
 FLogState& State() {
-    static FLogState S;
-    return S;
+    static FLogState* S = new FLogState;  // lives until exit, so late lines still work
+    return *S;
 }
 
 constexpr int32 MaxEarlyLines = 4096;

@@ -7,8 +7,8 @@
 
 namespace {
 std::mutex& StreamLock() {
-    static std::mutex Lock;
-    return Lock;
+    static std::mutex* Lock = new std::mutex;  // lives until exit
+    return *Lock;
 }
 uint32 GStreamState = 1;
 }  // namespace

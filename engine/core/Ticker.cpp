@@ -25,12 +25,12 @@ struct FTSTicker::FState {
 namespace {
 // Every ticker is listed so that the static RemoveTicker finds the one that owns a handle.
 std::mutex& RegistryLock() {
-    static std::mutex Lock;
-    return Lock;
+    static std::mutex* Lock = new std::mutex;  // lives until exit
+    return *Lock;
 }
 TArray<FTSTicker::FState*>& Registry() {
-    static TArray<FTSTicker::FState*> All;
-    return All;
+    static TArray<FTSTicker::FState*>* All = new TArray<FTSTicker::FState*>;  // lives until exit
+    return *All;
 }
 }  // namespace
 
@@ -48,8 +48,8 @@ FTSTicker::~FTSTicker() {
 }
 
 FTSTicker& FTSTicker::GetCoreTicker() {
-    static FTSTicker Core;
-    return Core;
+    static FTSTicker* Core = new FTSTicker;  // lives until exit
+    return *Core;
 }
 
 FTSTicker::FDelegateHandle FTSTicker::AddTicker(FTickerDelegate Callback, float Delay) {

@@ -19,6 +19,10 @@ TEST(FDateTime, UnixTimeAndClocks) {
     EXPECT_EQ(T.ToUnixTimestamp(), 1797651631);
     EXPECT_EQ(FDateTime::FromUnixTimestamp(T.ToUnixTimestamp()), T);
 
+    FDateTime::SetNowOverride(T);
+    EXPECT_EQ(FDateTime::UtcNow(), T);
+    EXPECT_EQ(FDateTime::Now(), T);
+    FDateTime::ClearNowOverride();
     const FDateTime Now = FDateTime::UtcNow();
     EXPECT_GE(Now.GetYear(), 2024);
     EXPECT_LE(Now.GetMillisecond(), 999);
