@@ -44,7 +44,7 @@ void UCanvas::Deproject(const FVector2D& ScreenPos, FVector& WorldOrigin, FVecto
 }
 
 void FRecordingCanvas::DrawTile(const FCanvasTileItem& Tile) {
-    Tiles.Add({Tile.Position, Tile.Size, Tile.SetColor, Tile.Texture, Tile.BlendMode});
+    Tiles.Add({Tile.Position, Tile.Size, Tile.SetColor, Tile.Texture, Tile.SourceTexture, Tile.BlendMode});
     Order.Add(EKind::Tile);
 }
 

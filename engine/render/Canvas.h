@@ -11,6 +11,7 @@
 #include "engine/render/SceneView.h"
 
 class FTexture;
+class UTexture;
 
 enum ESimpleElementBlendMode : uint8 {
     SE_BLEND_Opaque,
@@ -23,8 +24,9 @@ struct FCanvasTileItem {
     FVector2D Position;
     FVector2D Size;
     FLinearColor SetColor = FLinearColor::White();
-    // Null draws an untextured tile.
+    // Null for both draws an untextured tile; a texture asset is drawn through its render resource.
     const FTexture* Texture = nullptr;
+    const UTexture* SourceTexture = nullptr;
     FVector2D UV0{0, 0};
     FVector2D UV1{1, 1};
     ESimpleElementBlendMode BlendMode = SE_BLEND_Opaque;
@@ -34,6 +36,9 @@ struct FCanvasTileItem {
     FCanvasTileItem(const FVector2D& InPosition, const FTexture* InTexture, const FVector2D& InSize,
                     const FLinearColor& InColor)
         : Position(InPosition), Size(InSize), SetColor(InColor), Texture(InTexture) {}
+    FCanvasTileItem(const FVector2D& InPosition, const UTexture* InTexture, const FVector2D& InSize,
+                    const FLinearColor& InColor)
+        : Position(InPosition), Size(InSize), SetColor(InColor), SourceTexture(InTexture) {}
 };
 
 struct FCanvasTextItem {
@@ -117,6 +122,7 @@ public:
         FVector2D Size;
         FLinearColor Color;
         const FTexture* Texture = nullptr;
+        const UTexture* SourceTexture = nullptr;
         ESimpleElementBlendMode BlendMode = SE_BLEND_Opaque;
     };
     // Tiles and texts in drawing order; Order says which list each entry is in.

@@ -1,6 +1,7 @@
 #include "engine/render/CanvasRenderer.h"
 
 #include "engine/render/GL.h"
+#include "engine/render/TextureResources.h"
 
 namespace {
 const char* CanvasVertex = R"(#version 330 core
@@ -78,7 +79,9 @@ void FCanvasRenderer::AddQuad(float X, float Y, float W, float H, float U0, floa
 }
 
 void FCanvasRenderer::DrawTile(const FCanvasTileItem& Tile) {
-    const uint32 Texture = Tile.Texture ? Tile.Texture->Bind() : White.Bind();
+    const FTexture* Resource = Tile.Texture ? Tile.Texture : GetTextureResource(Tile.SourceTexture);
+    if (!Resource && Tile.SourceTexture) return;  // an asset without a usable resource draws nothing
+    const uint32 Texture = Resource ? Resource->Bind() : White.Bind();
     AddQuad(float(Tile.Position.X), float(Tile.Position.Y), float(Tile.Size.X), float(Tile.Size.Y),
             float(Tile.UV0.X), float(Tile.UV0.Y), float(Tile.UV1.X), float(Tile.UV1.Y), Tile.SetColor,
             Texture, Tile.BlendMode);

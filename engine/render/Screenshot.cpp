@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/core/Paths.h"
 #include "engine/render/GL.h"
 
 namespace {
@@ -11,7 +12,7 @@ struct FScreenshotState {
     bool bRequested = false;
     bool bShowUI = false;
     FString Filename;
-    FString Folder = "Saved/Screenshots";
+    FString Folder;  // empty: the saved folder's Screenshots
     int32 Suffix = 0;
 };
 FScreenshotState& State() {
@@ -44,7 +45,7 @@ TArray<FColor> ReadFramebuffer(int32 Width, int32 Height) {
 void FScreenshotRequest::RequestScreenshot(const FString& Filename, bool bShowUI, bool bAddFilenameSuffix) {
     FScreenshotState& S = State();
     std::filesystem::path Path = std::string(Filename.IsEmpty() ? FString("Screenshot.png") : Filename);
-    if (Path.is_relative()) Path = std::filesystem::path(std::string(S.Folder)) / Path;
+    if (Path.is_relative()) Path = std::filesystem::path(std::string(GetScreenshotFolder())) / Path;
     if (!Path.has_extension()) Path += ".png";
     if (bAddFilenameSuffix) {
         const std::filesystem::path Ext = Path.extension();
@@ -67,4 +68,9 @@ void FScreenshotRequest::Reset() {
 }
 
 void FScreenshotRequest::SetScreenshotFolder(const FString& Folder) { State().Folder = Folder; }
-const FString& FScreenshotRequest::GetScreenshotFolder() { return State().Folder; }
+const FString& FScreenshotRequest::GetScreenshotFolder() {
+    static FString Default;
+    if (!State().Folder.IsEmpty()) return State().Folder;
+    Default = FPaths::Combine(FPaths::ProjectSavedDir(), "Screenshots");
+    return Default;
+}

@@ -21,7 +21,7 @@ public:
     // The full path the pending request writes to.
     static const FString& GetFilename();
     static void Reset();
-    // Folder for relative names; by default "Saved/Screenshots" under the working folder.
+    // Folder for relative names; by default "Screenshots" in the project's saved folder.
     static void SetScreenshotFolder(const FString& Folder);
     static const FString& GetScreenshotFolder();
 };

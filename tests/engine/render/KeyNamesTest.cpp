@@ -1,61 +1,45 @@
+#include "engine/render/KeyNames.h"
+
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/render/KeyNames.h"
-
-TEST(KeyNames, MapsSDLKeysToTheEngineNamesAndCharacterCodes) {
+TEST(KeyNames, MapsSDLKeysToTheEngineKeys) {
     struct FCase {
         int32 SDLKey;
         const char* Name;
-        uint32 Char;
     };
     const FCase Cases[] = {
-        {SDLK_a, "A", 'A'},
-        {SDLK_z, "Z", 'Z'},
-        {SDLK_0, "Zero", '0'},
-        {SDLK_9, "Nine", '9'},
-        {SDLK_SPACE, "SpaceBar", ' '},
-        {SDLK_RETURN, "Enter", '\r'},
-        {SDLK_ESCAPE, "Escape", 27},
-        {SDLK_BACKSPACE, "BackSpace", 8},
-        {SDLK_TAB, "Tab", '\t'},
-        {SDLK_UP, "Up", 0},
-        {SDLK_LEFT, "Left", 0},
-        {SDLK_LSHIFT, "LeftShift", 0},
-        {SDLK_RCTRL, "RightControl", 0},
-        {SDLK_F1, "F1", 0},
-        {SDLK_F2, "F2", 0},
-        {SDLK_PAGEUP, "PageUp", 0},
-        {SDLK_QUOTE, "Apostrophe", '\''},
-        {SDLK_COMMA, "Comma", ','},
-        {SDLK_MINUS, "Hyphen", '-'},
-        {SDLK_PERIOD, "Period", '.'},
-        {SDLK_SLASH, "Slash", '/'},
-        {SDLK_SEMICOLON, "Semicolon", ';'},
-        {SDLK_EQUALS, "Equals", '='},
-        {SDLK_LEFTBRACKET, "LeftBracket", '['},
-        {SDLK_BACKSLASH, "Backslash", '\\'},
-        {SDLK_RIGHTBRACKET, "RightBracket", ']'},
-        {SDLK_BACKQUOTE, "Tilde", '`'},
-        {SDLK_KP_5, "NumPadFive", '5'},
+        {SDLK_a, "A"},           {SDLK_z, "Z"},                 {SDLK_0, "Zero"},           {SDLK_9, "Nine"},
+        {SDLK_SPACE, "SpaceBar"}, {SDLK_RETURN, "Enter"},       {SDLK_KP_ENTER, "Enter"},   {SDLK_ESCAPE, "Escape"},
+        {SDLK_BACKSPACE, "BackSpace"}, {SDLK_TAB, "Tab"},       {SDLK_UP, "Up"},            {SDLK_DOWN, "Down"},
+        {SDLK_LEFT, "Left"},     {SDLK_RIGHT, "Right"},         {SDLK_LSHIFT, "LeftShift"}, {SDLK_RSHIFT, "RightShift"},
+        {SDLK_LCTRL, "LeftControl"}, {SDLK_RCTRL, "RightControl"}, {SDLK_F1, "F1"},         {SDLK_F2, "F2"},
+        {SDLK_F12, "F12"},       {SDLK_PAGEUP, "PageUp"},       {SDLK_PAGEDOWN, "PageDown"}, {SDLK_QUOTE, "Apostrophe"},
+        {SDLK_COMMA, "Comma"},   {SDLK_MINUS, "Hyphen"},        {SDLK_PERIOD, "Period"},    {SDLK_SLASH, "Slash"},
+        {SDLK_SEMICOLON, "Semicolon"}, {SDLK_EQUALS, "Equals"}, {SDLK_LEFTBRACKET, "LeftBracket"},
+        {SDLK_BACKSLASH, "Backslash"}, {SDLK_RIGHTBRACKET, "RightBracket"}, {SDLK_BACKQUOTE, "Tilde"},
+        {SDLK_KP_5, "NumPadFive"},
     };
-    for (const FCase& C : Cases) {
-        EXPECT_EQ(KeyNameFromSDLKey(C.SDLKey), FName(C.Name)) << C.Name;
-        EXPECT_EQ(CharCodeFromKeyName(C.Name), C.Char) << C.Name;
-    }
-    EXPECT_TRUE(KeyNameFromSDLKey(SDLK_VOLUMEUP).IsNone());
-    EXPECT_EQ(CharCodeFromKeyName("spacebar"), uint32(' ')) << "key names ignore case";
-    EXPECT_EQ(CharCodeFromKeyName("NoSuchKey"), 0u);
+    for (const FCase& C : Cases) EXPECT_EQ(KeyFromSDLKey(C.SDLKey), FKey(C.Name)) << C.Name;
+    EXPECT_FALSE(KeyFromSDLKey(SDLK_VOLUMEUP).IsValid());
+
+    // The typing keys come out with the character codes the key manager gives them.
+    const uint32* KeyCode = nullptr;
+    const uint32* CharCode = nullptr;
+    FInputKeyManager::Get().GetCodesFromKey(KeyFromSDLKey(SDLK_q), KeyCode, CharCode);
+    ASSERT_NE(CharCode, nullptr);
+    EXPECT_EQ(*CharCode, uint32('Q'));
+    FInputKeyManager::Get().GetCodesFromKey(KeyFromSDLKey(SDLK_7), KeyCode, CharCode);
+    ASSERT_NE(CharCode, nullptr);
+    EXPECT_EQ(*CharCode, uint32('7'));
 }
 
-TEST(KeyNames, NamesMouseButtons) {
-    EXPECT_EQ(KeyNameFromMouseButton(SDL_BUTTON_LEFT), FName("LeftMouseButton"));
-    EXPECT_EQ(KeyNameFromMouseButton(SDL_BUTTON_RIGHT), FName("RightMouseButton"));
-    EXPECT_EQ(KeyNameFromMouseButton(SDL_BUTTON_MIDDLE), FName("MiddleMouseButton"));
-    EXPECT_EQ(KeyNameFromMouseButton(SDL_BUTTON_X1), FName("ThumbMouseButton"));
-    EXPECT_EQ(KeyNameFromMouseButton(SDL_BUTTON_X2), FName("ThumbMouseButton2"));
-    EXPECT_TRUE(KeyNameFromMouseButton(9).IsNone());
-    EXPECT_TRUE(IsMouseKeyName("LeftMouseButton"));
-    EXPECT_TRUE(IsMouseKeyName("MouseScrollUp"));
-    EXPECT_FALSE(IsMouseKeyName("SpaceBar"));
+TEST(KeyNames, MapsMouseButtons) {
+    EXPECT_EQ(KeyFromMouseButton(SDL_BUTTON_LEFT), EKeys::LeftMouseButton);
+    EXPECT_EQ(KeyFromMouseButton(SDL_BUTTON_RIGHT), EKeys::RightMouseButton);
+    EXPECT_EQ(KeyFromMouseButton(SDL_BUTTON_MIDDLE), EKeys::MiddleMouseButton);
+    EXPECT_EQ(KeyFromMouseButton(SDL_BUTTON_X1), EKeys::ThumbMouseButton);
+    EXPECT_EQ(KeyFromMouseButton(SDL_BUTTON_X2), EKeys::ThumbMouseButton2);
+    EXPECT_FALSE(KeyFromMouseButton(9).IsValid());
+    EXPECT_TRUE(KeyFromMouseButton(SDL_BUTTON_LEFT).IsMouseButton());
 }

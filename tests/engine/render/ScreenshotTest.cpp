@@ -33,5 +33,6 @@ TEST(Screenshot, RequestNamesTheFileInTheScreenshotFolder) {
     EXPECT_EQ(FScreenshotRequest::GetFilename(), FString("/abs/pic_0.png"));
     FScreenshotRequest::Reset();
     EXPECT_FALSE(FScreenshotRequest::IsScreenshotRequested());
-    FScreenshotRequest::SetScreenshotFolder("Saved/Screenshots");
+    FScreenshotRequest::SetScreenshotFolder("");
+    EXPECT_TRUE(FScreenshotRequest::GetScreenshotFolder().EndsWith("Saved/Screenshots"));
 }

@@ -1,0 +1,219 @@
+#include "engine/render/SceneCollector.h"
+
+#include <cmath>
+
+#include "engine/render/TextureResources.h"
+#include "engine/world/CameraComponent.h"
+#include "engine/world/InstancedStaticMeshComponent.h"
+#include "engine/world/LightComponents.h"
+#include "engine/world/MaterialBillboardComponent.h"
+#include "engine/world/TextRenderComponent.h"
+#include "engine/world/Texture.h"
+#include "engine/world/World.h"
+
+namespace {
+// Half the diagonal of a 100-unit cube: a bounding radius that holds every basic shape.
+constexpr double ShapeRadius = 86.7;
+
+EDrawShape ToDrawShape(EBasicShape Shape) {
+    switch (Shape) {
+        case EBasicShape::Cube: return EDrawShape::Cube;
+        case EBasicShape::Sphere: return EDrawShape::Sphere;
+        case EBasicShape::Cylinder: return EDrawShape::Cylinder;
+        case EBasicShape::Plane: return EDrawShape::Plane;
+        case EBasicShape::Cone: return EDrawShape::Cone;
+    }
+    return EDrawShape::Cube;
+}
+
+FVector Column(const FRenderMatrix& M, int C) { return {M.At(0, C), M.At(1, C), M.At(2, C)}; }
+
+double MaxAxisScale(const FRenderMatrix& M) {
+    return std::sqrt(FMath::Max(Column(M, 0).SizeSquared(), FMath::Max(Column(M, 1).SizeSquared(), Column(M, 2).SizeSquared())));
+}
+}  // namespace
+
+FSceneViewInfo MakeSceneView(const FMinimalViewInfo& POV, int32 Width, int32 Height) {
+    FSceneViewInfo View;
+    View.Location = POV.Location;
+    View.Rotation = POV.Rotation;
+    View.FOV = POV.FOV;
+    View.AspectRatio = POV.bConstrainAspectRatio ? POV.AspectRatio : 0.f;
+    View.OffCenterProjectionOffset = POV.OffCenterProjectionOffset;
+    View.Width = Width;
+    View.Height = Height;
+    return View;
+}
+
+FResolvedMaterial ResolveMaterial(const UMaterialInterface* M) {
+    FResolvedMaterial R;
+    if (!IsValid(M)) return R;
+    FLinearColor Tint = FLinearColor::White();
+    M->GetVectorParameterValue("Color", R.Color);
+    M->GetVectorParameterValue("Tint", Tint);
+    R.Color = FLinearColor(R.Color.R * Tint.R, R.Color.G * Tint.G, R.Color.B * Tint.B, 1.f);
+    M->GetScalarParameterValue("Glow", R.Glow);
+    M->GetScalarParameterValue("Opacity", R.Opacity);
+    M->GetScalarParameterValue("Roughness", R.Roughness);
+    UTexture* Icon = nullptr;
+    if (M->GetTextureParameterValue("Icon", Icon)) R.Icon = Icon;
+    if (const UMaterial* Base = const_cast<UMaterialInterface*>(M)->GetMaterial()) {
+        R.bUnlit = Base->ShadingModel == FName("Unlit");
+        if (Base->BlendMode == FName("Translucent")) R.Blend = EDrawBlend::Translucent;
+        else if (Base->BlendMode == FName("Additive")) R.Blend = EDrawBlend::Additive;
+    }
+    if (R.Blend == EDrawBlend::Opaque) R.Opacity = 1.f;
+    return R;
+}
+
+bool FSceneCollector::FFrustum::Contains(const FVector& Centre, double Radius) const {
+    const FVector D = Centre - Eye;
+    for (const FVector& N : Normals)
+        if (FVector::DotProduct(D, N) < -Radius) return false;
+    return true;
+}
+
+const FResolvedMaterial& FSceneCollector::Material(const UMaterialInterface* M) {
+    auto It = Materials.find(M);
+    if (It != Materials.end()) return It->second;
+    return Materials.emplace(M, ResolveMaterial(M)).first->second;
+}
+
+const TArray<FRenderMatrix>& FSceneCollector::PartMatrices(const UStaticMesh& Mesh) {
+    TArray<FRenderMatrix>& Cached = Parts[Mesh.GetUniqueID()];
+    if (Cached.Num() != Mesh.Parts.Num()) {
+        Cached.Empty();
+        for (const FMeshShapePart& Part : Mesh.Parts) Cached.Add(FRenderMatrix::FromTransform(Part.Transform));
+    }
+    return Cached;
+}
+
+void FSceneCollector::AddMesh(const UStaticMesh& Mesh, const UPrimitiveComponent& Component,
+                              const FRenderMatrix& ToWorld, FSceneDrawList& Out) {
+    const TArray<FRenderMatrix>& Matrices = PartMatrices(Mesh);
+    const UMaterialInterface* Overlay = Component.GetOverlayMaterial();
+    for (int32 I = 0; I < Mesh.Parts.Num(); ++I) {
+        const FMeshShapePart& Part = Mesh.Parts[I];
+        const FRenderMatrix World = ToWorld * Matrices[I];
+        const FVector Centre = Column(World, 3);
+        if (!Frustum.Contains(Centre, ShapeRadius * MaxAxisScale(World))) continue;
+        const FResolvedMaterial& M = Material(Component.GetMaterial(Part.MaterialSlot));
+        FDrawInstance Inst;
+        Inst.Model = World;
+        Inst.Color = M.Color;
+        Inst.Glow = M.Glow;
+        Inst.Opacity = M.Opacity;
+        Inst.Roughness = M.Roughness;
+        Inst.Unlit = M.bUnlit ? 1.f : 0.f;
+        Out.Bucket(M.Blend, ToDrawShape(Part.Shape)).Add(Inst);
+        if (IsValid(Overlay)) {
+            const FResolvedMaterial& O = Material(Overlay);
+            FDrawInstance Over = Inst;
+            Over.Color = O.Color;
+            Over.Glow = O.Glow;
+            Over.Opacity = O.Blend == EDrawBlend::Opaque ? 1.f : O.Opacity;
+            Out.Bucket(O.Blend == EDrawBlend::Opaque ? EDrawBlend::Translucent : O.Blend, ToDrawShape(Part.Shape))
+                .Add(Over);
+        }
+    }
+}
+
+void FSceneCollector::Collect(const UWorld& World, const FSceneViewInfo& View, const AActor* ViewTarget,
+                              FSceneDrawList& Out) {
+    Out.Reset();
+    Out.View = View;
+    Materials.clear();
+    {
+        // Side planes of the view through the eye, widened a little for the off-centre offset.
+        const double Aspect = View.AspectRatio > 0 ? View.AspectRatio : double(FMath::Max(View.Width, 1)) / FMath::Max(View.Height, 1);
+        const double TanX = std::tan(FMath::DegreesToRadians(View.FOV) * 0.5) * (1.0 + std::abs(View.OffCenterProjectionOffset.X));
+        const double TanY = std::tan(FMath::DegreesToRadians(View.FOV) * 0.5) / Aspect * (1.0 + std::abs(View.OffCenterProjectionOffset.Y));
+        const FVector F = View.Rotation.Vector(), R = View.Rotation.RotateVector({0, 1, 0}),
+                      U = View.Rotation.RotateVector({0, 0, 1});
+        Frustum.Eye = View.Location;
+        Frustum.Normals[0] = (F * TanX + R).GetSafeNormal();   // left plane: inward normal leans right
+        Frustum.Normals[1] = (F * TanX - R).GetSafeNormal();
+        Frustum.Normals[2] = (F * TanY + U).GetSafeNormal();
+        Frustum.Normals[3] = (F * TanY - U).GetSafeNormal();
+    }
+    bool bSun = false, bSky = false, bAtmosphere = false, bFog = false;
+    FSceneLighting& L = Out.Lighting;
+
+    for (AActor* Actor : World.GetActorList()) {
+        if (!IsValid(Actor) || Actor->IsHidden()) continue;
+        for (UActorComponent* Raw : Actor->GetComponents()) {
+            USceneComponent* Comp = Cast<USceneComponent>(Raw);
+            if (!Comp || !Comp->ShouldRender()) continue;
+            if (auto* Prim = Cast<UPrimitiveComponent>(Comp)) {
+                if (Prim->bOnlyOwnerSee && Actor != ViewTarget) continue;
+                if (Prim->bOwnerNoSee && Actor == ViewTarget) continue;
+            }
+            if (auto* Ism = Cast<UInstancedStaticMeshComponent>(Comp)) {
+                const UStaticMesh* Mesh = Ism->GetStaticMesh();
+                if (!IsValid(Mesh) || Mesh->Parts.IsEmpty()) continue;
+                const FRenderMatrix CompM = FRenderMatrix::FromTransform(Ism->GetComponentTransform());
+                for (const FTransform& T : Ism->GetInstances())
+                    AddMesh(*Mesh, *Ism, CompM * FRenderMatrix::FromTransform(T), Out);
+            } else if (auto* Smc = Cast<UStaticMeshComponent>(Comp)) {
+                const UStaticMesh* Mesh = Smc->GetStaticMesh();
+                if (!IsValid(Mesh) || Mesh->Parts.IsEmpty()) continue;
+                AddMesh(*Mesh, *Smc, FRenderMatrix::FromTransform(Smc->GetComponentTransform()), Out);
+            } else if (auto* Text = Cast<UTextRenderComponent>(Comp)) {
+                if (Text->GetText().IsEmpty()) continue;
+                const FTransform T = Text->GetComponentTransform();
+                FDrawText D;
+                D.Text = Text->GetText();
+                D.Origin = T.GetLocation();
+                // The text faces along the component's forward axis: read from the front, its right is -Y.
+                D.Right = -T.GetRotation().RotateVector(FVector::RightVector());
+                D.Up = T.GetRotation().RotateVector(FVector::UpVector());
+                D.WorldSize = Text->WorldSize * float(T.GetScale3D().Z);
+                D.XScale = Text->XScale;
+                D.YScale = Text->YScale;
+                D.HAlign = Text->HorizontalAlignment == EHTA_Center ? 1 : (Text->HorizontalAlignment == EHTA_Right ? 2 : 0);
+                D.VAlign = Text->VerticalAlignment == EVRTA_TextCenter ? 1 : (Text->VerticalAlignment == EVRTA_TextBottom ? 2 : 0);
+                D.Color = FLinearColor(Text->TextRenderColor);
+                if (Frustum.Contains(D.Origin, D.WorldSize * (D.Text.CharLen() + 1))) Out.Texts.Add(D);
+            } else if (auto* Board = Cast<UMaterialBillboardComponent>(Comp)) {
+                const FVector Centre = Board->GetComponentLocation();
+                const FVector Right = View.Rotation.RotateVector({0, 1, 0}), Up = View.Rotation.RotateVector({0, 0, 1});
+                for (const FMaterialSpriteElement& E : Board->Elements) {
+                    if (E.bSizeIsInScreenSpace) continue;
+                    if (!Frustum.Contains(Centre, FMath::Max(E.BaseSizeX, E.BaseSizeY))) continue;
+                    const FResolvedMaterial& M = Material(E.Material);
+                    FDrawQuad Q;
+                    Q.Centre = Centre;
+                    Q.HalfX = Right * (E.BaseSizeX * 0.5);
+                    Q.HalfY = Up * (E.BaseSizeY * 0.5);
+                    Q.Color = FLinearColor(M.Color.R, M.Color.G, M.Color.B, M.Blend == EDrawBlend::Opaque ? 1.f : M.Opacity);
+                    Q.Glow = M.Glow;
+                    Q.Texture = GetTextureResource(M.Icon);
+                    Q.Blend = M.Blend == EDrawBlend::Additive ? EDrawBlend::Additive : EDrawBlend::Translucent;
+                    Out.Quads.Add(Q);
+                }
+            } else if (auto* Sun = Cast<UDirectionalLightComponent>(Comp)) {
+                if (bSun) continue;
+                bSun = L.bHasSun = true;
+                L.SunDirection = Sun->GetForwardVector();
+                L.SunColor = Sun->GetLightColor();
+                L.SunIntensity = Sun->Intensity;
+            } else if (auto* Sky = Cast<USkyLightComponent>(Comp)) {
+                if (bSky) continue;
+                bSky = L.bHasSkyLight = true;
+                L.SkyLightColor = Sky->GetLightColor();
+                L.SkyLightIntensity = Sky->Intensity;
+            } else if (auto* Atmosphere = Cast<USkyAtmosphereComponent>(Comp)) {
+                if (bAtmosphere) continue;
+                bAtmosphere = L.bHasAtmosphere = true;
+                L.Rayleigh = Atmosphere->RayleighScattering;
+            } else if (auto* Fog = Cast<UExponentialHeightFogComponent>(Comp)) {
+                if (bFog) continue;
+                bFog = L.bHasFog = true;
+                L.FogDensity = Fog->FogDensity;
+                L.FogHeightFalloff = Fog->FogHeightFalloff;
+                L.FogStartDistance = Fog->StartDistance;
+                L.FogColor = Fog->FogInscatteringColor;
+            }
+        }
+    }
+}
