@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/content/AssetRegistry.h"
 #include "engine/world/Material.h"
 #include "engine/world/Object.h"
 #include "engine/world/Texture.h"
@@ -82,59 +83,72 @@ const FRotator R0;
 TArray<FModelRow> BuildModels() {
     TArray<FModelRow> M = {
         // Trees: 0 bark, 1 leaves, 2 snow.
-        {"Tree1", {"Bark", "Leaves", "Snow"},
+        {"Tree1",
+         {"Bark", "Leaves", "Snow"},
          {{S::Cylinder, {0, 0, 35}, R0, {22, 22, 70}, 0},
           {S::Sphere, {0, 0, 125}, R0, {130, 130, 120}, 1},
           {S::Sphere, {0, 0, 178}, R0, {90, 90, 36}, 2}}},
-        {"Tree2", {"Bark", "Leaves", "Snow"},
+        {"Tree2",
+         {"Bark", "Leaves", "Snow"},
          {{S::Cylinder, {0, 0, 25}, R0, {22, 22, 50}, 0},
           {S::Cone, {0, 0, 85}, R0, {160, 160, 90}, 1},
           {S::Cone, {0, 0, 140}, R0, {120, 120, 80}, 1},
           {S::Cone, {0, 0, 190}, R0, {80, 80, 70}, 1},
           {S::Cone, {0, 0, 222}, R0, {36, 36, 28}, 2}}},
-        {"Pine3", {"Bark", "Leaves", "Snow"},
+        {"Pine3",
+         {"Bark", "Leaves", "Snow"},
          {{S::Cylinder, {0, 0, 20}, R0, {16, 16, 40}, 0},
           {S::Cone, {0, 0, 85}, R0, {90, 90, 100}, 1},
           {S::Cone, {0, 0, 155}, R0, {65, 65, 90}, 1},
           {S::Cone, {0, 0, 205}, R0, {30, 30, 30}, 2}}},
-        {"Pine4", {"Bark", "Leaves", "Snow"},
+        {"Pine4",
+         {"Bark", "Leaves", "Snow"},
          {{S::Cylinder, {0, 0, 25}, R0, {18, 18, 50}, 0},
           {S::Cone, {0, 0, 95}, R0, {130, 130, 100}, 1},
           {S::Cone, {0, 0, 165}, R0, {100, 100, 90}, 1},
           {S::Cone, {0, 0, 225}, R0, {60, 60, 70}, 1},
           {S::Cone, {0, 0, 255}, R0, {26, 26, 24}, 2}}},
-        {"Pine5", {"Bark", "Leaves", "Snow"},
+        {"Pine5",
+         {"Bark", "Leaves", "Snow"},
          {{S::Cylinder, {0, 0, 30}, R0, {16, 16, 60}, 0},
           {S::Cone, {0, 0, 120}, R0, {80, 80, 140}, 1},
           {S::Cone, {0, 0, 215}, R0, {55, 55, 110}, 1},
           {S::Cone, {0, 0, 265}, R0, {22, 22, 20}, 2}}},
-        {"DeadTree", {"Bark"},
+        {"DeadTree",
+         {"Bark"},
          {{S::Cylinder, {0, 0, 80}, R0, {18, 18, 160}, 0},
           {S::Cylinder, {0, 22, 125}, {0, 0, 40}, {8, 8, 70}, 0},
           {S::Cylinder, {0, -20, 100}, {0, 0, -45}, {8, 8, 60}, 0},
           {S::Cylinder, {16, 0, 140}, {-35, 0, 0}, {6, 6, 50}, 0}}},
         {"TreeSnowTrunk", {"Bark"}, {{S::Cylinder, {0, 0, 30}, R0, {22, 22, 60}, 0}}},
-        {"TreeSnowCrown", {"Leaves"},
+        {"TreeSnowCrown",
+         {"Leaves"},
          {{S::Cone, {0, 0, 100}, R0, {150, 150, 100}, 0}, {S::Cone, {0, 0, 170}, R0, {110, 110, 90}, 0}}},
-        {"TreeSnowSnow", {"Snow"},
+        {"TreeSnowSnow",
+         {"Snow"},
          {{S::Cone, {0, 0, 128}, R0, {120, 120, 46}, 0}, {S::Cone, {0, 0, 222}, R0, {60, 60, 50}, 0}}},
         // Rocks: the stone part and the snow cap that sits on it.
-        {"Rock", {"Stone"},
+        {"Rock",
+         {"Stone"},
          {{S::Sphere, {0, 0, 35}, R0, {110, 90, 70}, 0}, {S::Sphere, {22, -14, 42}, R0, {70, 60, 60}, 0}}},
         {"RockSnow", {"Snow"}, {{S::Sphere, {4, -4, 66}, R0, {96, 78, 26}, 0}}},
         // Walls run along X.
-        {"Wall1", {"Stone", "Snow"},
+        {"Wall1",
+         {"Stone", "Snow"},
          {{S::Cube, {0, 0, 30}, R0, {100, 30, 60}, 0}, {S::Cube, {0, 0, 63}, R0, {102, 32, 8}, 1}}},
-        {"Wall2", {"Stone", "Snow"},
+        {"Wall2",
+         {"Stone", "Snow"},
          {{S::Cube, {-25, 0, 35}, R0, {50, 32, 70}, 0},
           {S::Cube, {25, 0, 27}, R0, {50, 30, 54}, 0},
           {S::Cube, {-25, 0, 73}, R0, {52, 34, 8}, 1}}},
-        {"Wall3", {"Stone", "Snow"},
+        {"Wall3",
+         {"Stone", "Snow"},
          {{S::Cube, {0, 0, 25}, R0, {100, 30, 50}, 0},
           {S::Cube, {-35, 0, 60}, R0, {30, 30, 20}, 0},
           {S::Cube, {35, 0, 60}, R0, {30, 30, 20}, 0},
           {S::Cube, {0, 0, 52}, R0, {40, 32, 6}, 1}}},
-        {"Fence1", {"Wood", "Snow"},
+        {"Fence1",
+         {"Wood", "Snow"},
          {{S::Cylinder, {-45, 0, 35}, R0, {8, 8, 70}, 0},
           {S::Cylinder, {45, 0, 35}, R0, {8, 8, 70}, 0},
           {S::Cube, {0, 0, 25}, R0, {100, 5, 8}, 0},
@@ -142,29 +156,36 @@ TArray<FModelRow> BuildModels() {
           {S::Cube, {0, 0, 58}, R0, {100, 7, 4}, 1}}},
         // Snow heaps and stumps.
         {"Snow1", {"Snow"}, {{S::Sphere, {0, 0, 10}, R0, {100, 80, 40}, 0}}},
-        {"Snow2", {"Snow"},
+        {"Snow2",
+         {"Snow"},
          {{S::Sphere, {0, 0, 14}, R0, {110, 90, 50}, 0}, {S::Sphere, {30, 20, 10}, R0, {60, 50, 34}, 0}}},
-        {"Snow3", {"Snow"},
+        {"Snow3",
+         {"Snow"},
          {{S::Sphere, {0, 0, 18}, R0, {120, 110, 60}, 0}, {S::Sphere, {-30, -20, 12}, R0, {70, 60, 40}, 0}}},
-        {"Snow4", {"Snow"},
+        {"Snow4",
+         {"Snow"},
          {{S::Sphere, {0, 0, 12}, R0, {90, 100, 44}, 0}, {S::Sphere, {25, -30, 8}, R0, {50, 44, 30}, 0}}},
         {"Snow5", {"Snow"}, {{S::Sphere, {0, 0, 8}, R0, {80, 70, 30}, 0}}},
-        {"Stump1", {"Bark", "Wood", "Snow"},
+        {"Stump1",
+         {"Bark", "Wood", "Snow"},
          {{S::Cylinder, {0, 0, 17}, R0, {50, 50, 34}, 0},
           {S::Cylinder, {0, 0, 35}, R0, {44, 44, 2}, 1},
           {S::Sphere, {0, 0, 36}, R0, {30, 30, 6}, 2}}},
-        {"Stump2", {"Bark", "Wood"},
+        {"Stump2",
+         {"Bark", "Wood"},
          {{S::Cylinder, {0, 0, 22}, R0, {60, 60, 44}, 0},
           {S::Cylinder, {0, 0, 45}, R0, {54, 54, 2}, 1},
           {S::Cylinder, {24, 10, 6}, {0, 0, 80}, {14, 14, 40}, 0}}},
-        {"Well", {"Stone", "Metal", "Wood", "Roof"},
+        {"Well",
+         {"Stone", "Metal", "Wood", "Roof"},
          {{S::Cylinder, {0, 0, 25}, R0, {90, 90, 50}, 0},
           {S::Cylinder, {0, 0, 50}, R0, {76, 76, 2}, 1},
           {S::Cylinder, {-40, 0, 90}, R0, {8, 8, 80}, 2},
           {S::Cylinder, {40, 0, 90}, R0, {8, 8, 80}, 2},
           {S::Cone, {0, 0, 148}, R0, {116, 116, 40}, 3}}},
         // Snowmen face +X.
-        {"Snowman", {"Snow", "Black", "Orange"},
+        {"Snowman",
+         {"Snow", "Black", "Orange"},
          {{S::Sphere, {0, 0, 40}, R0, {80, 80, 80}, 0},
           {S::Sphere, {0, 0, 105}, R0, {60, 60, 60}, 0},
           {S::Sphere, {0, 0, 152}, R0, {44, 44, 44}, 0},
@@ -173,20 +194,25 @@ TArray<FModelRow> BuildModels() {
           {S::Sphere, {19, 8, 160}, R0, {5, 5, 5}, 1},
           {S::Cylinder, {0, 0, 177}, R0, {46, 46, 3}, 1},
           {S::Cylinder, {0, 0, 190}, R0, {30, 30, 24}, 1}}},
-        {"PBRSnowmanBody", {"Snow"},
+        {"PBRSnowmanBody",
+         {"Snow"},
          {{S::Sphere, {0, 0, 45}, R0, {90, 90, 90}, 0},
           {S::Sphere, {0, 0, 115}, R0, {66, 66, 66}, 0},
           {S::Sphere, {0, 0, 168}, R0, {48, 48, 48}, 0}}},
-        {"PBRSnowmanFace", {"Orange", "Black"},
+        {"PBRSnowmanFace",
+         {"Orange", "Black"},
          {{S::Cone, {32, 0, 168}, {-90, 0, 0}, {9, 9, 24}, 0},
           {S::Sphere, {21, -9, 176}, R0, {6, 6, 6}, 1},
           {S::Sphere, {21, 9, 176}, R0, {6, 6, 6}, 1},
           {S::Sphere, {33, 0, 125}, R0, {7, 7, 7}, 1},
           {S::Sphere, {31, 0, 105}, R0, {7, 7, 7}, 1}}},
-        {"PBRSnowmanScarf", {"Red"},
-         {{S::Cylinder, {0, 0, 142}, R0, {50, 50, 10}, 0}, {S::Cube, {18, 14, 122}, {0, 0, 15}, {8, 12, 36}, 0}}},
+        {"PBRSnowmanScarf",
+         {"Red"},
+         {{S::Cylinder, {0, 0, 142}, R0, {50, 50, 10}, 0},
+          {S::Cube, {18, 14, 122}, {0, 0, 15}, {8, 12, 36}, 0}}},
         // Cottages face +X; the roof ridge runs along X.
-        {"Cottage", {"Plaster", "Roof", "Stone", "Wood", "Window", "Snow"},
+        {"Cottage",
+         {"Plaster", "Roof", "Stone", "Wood", "Window", "Snow"},
          {{S::Cube, {0, 0, 100}, R0, {300, 240, 200}, 0},
           {S::Cube, {0, -62, 252}, {0, 0, -35}, {320, 156, 14}, 1},
           {S::Cube, {0, 62, 252}, {0, 0, 35}, {320, 156, 14}, 1},
@@ -195,14 +221,18 @@ TArray<FModelRow> BuildModels() {
           {S::Cube, {151, 0, 55}, R0, {4, 60, 110}, 3},
           {S::Cube, {151, -80, 125}, R0, {4, 46, 46}, 4},
           {S::Cube, {151, 80, 125}, R0, {4, 46, 46}, 4}}},
-        {"Sign1", {"Wood", "Straw"},
+        {"Sign1",
+         {"Wood", "Straw"},
          {{S::Cylinder, {0, 0, 45}, R0, {10, 10, 90}, 0}, {S::Cube, {3, 0, 72}, R0, {6, 70, 36}, 1}}},
         {"WoodenSignPost", {"Wood"}, {{S::Cylinder, {0, 0, 50}, R0, {10, 10, 100}, 0}}},
-        {"WoodenSignBoard", {"Straw", "Wood"},
+        {"WoodenSignBoard",
+         {"Straw", "Wood"},
          {{S::Cube, {4, 0, 80}, R0, {6, 80, 40}, 0}, {S::Cube, {4, 0, 102}, R0, {7, 84, 4}, 1}}},
-        {"SledSeat", {"Wood"},
+        {"SledSeat",
+         {"Wood"},
          {{S::Cube, {0, 0, 24}, R0, {90, 40, 6}, 0}, {S::Cube, {-42, 0, 36}, R0, {6, 40, 24}, 0}}},
-        {"SledRunners", {"Metal"},
+        {"SledRunners",
+         {"Metal"},
          {{S::Cube, {0, -18, 4}, R0, {100, 4, 6}, 0},
           {S::Cube, {0, 18, 4}, R0, {100, 4, 6}, 0},
           {S::Cube, {52, -18, 10}, {40, 0, 0}, {14, 4, 6}, 0},
@@ -214,30 +244,42 @@ TArray<FModelRow> BuildModels() {
         {"MountainPeak", {"Snow"}, {{S::Cone, {0, 0, 560}, R0, {560, 520, 380}, 0}}},
         {"MountainSide", {"Stone"}, {{S::Cone, {330, 200, 220}, R0, {600, 500, 440}, 0}}},
         // Clouds.
-        {"Cloud1", {"Cloud"},
-         {{S::Sphere, {0, 0, 40}, R0, {200, 120, 80}, 0}, {S::Sphere, {60, 10, 60}, R0, {120, 100, 90}, 0},
+        {"Cloud1",
+         {"Cloud"},
+         {{S::Sphere, {0, 0, 40}, R0, {200, 120, 80}, 0},
+          {S::Sphere, {60, 10, 60}, R0, {120, 100, 90}, 0},
           {S::Sphere, {-70, -10, 50}, R0, {110, 90, 70}, 0}}},
-        {"Cloud2", {"Cloud"},
+        {"Cloud2",
+         {"Cloud"},
          {{S::Sphere, {0, 0, 35}, R0, {240, 110, 70}, 0}, {S::Sphere, {-40, 20, 60}, R0, {130, 90, 80}, 0}}},
-        {"Cloud3", {"Cloud"},
-         {{S::Sphere, {0, 0, 45}, R0, {160, 140, 90}, 0}, {S::Sphere, {80, 0, 35}, R0, {110, 100, 70}, 0},
-          {S::Sphere, {-80, 0, 35}, R0, {110, 100, 70}, 0}, {S::Sphere, {10, 0, 80}, R0, {90, 80, 70}, 0}}},
-        {"Cloud4", {"Cloud"},
+        {"Cloud3",
+         {"Cloud"},
+         {{S::Sphere, {0, 0, 45}, R0, {160, 140, 90}, 0},
+          {S::Sphere, {80, 0, 35}, R0, {110, 100, 70}, 0},
+          {S::Sphere, {-80, 0, 35}, R0, {110, 100, 70}, 0},
+          {S::Sphere, {10, 0, 80}, R0, {90, 80, 70}, 0}}},
+        {"Cloud4",
+         {"Cloud"},
          {{S::Sphere, {0, 0, 30}, R0, {280, 120, 60}, 0}, {S::Sphere, {50, -20, 55}, R0, {120, 80, 60}, 0}}},
-        {"Cloud5", {"Cloud"},
-         {{S::Sphere, {0, 0, 50}, R0, {150, 150, 100}, 0}, {S::Sphere, {-60, 40, 40}, R0, {100, 90, 70}, 0},
+        {"Cloud5",
+         {"Cloud"},
+         {{S::Sphere, {0, 0, 50}, R0, {150, 150, 100}, 0},
+          {S::Sphere, {-60, 40, 40}, R0, {100, 90, 70}, 0},
           {S::Sphere, {70, -30, 40}, R0, {100, 90, 70}, 0}}},
         // A snowflake about 2.6 units across (the snowfall scales it by 3.5).
-        {"Snowflake", {"White"},
+        {"Snowflake",
+         {"White"},
          {{S::Cube, {0, 0, 0}, R0, {2.6, 0.4, 0.2}, 0},
           {S::Cube, {0, 0, 0}, {0, 60, 0}, {2.6, 0.4, 0.2}, 0},
           {S::Cube, {0, 0, 0}, {0, 120, 0}, {2.6, 0.4, 0.2}, 0}}},
         // Cannons: barrel along +X, raised by 20 degrees.
-        {"CannonBarrel", {"Metal"},
+        {"CannonBarrel",
+         {"Metal"},
          {{S::Cylinder, {30, 0, 70}, {-70, 0, 0}, {36, 36, 140}, 0},
           {S::Sphere, {-30, 0, 48}, R0, {30, 30, 30}, 0}}},
         {"CannonCarriage", {"Wood"}, {{S::Cube, {0, 0, 30}, R0, {110, 70, 40}, 0}}},
-        {"CannonWheels", {"Wood", "Metal"},
+        {"CannonWheels",
+         {"Wood", "Metal"},
          {{S::Cylinder, {0, -42, 30}, {0, 0, 90}, {60, 60, 10}, 0},
           {S::Cylinder, {0, 42, 30}, {0, 0, 90}, {60, 60, 10}, 0},
           {S::Cylinder, {0, 0, 30}, {0, 0, 90}, {8, 8, 96}, 1}}},
@@ -248,71 +290,92 @@ TArray<FModelRow> BuildModels() {
     FModelRow Stones{"Stones4x4", {"Stone"}, {}};
     for (int32 X = 0; X < 4; ++X)
         for (int32 Y = 0; Y < 4; ++Y)
-            Stones.Parts.Add({S::Cube, {X * 100.0 - 150, Y * 100.0 - 150, 6}, {0, (X * 7 + Y * 13) % 5 - 2.0, 0},
-                              {97, 97, 12}, 0});
+            Stones.Parts.Add({S::Cube,
+                              {X * 100.0 - 150, Y * 100.0 - 150, 6},
+                              {0, (X * 7 + Y * 13) % 5 - 2.0, 0},
+                              {97, 97, 12},
+                              0});
     M.Add(Stones);
 
     // Hats stand with their up along +Z, except the stylised wizard, whose model's up is -Y.
     const TArray<FModelRow> Hats = {
         {"HatSantaCap", {"Red"}, {{S::Cone, {0, 0, 27}, {8, 0, 0}, {44, 44, 50}, 0}}},
-        {"HatSantaTrim", {"White"},
+        {"HatSantaTrim",
+         {"White"},
          {{S::Cylinder, {0, 0, 3}, R0, {48, 48, 8}, 0}, {S::Sphere, {-6, 0, 52}, R0, {12, 12, 12}, 0}}},
-        {"HatBeanie", {"Blue"},
+        {"HatBeanie",
+         {"Blue"},
          {{S::Sphere, {0, 0, 8}, R0, {42, 42, 40}, 0}, {S::Cylinder, {0, 0, 0}, R0, {44, 44, 10}, 0}}},
-        {"HatStylizedWizard", {"Purple", "Gold"},
-         {{S::Cone, {0, -37, 0}, {0, 0, 90}, {48, 48, 70}, 0},
-          {S::Cylinder, {0, -2, 0}, {0, 0, 90}, {72, 72, 4}, 0},
+        {"HatStylizedWizard",
+         {"Purple", "Gold"},
+         {{S::Cone, {0, -42, 0}, {0, 0, 90}, {46, 46, 80}, 0},
+          {S::Cylinder, {0, -2, 0}, {0, 0, 90}, {60, 60, 4}, 0},
           {S::Sphere, {0, -40, 12}, R0, {7, 7, 7}, 1}}},
-        {"HatRattan", {"Straw"},
+        {"HatRattan",
+         {"Straw"},
          {{S::Cone, {0, 0, 11}, R0, {62, 62, 22}, 0}, {S::Cylinder, {0, 0, 1}, R0, {62, 62, 2}, 0}}},
-        {"HatCity", {"Black", "Red"},
+        {"HatCity",
+         {"Black", "Red"},
          {{S::Cylinder, {0, 0, 13}, R0, {34, 34, 24}, 0},
           {S::Cylinder, {0, 0, 1}, R0, {46, 46, 3}, 0},
           {S::Cylinder, {0, 0, 6}, R0, {35, 35, 5}, 1}}},
-        {"HatJingasa", {"Black", "Red"},
+        {"HatJingasa",
+         {"Black", "Red"},
          {{S::Cone, {0, 0, 7}, R0, {60, 60, 14}, 0}, {S::Sphere, {0, 0, 14}, R0, {6, 6, 6}, 1}}},
-        {"HatLeaf", {"Green", "Brown"},
+        {"HatLeaf",
+         {"Green", "Brown"},
          {{S::Sphere, {0, 0, 5}, R0, {50, 30, 10}, 0},
           {S::Sphere, {0, 0, 7}, {0, 50, 0}, {44, 26, 10}, 0},
           {S::Cylinder, {0, 0, 16}, R0, {3, 3, 14}, 1}}},
-        {"HatPropeller", {"Blue", "Red", "Gold"},
+        {"HatPropeller",
+         {"Blue", "Red", "Gold"},
          {{S::Sphere, {0, 0, 6}, R0, {40, 40, 30}, 0},
           {S::Cube, {0, 0, 24}, R0, {50, 6, 2}, 1},
           {S::Cube, {0, 0, 24}, R0, {6, 50, 2}, 2},
           {S::Cylinder, {0, 0, 21}, R0, {3, 3, 6}, 2}}},
-        {"HatCrown", {"Gold", "Red"},
+        {"HatCrown",
+         {"Gold", "Red"},
          {{S::Cylinder, {0, 0, 8}, R0, {38, 38, 16}, 0},
           {S::Cone, {17, 0, 22}, R0, {8, 8, 12}, 0},
           {S::Cone, {-17, 0, 22}, R0, {8, 8, 12}, 0},
           {S::Cone, {0, 17, 22}, R0, {8, 8, 12}, 0},
           {S::Cone, {0, -17, 22}, R0, {8, 8, 12}, 0},
           {S::Sphere, {19, 0, 8}, R0, {6, 6, 6}, 1}}},
-        {"HatTop", {"Black", "DarkRed"},
+        {"HatTop",
+         {"Black", "DarkRed"},
          {{S::Cylinder, {0, 0, 21}, R0, {30, 30, 40}, 0},
           {S::Cylinder, {0, 0, 1}, R0, {44, 44, 3}, 0},
           {S::Cylinder, {0, 0, 6}, R0, {31, 31, 5}, 1}}},
-        {"HatMining", {"Gold", "Window"},
-         {{S::Sphere, {0, 0, 4}, R0, {44, 44, 44}, 0}, {S::Cylinder, {21, 0, 12}, {-90, 0, 0}, {10, 10, 8}, 1}}},
-        {"HatIrish", {"Green", "Gold"},
+        {"HatMining",
+         {"Gold", "Window"},
+         {{S::Sphere, {0, 0, 4}, R0, {44, 44, 44}, 0},
+          {S::Cylinder, {21, 0, 12}, {-90, 0, 0}, {10, 10, 8}, 1}}},
+        {"HatIrish",
+         {"Green", "Gold"},
          {{S::Cylinder, {0, 0, 16}, R0, {32, 32, 30}, 0},
           {S::Cylinder, {0, 0, 1}, R0, {46, 46, 3}, 0},
           {S::Cube, {16, 0, 8}, R0, {2, 8, 8}, 1}}},
         {"HatMonk", {"Brown"}, {{S::Cone, {0, 0, 15}, R0, {46, 46, 30}, 0}}},
-        {"HatPirate", {"Black", "White"},
+        {"HatPirate",
+         {"Black", "White"},
          {{S::Cylinder, {0, 0, 4}, R0, {54, 32, 8}, 0},
           {S::Sphere, {0, 0, 10}, R0, {40, 26, 18}, 0},
           {S::Sphere, {13, 0, 12}, R0, {6, 6, 6}, 1}}},
-        {"HatPope", {"White", "Gold"},
+        {"HatPope",
+         {"White", "Gold"},
          {{S::Cone, {0, 0, 30}, R0, {36, 36, 60}, 0}, {S::Cylinder, {0, 0, 4}, R0, {37, 37, 6}, 1}}},
-        {"HatViking", {"Grey", "Cream"},
+        {"HatViking",
+         {"Grey", "Cream"},
          {{S::Sphere, {0, 0, 4}, R0, {44, 44, 40}, 0},
           {S::Cone, {0, 24, 16}, {0, 0, 60}, {8, 8, 24}, 1},
           {S::Cone, {0, -24, 16}, {0, 0, -60}, {8, 8, 24}, 1}}},
-        {"HatWinter", {"Red", "White"},
+        {"HatWinter",
+         {"Red", "White"},
          {{S::Sphere, {0, 0, 8}, R0, {42, 42, 36}, 0},
           {S::Cylinder, {0, 0, 1}, R0, {44, 44, 8}, 1},
           {S::Sphere, {0, 0, 28}, R0, {12, 12, 12}, 1}}},
-        {"HatWizard", {"Blue", "Gold"},
+        {"HatWizard",
+         {"Blue", "Gold"},
          {{S::Cone, {0, 0, 36}, {6, 0, 0}, {44, 44, 70}, 0},
           {S::Cylinder, {0, 0, 1}, R0, {52, 52, 3}, 0},
           {S::Sphere, {10, 0, 30}, R0, {6, 6, 6}, 1}}},
@@ -330,18 +393,24 @@ TArray<FModelRow> BuildModels() {
         bool bFlipped;
     };
     const FBladeRow Blades[] = {
-        {"FrozenCrystal", "IceBlade", "Steel", 60, 9, true}, {"IceSword", "IceBlade", "Steel", 85, 8, false},
-        {"FantasySword4", "Gold", "Purple", 90, 10, false},  {"LongSword", "Steel", "Brown", 110, 7, false},
-        {"Katana", "Steel", "Black", 95, 4, false},           {"JaggedDamascus", "Grey", "Brown", 88, 11, false},
+        {"FrozenCrystal", "IceBlade", "Steel", 60, 9, true},
+        {"IceSword", "IceBlade", "Steel", 85, 8, false},
+        {"FantasySword4", "Gold", "Purple", 90, 10, false},
+        {"LongSword", "Steel", "Brown", 110, 7, false},
+        {"Katana", "Steel", "Black", 95, 4, false},
+        {"JaggedDamascus", "Grey", "Brown", 88, 11, false},
         {"Baphomet", "DarkRed", "Black", 92, 12, false},
     };
     for (const FBladeRow& B : Blades) {
         const double Dir = B.bFlipped ? -1 : 1;
-        const double Grip = B.bFlipped ? 64 : 20;
+        const double Grip = B.bFlipped ? 70 : 20;
         M.Add({FString::Printf("Blade%s", B.Name), {B.Blade}, {}});
         M.Last().Parts = {{S::Cube, {0, 0, Dir * B.Length * 0.5}, R0, {B.Width, 2.5, B.Length}, 0},
-                          {S::Cone, {0, 0, Dir * (B.Length + 5)}, B.bFlipped ? FRotator(180, 0, 0) : R0,
-                           {B.Width, 2.5, 10}, 0}};
+                          {S::Cone,
+                           {0, 0, Dir * (B.Length + 5)},
+                           B.bFlipped ? FRotator(180, 0, 0) : R0,
+                           {B.Width, 2.5, 10},
+                           0}};
         M.Add({FString::Printf("Hilt%s", B.Name), {B.Hilt, "Gold"}, {}});
         M.Last().Parts = {{S::Cube, {0, 0, 0}, R0, {B.Width * 2.6, 6, 4}, 1},
                           {S::Cylinder, {0, 0, -Dir * Grip * 0.5}, R0, {4.5, 4.5, Grip}, 0},
@@ -360,7 +429,9 @@ struct FMeshPathRow {
 };
 
 FString Cozy(const char* Name) { return FString::Printf("/Game/Jolly/Props/Cozy/%s.%s", Name, Name); }
-FString InFolder(const char* Folder, const char* Name) { return FString::Printf("%s/%s.%s", Folder, Name, Name); }
+FString InFolder(const char* Folder, const char* Name) {
+    return FString::Printf("%s/%s.%s", Folder, Name, Name);
+}
 
 TArray<FMeshPathRow> BuildMeshPaths() {
     TArray<FMeshPathRow> P = {
@@ -390,31 +461,51 @@ TArray<FMeshPathRow> BuildMeshPaths() {
         const char* Model;
         FVector Scale;
     } CozyRows[] = {
-        {"Tree1", "Tree1", {1, 1, 1}},        {"Tree2", "Tree2", {1, 1, 1}},       {"Pine3", "Pine3", {1, 1, 1}},
-        {"Pine4", "Pine4", {1, 1, 1}},        {"Pine5", "Pine5", {1, 1, 1}},       {"DeadTree", "DeadTree", {1, 1, 1}},
-        {"Wall1", "Wall1", {1, 1, 1}},        {"Wall2", "Wall2", {1, 1, 1}},       {"Wall3", "Wall3", {1, 1, 1}},
-        {"Fence1", "Fence1", {1, 1, 1}},      {"Snow1", "Snow1", {1, 1, 1}},       {"Snow2", "Snow2", {1, 1, 1}},
-        {"Snow3", "Snow3", {1, 1, 1}},        {"Snow4", "Snow4", {1, 1, 1}},       {"Snow5", "Snow5", {1, 1, 1}},
-        {"Stump1", "Stump1", {1, 1, 1}},      {"Stump2", "Stump2", {1, 1, 1}},     {"Well", "Well", {1, 1, 1}},
-        {"Snowman", "Snowman", {1, 1, 1}},    {"Cottage1", "Cottage", {1, 1, 1}},  {"Cottage2", "Cottage", {0.8, 1.1, 0.9}},
-        {"Cottage3", "Cottage", {1.2, 0.9, 1.1}}, {"Sign1", "Sign1", {1, 1, 1}},  {"Cloud1", "Cloud1", {1, 1, 1}},
-        {"Cloud2", "Cloud2", {1, 1, 1}},      {"Cloud3", "Cloud3", {1, 1, 1}},     {"Cloud4", "Cloud4", {1, 1, 1}},
+        {"Tree1", "Tree1", {1, 1, 1}},
+        {"Tree2", "Tree2", {1, 1, 1}},
+        {"Pine3", "Pine3", {1, 1, 1}},
+        {"Pine4", "Pine4", {1, 1, 1}},
+        {"Pine5", "Pine5", {1, 1, 1}},
+        {"DeadTree", "DeadTree", {1, 1, 1}},
+        {"Wall1", "Wall1", {1, 1, 1}},
+        {"Wall2", "Wall2", {1, 1, 1}},
+        {"Wall3", "Wall3", {1, 1, 1}},
+        {"Fence1", "Fence1", {1, 1, 1}},
+        {"Snow1", "Snow1", {1, 1, 1}},
+        {"Snow2", "Snow2", {1, 1, 1}},
+        {"Snow3", "Snow3", {1, 1, 1}},
+        {"Snow4", "Snow4", {1, 1, 1}},
+        {"Snow5", "Snow5", {1, 1, 1}},
+        {"Stump1", "Stump1", {1, 1, 1}},
+        {"Stump2", "Stump2", {1, 1, 1}},
+        {"Well", "Well", {1, 1, 1}},
+        {"Snowman", "Snowman", {1, 1, 1}},
+        {"Cottage1", "Cottage", {1, 1, 1}},
+        {"Cottage2", "Cottage", {0.8, 1.1, 0.9}},
+        {"Cottage3", "Cottage", {1.2, 0.9, 1.1}},
+        {"Sign1", "Sign1", {1, 1, 1}},
+        {"Cloud1", "Cloud1", {1, 1, 1}},
+        {"Cloud2", "Cloud2", {1, 1, 1}},
+        {"Cloud3", "Cloud3", {1, 1, 1}},
+        {"Cloud4", "Cloud4", {1, 1, 1}},
         {"Cloud5", "Cloud5", {1, 1, 1}},
     };
     for (const auto& Row : CozyRows) P.Add({Cozy(Row.Name), Row.Model, Row.Scale});
 
     // Rock pairs: the stone and its snow cap, stretched a little differently per pair.
     const char* const RockPairs[][2] = {
-        {"rock_034", "rock_067"}, {"rock_035", "rock_068"}, {"rock_036", "rock_069"}, {"rock_037", "rock_070"},
-        {"rock_038", "rock_071"}, {"rock_040", "rock_073"}, {"rock_042", "rock_075"}, {"rock_052", "rock_085"},
-        {"rock_053", "rock_086"}, {"rock_054", "rock_087"}, {"rock_055", "rock_088"}, {"rock_058", "rock_091"},
+        {"rock_034", "rock_067"}, {"rock_035", "rock_068"}, {"rock_036", "rock_069"},
+        {"rock_037", "rock_070"}, {"rock_038", "rock_071"}, {"rock_040", "rock_073"},
+        {"rock_042", "rock_075"}, {"rock_052", "rock_085"}, {"rock_053", "rock_086"},
+        {"rock_054", "rock_087"}, {"rock_055", "rock_088"}, {"rock_058", "rock_091"},
         {"rock_060", "rock_093"}, {"rock_064", "rock_097"}, {"rock_066", "rock_099"},
     };
     for (int32 I = 0; I < int32(std::size(RockPairs)); ++I) {
         const FVector Stretch(1 + (I % 3) * 0.12, 1 - (I % 4) * 0.06, 0.9 + (I % 5) * 0.08);
         for (int32 Part = 0; Part < 2; ++Part)
-            P.Add({FString::Printf("/Game/Jolly/Props/Seasonal/%s.%s", RockPairs[I][Part], RockPairs[I][Part]),
-                   Part == 0 ? "Rock" : "RockSnow", Stretch});
+            P.Add(
+                {FString::Printf("/Game/Jolly/Props/Seasonal/%s.%s", RockPairs[I][Part], RockPairs[I][Part]),
+                 Part == 0 ? "Rock" : "RockSnow", Stretch});
     }
 
     // Hats: one folder each, with its parts.
@@ -422,15 +513,24 @@ TArray<FMeshPathRow> BuildMeshPaths() {
         const char* Folder;
         TArray<const char*> Models;
     } HatRows[] = {
-        {"Santa", {"HatSantaCap", "HatSantaTrim"}}, {"Beanie", {"HatBeanie"}},
-        {"StylizedWizard", {"HatStylizedWizard"}},  {"Rattan", {"HatRattan"}},
-        {"CityMorgue", {"HatCity"}},                {"Jingasa", {"HatJingasa"}},
-        {"LeafHat", {"HatLeaf"}},                   {"Pack_ChildHat", {"HatPropeller"}},
-        {"Pack_Crown", {"HatCrown"}},               {"Pack_GentlemanHat", {"HatTop"}},
-        {"Pack_Helmet", {"HatMining"}},             {"Pack_IrishHat", {"HatIrish"}},
-        {"Pack_MonkHat", {"HatMonk"}},              {"Pack_PirateHat", {"HatPirate"}},
-        {"Pack_PopeHat", {"HatPope"}},              {"Pack_VikingHelmet", {"HatViking"}},
-        {"Pack_WinterHat", {"HatWinter"}},          {"Pack_WizzardHat", {"HatWizard"}},
+        {"Santa", {"HatSantaCap", "HatSantaTrim"}},
+        {"Beanie", {"HatBeanie"}},
+        {"StylizedWizard", {"HatStylizedWizard"}},
+        {"Rattan", {"HatRattan"}},
+        {"CityMorgue", {"HatCity"}},
+        {"Jingasa", {"HatJingasa"}},
+        {"LeafHat", {"HatLeaf"}},
+        {"Pack_ChildHat", {"HatPropeller"}},
+        {"Pack_Crown", {"HatCrown"}},
+        {"Pack_GentlemanHat", {"HatTop"}},
+        {"Pack_Helmet", {"HatMining"}},
+        {"Pack_IrishHat", {"HatIrish"}},
+        {"Pack_MonkHat", {"HatMonk"}},
+        {"Pack_PirateHat", {"HatPirate"}},
+        {"Pack_PopeHat", {"HatPope"}},
+        {"Pack_VikingHelmet", {"HatViking"}},
+        {"Pack_WinterHat", {"HatWinter"}},
+        {"Pack_WizzardHat", {"HatWizard"}},
     };
     for (const auto& Hat : HatRows)
         for (int32 I = 0; I < Hat.Models.Num(); ++I) {
@@ -440,11 +540,13 @@ TArray<FMeshPathRow> BuildMeshPaths() {
         }
 
     // Weapons: a blade and a hilt in each folder.
-    for (const char* Weapon :
-         {"FrozenCrystal", "IceSword", "FantasySword4", "LongSword", "Katana", "JaggedDamascus", "Baphomet"}) {
+    for (const char* Weapon : {"FrozenCrystal", "IceSword", "FantasySword4", "LongSword", "Katana",
+                               "JaggedDamascus", "Baphomet"}) {
         const FString Folder = FString::Printf("/Game/Jolly/Weapons/%s", Weapon);
-        P.Add({FString::Printf("%s/SM_%s_Blade.SM_%s_Blade", *Folder, Weapon, Weapon), FString("Blade") + Weapon});
-        P.Add({FString::Printf("%s/SM_%s_Hilt.SM_%s_Hilt", *Folder, Weapon, Weapon), FString("Hilt") + Weapon});
+        P.Add({FString::Printf("%s/SM_%s_Blade.SM_%s_Blade", *Folder, Weapon, Weapon),
+               FString("Blade") + Weapon});
+        P.Add(
+            {FString::Printf("%s/SM_%s_Hilt.SM_%s_Hilt", *Folder, Weapon, Weapon), FString("Hilt") + Weapon});
     }
     return P;
 }
@@ -459,17 +561,29 @@ struct FIconRow {
 };
 
 const FIconRow IconRows[] = {
-    {"Thunder", {60, 50, 140}, {255, 220, 40},
+    {"Thunder",
+     {60, 50, 140},
+     {255, 220, 40},
      {"....##..", "...##...", "..##....", ".######.", "....##..", "...##...", "..##....", ".#......"}},
-    {"Present", {150, 30, 40}, {250, 210, 60},
+    {"Present",
+     {150, 30, 40},
+     {250, 210, 60},
      {".#....#.", "..#..#..", "########", "#...#..#", "########", "#...#..#", "#...#..#", "########"}},
-    {"Star", {40, 60, 140}, {255, 230, 60},
+    {"Star",
+     {40, 60, 140},
+     {255, 230, 60},
      {"...##...", "...##...", "########", ".######.", "..####..", ".##..##.", ".#....#.", "........"}},
-    {"WingedBoot", {40, 110, 80}, {240, 240, 240},
+    {"WingedBoot",
+     {40, 110, 80},
+     {240, 240, 240},
      {"#.......", "##.###..", ".#.###..", "...###..", "...###..", "...####.", "...#####", "........"}},
-    {"BombPlus", {90, 40, 20}, {20, 20, 30},
+    {"BombPlus",
+     {90, 40, 20},
+     {20, 20, 30},
      {"......+.", ".....+..", "..###...", ".#####..", ".#####..", ".#####..", "..###...", "........"}},
-    {"Swords", {110, 30, 30}, {220, 225, 235},
+    {"Swords",
+     {110, 30, 30},
+     {220, 225, 235},
      {"#......#", ".#....#.", "..#..#..", "...##...", "...##...", "..#..#..", "+#....#+", "++....++"}},
 };
 
@@ -498,15 +612,8 @@ TArray<uint8> IconPixels(const FIconRow& Icon) {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// "Tree1" of "/Game/Jolly/Props/Cozy/Tree1.Tree1".
-FString AssetName(const FString& ObjectPath) {
-    const size_t Dot = ObjectPath.rfind('.');
-    return Dot == std::string::npos ? ObjectPath : ObjectPath.Mid(int32(Dot) + 1);
-}
-
-UMaterial* MakeMaterial(const FMaterialRow& Row, const FString& Path) {
+UMaterial* MakeMaterial(const FMaterialRow& Row) {
     UMaterial* M = NewObject<UMaterial>();
-    M->Rename(AssetName(Path));
     M->VectorParameters.Add("Color", Row.Color);
     M->VectorParameters.Add("Tint", FLinearColor::White());
     M->ScalarParameters.Add("Glow", Row.Glow);
@@ -516,44 +623,50 @@ UMaterial* MakeMaterial(const FMaterialRow& Row, const FString& Path) {
     M->ShadingModel = Row.ShadingModel;
     return M;
 }
+
+UStaticMesh* MakeModelMesh(const FModelRow& Model, const FVector& Scale) {
+    UStaticMesh* Mesh = NewObject<UStaticMesh>();
+    for (const char* Slot : Model.Slots)
+        Mesh->StaticMaterials.Add(
+            {FName(Slot), Cast<UMaterialInterface>(FAssetRegistry::Get().Load(PalettePath(Slot)))});
+    for (const FPartRow& Part : Model.Parts)
+        Mesh->Parts.Add({Part.Shape,
+                         FTransform(Part.Rotation, Part.Location * Scale, Part.Size * Scale / 100.0),
+                         Part.Slot});
+    Mesh->ComputeBoundsFromParts();
+    return Mesh;
+}
 }  // namespace
 
-void BuildStandInCatalog(const FStandInSink& Sink) {
-    for (const FMaterialRow& Row : MaterialRows) Sink(Row.Path, MakeMaterial(Row, Row.Path));
-    TMap<FString, UMaterial*> Palette;
-    for (const FMaterialRow& Row : PaletteRows) {
-        const FString Path = PalettePath(Row.Path);
-        UMaterial* M = MakeMaterial(Row, Path);
-        Palette.Add(Row.Path, M);
-        Sink(Path, M);
-    }
+// Everything is registered lazily: an asset is built the first time something loads it.
+void RegisterStandInCatalog(FAssetRegistry& Registry) {
+    for (const FMaterialRow& Row : MaterialRows)
+        Registry.AddLazyAsset(Row.Path, UMaterial::StaticClass(), [Row] { return MakeMaterial(Row); });
+    for (const FMaterialRow& Row : PaletteRows)
+        Registry.AddLazyAsset(PalettePath(Row.Path), UMaterial::StaticClass(),
+                              [Row] { return MakeMaterial(Row); });
 
-    TMap<FString, const FModelRow*> Models;
     static const TArray<FModelRow> ModelRows = BuildModels();
+    TMap<FString, const FModelRow*> Models;
     for (const FModelRow& Row : ModelRows) Models.Add(Row.Name, &Row);
     for (const FMeshPathRow& Row : BuildMeshPaths()) {
-        const FModelRow* const* Model = Models.Find(Row.Model);
+        const FModelRow* Model = Models.FindRef(Row.Model);
         if (!Model) continue;
-        UStaticMesh* Mesh = NewObject<UStaticMesh>();
-        Mesh->Rename(AssetName(Row.Path));
-        for (const char* Slot : (*Model)->Slots)
-            Mesh->StaticMaterials.Add({FName(Slot), Palette.FindRef(Slot)});
-        for (const FPartRow& Part : (*Model)->Parts)
-            Mesh->Parts.Add({Part.Shape,
-                             FTransform(Part.Rotation, Part.Location * Row.Scale, Part.Size * Row.Scale / 100.0),
-                             Part.Slot});
-        Mesh->ComputeBoundsFromParts();
-        Sink(Row.Path, Mesh);
+        const FVector Scale = Row.Scale;
+        Registry.AddLazyAsset(Row.Path, UStaticMesh::StaticClass(),
+                              [Model, Scale] { return MakeModelMesh(*Model, Scale); });
     }
 
     for (const FIconRow& Icon : IconRows) {
-        UTexture2D* Texture = NewObject<UTexture2D>();
-        const FString Path = FString::Printf("/Game/Jolly/Icons/T_Icon_%s.T_Icon_%s", Icon.Name, Icon.Name);
-        Texture->Rename(AssetName(Path));
-        Texture->SizeX = IconSize;
-        Texture->SizeY = IconSize;
-        Texture->Pixels = IconPixels(Icon);
-        Sink(Path, Texture);
+        const FIconRow* Row = &Icon;
+        Registry.AddLazyAsset(FString::Printf("/Game/Jolly/Icons/T_Icon_%s.T_Icon_%s", Icon.Name, Icon.Name),
+                              UTexture2D::StaticClass(), [Row] {
+                                  UTexture2D* Texture = NewObject<UTexture2D>();
+                                  Texture->SizeX = IconSize;
+                                  Texture->SizeY = IconSize;
+                                  Texture->Pixels = IconPixels(*Row);
+                                  return Texture;
+                              });
     }
 }
 
@@ -571,10 +684,10 @@ TArray<FStandInSkeletalMesh> BuildSkeletalMeshes() {
     Penguin.SlotMaterials = {"/Engine/StandIn/M_Black.M_Black", "/Engine/StandIn/M_White.M_White",
                              "/Engine/StandIn/M_Orange.M_Orange"};
     Penguin.Bones = {
-        {"AlienRoot", -1, {0, 0, 0}},         {"AlienPelvis", 0, {0, 0, 22}},     {"AlienRibcage", 1, {0, 0, 48}},
-        {"AlienHead5", 2, {0, 0, 70}},        {"AlienRArm1", 2, {-21, 0, 56}},    {"AlienRArm2", 4, {-26, 0, 43}},
-        {"AlienRArmPalm", 5, {-29, 2, 31}},   {"AlienLArm1", 2, {21, 0, 56}},     {"AlienLArm2", 7, {26, 0, 43}},
-        {"AlienLArmPalm", 8, {29, 2, 31}},    {"AlienRFoot", 0, {-9, 4, 2}},      {"AlienLFoot", 0, {9, 4, 2}},
+        {"AlienRoot", -1, {0, 0, 0}},       {"AlienPelvis", 0, {0, 0, 22}},  {"AlienRibcage", 1, {0, 0, 48}},
+        {"AlienHead5", 2, {0, 0, 70}},      {"AlienRArm1", 2, {-21, 0, 56}}, {"AlienRArm2", 4, {-26, 0, 43}},
+        {"AlienRArmPalm", 5, {-29, 2, 31}}, {"AlienLArm1", 2, {21, 0, 56}},  {"AlienLArm2", 7, {26, 0, 43}},
+        {"AlienLArmPalm", 8, {29, 2, 31}},  {"AlienRFoot", 0, {-9, 4, 2}},   {"AlienLFoot", 0, {9, 4, 2}},
     };
     Penguin.Parts = {
         {1, S::Sphere, {0, 0, 34}, {}, {44, 40, 62}, 0},
@@ -590,12 +703,21 @@ TArray<FStandInSkeletalMesh> BuildSkeletalMeshes() {
         {11, S::Sphere, {9, 7, 2}, {}, {12, 18, 5}, 2},
     };
     Penguin.Clips = {
-        {"/Game/Animal_pack_ultra_2/Animations/penguin_idle_v1_anim.penguin_idle_v1_anim", 2.0f,
+        {"/Game/Animal_pack_ultra_2/Animations/penguin_idle_v1_anim.penguin_idle_v1_anim",
+         2.0f,
          {{2, {0, 0, 3}, 1}, {3, {4, 0, 0}, 1, 1.5f}, {4, {0, 0, 6}, 1}, {7, {0, 0, -6}, 1}}},
-        {"/Game/Animal_pack_ultra_2/Animations/penguin_run_anim.penguin_run_anim", 0.6f,
-         {{1, {0, 0, 10}, 1}, {4, {0, 0, 25}, 1}, {7, {0, 0, -25}, 1}, {10, {20, 0, 0}, 1}, {11, {20, 0, 0}, 1, 3.14159f}}},
-        {"/Game/Animal_pack_ultra_2/Animations/penguin_bite_anim.penguin_bite_anim", 1.0f, {{3, {-20, 0, 0}, 1}}},
-        {"/Game/Animal_pack_ultra_2/Animations/penguin_jump_anim.penguin_jump_anim", 0.8f,
+        {"/Game/Animal_pack_ultra_2/Animations/penguin_run_anim.penguin_run_anim",
+         0.6f,
+         {{1, {0, 0, 10}, 1},
+          {4, {0, 0, 25}, 1},
+          {7, {0, 0, -25}, 1},
+          {10, {20, 0, 0}, 1},
+          {11, {20, 0, 0}, 1, 3.14159f}}},
+        {"/Game/Animal_pack_ultra_2/Animations/penguin_bite_anim.penguin_bite_anim",
+         1.0f,
+         {{3, {-20, 0, 0}, 1}}},
+        {"/Game/Animal_pack_ultra_2/Animations/penguin_jump_anim.penguin_jump_anim",
+         0.8f,
          {{4, {0, 0, 50}, 0.5f}, {7, {0, 0, -50}, 0.5f}}},
     };
     Out.Add(Penguin);
@@ -607,9 +729,9 @@ TArray<FStandInSkeletalMesh> BuildSkeletalMeshes() {
     Leopard.SlotMaterials = {"/Engine/StandIn/M_Fur.M_Fur", "/Engine/StandIn/M_Black.M_Black",
                              "/Engine/StandIn/M_Cream.M_Cream"};
     Leopard.Bones = {
-        {"Root", -1, {0, 0, 0}},      {"Spine", 0, {0, -30, 62}},   {"Chest", 1, {0, 35, 66}},
-        {"Head", 2, {0, 80, 82}},     {"Tail", 1, {0, -80, 66}},    {"LegFR", 2, {-18, 45, 50}},
-        {"LegFL", 2, {18, 45, 50}},   {"LegBR", 1, {-18, -50, 50}}, {"LegBL", 1, {18, -50, 50}},
+        {"Root", -1, {0, 0, 0}},    {"Spine", 0, {0, -30, 62}},   {"Chest", 1, {0, 35, 66}},
+        {"Head", 2, {0, 80, 82}},   {"Tail", 1, {0, -80, 66}},    {"LegFR", 2, {-18, 45, 50}},
+        {"LegFL", 2, {18, 45, 50}}, {"LegBR", 1, {-18, -50, 50}}, {"LegBL", 1, {18, -50, 50}},
     };
     Leopard.Parts = {
         {1, S::Sphere, {0, -20, 64}, {}, {50, 100, 46}, 0},
@@ -630,15 +752,25 @@ TArray<FStandInSkeletalMesh> BuildSkeletalMeshes() {
         {2, S::Sphere, {8, 40, 90}, {}, {9, 9, 5}, 1},
     };
     Leopard.Clips = {
-        {"/Game/Jolly/Animals/Leopard/Leopard_Anim_Armature_Idle.Leopard_Anim_Armature_Idle", 2.5f,
+        {"/Game/Jolly/Animals/Leopard/Leopard_Anim_Armature_Idle.Leopard_Anim_Armature_Idle",
+         2.5f,
          {{3, {3, 5, 0}, 1}, {4, {0, 0, 10}, 1}}},
-        {"/Game/Jolly/Animals/Leopard/Leopard_Anim_Armature_Run.Leopard_Anim_Armature_Run", 0.6f,
-         {{5, {30, 0, 0}, 1}, {6, {30, 0, 0}, 1, 3.14159f}, {7, {30, 0, 0}, 1, 3.14159f}, {8, {30, 0, 0}, 1},
+        {"/Game/Jolly/Animals/Leopard/Leopard_Anim_Armature_Run.Leopard_Anim_Armature_Run",
+         0.6f,
+         {{5, {30, 0, 0}, 1},
+          {6, {30, 0, 0}, 1, 3.14159f},
+          {7, {30, 0, 0}, 1, 3.14159f},
+          {8, {30, 0, 0}, 1},
           {1, {4, 0, 0}, 2}}},
-        {"/Game/Jolly/Animals/Leopard/Leopard_Anim_Armature_Catch.Leopard_Anim_Armature_Catch", 0.8f,
+        {"/Game/Jolly/Animals/Leopard/Leopard_Anim_Armature_Catch.Leopard_Anim_Armature_Catch",
+         0.8f,
          {{3, {-25, 0, 0}, 0.5f}, {5, {-40, 0, 0}, 0.5f}, {6, {-40, 0, 0}, 0.5f}}},
-        {"/Game/Jolly/Animals/Leopard/Leopard_Anim_Armature_Pounce.Leopard_Anim_Armature_Pounce", 0.7f,
-         {{1, {-15, 0, 0}, 0.5f}, {5, {-50, 0, 0}, 0.5f}, {6, {-50, 0, 0}, 0.5f}, {7, {40, 0, 0}, 0.5f},
+        {"/Game/Jolly/Animals/Leopard/Leopard_Anim_Armature_Pounce.Leopard_Anim_Armature_Pounce",
+         0.7f,
+         {{1, {-15, 0, 0}, 0.5f},
+          {5, {-50, 0, 0}, 0.5f},
+          {6, {-50, 0, 0}, 0.5f},
+          {7, {40, 0, 0}, 0.5f},
           {8, {40, 0, 0}, 0.5f}}},
     };
     Out.Add(Leopard);
@@ -650,19 +782,17 @@ TArray<FStandInSkeletalMesh> BuildSkeletalMeshes() {
     Seagull.SlotMaterials = {"/Engine/StandIn/M_White.M_White", "/Engine/StandIn/M_Grey.M_Grey",
                              "/Engine/StandIn/M_Orange.M_Orange"};
     Seagull.Bones = {
-        {"Root", -1, {0, 0, 0}}, {"Body", 0, {0, 0, 0}}, {"Head", 1, {0, 11, 3}},
+        {"Root", -1, {0, 0, 0}},  {"Body", 0, {0, 0, 0}},  {"Head", 1, {0, 11, 3}},
         {"WingR", 1, {-4, 0, 2}}, {"WingL", 1, {4, 0, 2}},
     };
     Seagull.Parts = {
-        {1, S::Sphere, {0, 0, 0}, {}, {10, 24, 9}, 0},
-        {1, S::Cone, {0, -14, 0}, {0, 0, 90}, {8, 4, 8}, 1},
-        {2, S::Sphere, {0, 12, 4}, {}, {8, 9, 8}, 0},
-        {2, S::Cone, {0, 19, 3}, {0, 0, -90}, {3, 3, 6}, 2},
-        {3, S::Cube, {-15, 0, 2}, {}, {26, 9, 1.5}, 1},
-        {4, S::Cube, {15, 0, 2}, {}, {26, 9, 1.5}, 1},
+        {1, S::Sphere, {0, 0, 0}, {}, {10, 24, 9}, 0},  {1, S::Cone, {0, -14, 0}, {0, 0, 90}, {8, 4, 8}, 1},
+        {2, S::Sphere, {0, 12, 4}, {}, {8, 9, 8}, 0},   {2, S::Cone, {0, 19, 3}, {0, 0, -90}, {3, 3, 6}, 2},
+        {3, S::Cube, {-15, 0, 2}, {}, {26, 9, 1.5}, 1}, {4, S::Cube, {15, 0, 2}, {}, {26, 9, 1.5}, 1},
     };
     Seagull.Clips = {
-        {"/Game/Jolly/Animals/Seagull/SK_Seagull_Anim.SK_Seagull_Anim", 0.8f,
+        {"/Game/Jolly/Animals/Seagull/SK_Seagull_Anim.SK_Seagull_Anim",
+         0.8f,
          {{3, {35, 0, 0}, 1}, {4, {-35, 0, 0}, 1}, {1, {0, 0, 3}, 1}}},
     };
     Out.Add(Seagull);

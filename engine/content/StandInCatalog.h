@@ -4,27 +4,19 @@
 // the icons, and the skeletal stand-ins with their bones and clips.
 #pragma once
 
-#include <functional>
-
 #include "engine/core/Containers.h"
 #include "engine/core/Math.h"
 #include "engine/core/String.h"
 #include "engine/world/StaticMesh.h"
 
-class UObject;
-
-// Receives each stand-in asset under its object path ("/Game/Jolly/Props/Cozy/Tree1.Tree1"); the
-// receiver owns it.
-using FStandInSink = std::function<void(const FString& ObjectPath, UObject* Asset)>;
-
-// Builds every static mesh, material and texture stand-in, in table order.
-void BuildStandInCatalog(const FStandInSink& Sink);
+// The static meshes, materials and item icons are registered with the asset registry by
+// RegisterStandInCatalog (declared in AssetRegistry.h).
 
 // Skeletal stand-ins as data. A part hangs on a bone and is placed in the mesh's reference pose; it
 // follows the bone's motion relative to that pose.
 struct FStandInBone {
     const char* Name;
-    int32 Parent;  // index in the bone list, -1 for the root
+    int32 Parent;      // index in the bone list, -1 for the root
     FVector Location;  // reference position in mesh space
 };
 struct FStandInBonePart {

@@ -8,25 +8,54 @@
 namespace {
 TArray<FKeyNameRow> BuildTable() {
     TArray<FKeyNameRow> Rows = {
-        {SDLK_SPACE, "SpaceBar"},         {SDLK_RETURN, "Enter"},           {SDLK_KP_ENTER, "Enter"},
-        {SDLK_ESCAPE, "Escape"},          {SDLK_BACKSPACE, "BackSpace"},    {SDLK_TAB, "Tab"},
-        {SDLK_UP, "Up"},                  {SDLK_DOWN, "Down"},              {SDLK_LEFT, "Left"},
-        {SDLK_RIGHT, "Right"},            {SDLK_LSHIFT, "LeftShift"},       {SDLK_RSHIFT, "RightShift"},
-        {SDLK_LCTRL, "LeftControl"},      {SDLK_RCTRL, "RightControl"},     {SDLK_LALT, "LeftAlt"},
-        {SDLK_RALT, "RightAlt"},          {SDLK_LGUI, "LeftCommand"},       {SDLK_RGUI, "RightCommand"},
-        {SDLK_CAPSLOCK, "CapsLock"},      {SDLK_PAGEUP, "PageUp"},          {SDLK_PAGEDOWN, "PageDown"},
-        {SDLK_HOME, "Home"},              {SDLK_END, "End"},                {SDLK_INSERT, "Insert"},
-        {SDLK_DELETE, "Delete"},          {SDLK_PAUSE, "Pause"},            {SDLK_SEMICOLON, "Semicolon"},
-        {SDLK_EQUALS, "Equals"},          {SDLK_COMMA, "Comma"},            {SDLK_MINUS, "Hyphen"},
-        {SDLK_PERIOD, "Period"},          {SDLK_SLASH, "Slash"},            {SDLK_BACKQUOTE, "Tilde"},
-        {SDLK_LEFTBRACKET, "LeftBracket"}, {SDLK_BACKSLASH, "Backslash"},  {SDLK_RIGHTBRACKET, "RightBracket"},
-        {SDLK_QUOTE, "Apostrophe"},       {SDLK_KP_PLUS, "Add"},            {SDLK_KP_MINUS, "Subtract"},
-        {SDLK_KP_MULTIPLY, "Multiply"},   {SDLK_KP_DIVIDE, "Divide"},       {SDLK_KP_PERIOD, "Decimal"},
+        {SDLK_SPACE, "SpaceBar"},
+        {SDLK_RETURN, "Enter"},
+        {SDLK_KP_ENTER, "Enter"},
+        {SDLK_ESCAPE, "Escape"},
+        {SDLK_BACKSPACE, "BackSpace"},
+        {SDLK_TAB, "Tab"},
+        {SDLK_UP, "Up"},
+        {SDLK_DOWN, "Down"},
+        {SDLK_LEFT, "Left"},
+        {SDLK_RIGHT, "Right"},
+        {SDLK_LSHIFT, "LeftShift"},
+        {SDLK_RSHIFT, "RightShift"},
+        {SDLK_LCTRL, "LeftControl"},
+        {SDLK_RCTRL, "RightControl"},
+        {SDLK_LALT, "LeftAlt"},
+        {SDLK_RALT, "RightAlt"},
+        {SDLK_LGUI, "LeftCommand"},
+        {SDLK_RGUI, "RightCommand"},
+        {SDLK_CAPSLOCK, "CapsLock"},
+        {SDLK_PAGEUP, "PageUp"},
+        {SDLK_PAGEDOWN, "PageDown"},
+        {SDLK_HOME, "Home"},
+        {SDLK_END, "End"},
+        {SDLK_INSERT, "Insert"},
+        {SDLK_DELETE, "Delete"},
+        {SDLK_PAUSE, "Pause"},
+        {SDLK_SEMICOLON, "Semicolon"},
+        {SDLK_EQUALS, "Equals"},
+        {SDLK_COMMA, "Comma"},
+        {SDLK_MINUS, "Hyphen"},
+        {SDLK_PERIOD, "Period"},
+        {SDLK_SLASH, "Slash"},
+        {SDLK_BACKQUOTE, "Tilde"},
+        {SDLK_LEFTBRACKET, "LeftBracket"},
+        {SDLK_BACKSLASH, "Backslash"},
+        {SDLK_RIGHTBRACKET, "RightBracket"},
+        {SDLK_QUOTE, "Apostrophe"},
+        {SDLK_KP_PLUS, "Add"},
+        {SDLK_KP_MINUS, "Subtract"},
+        {SDLK_KP_MULTIPLY, "Multiply"},
+        {SDLK_KP_DIVIDE, "Divide"},
+        {SDLK_KP_PERIOD, "Decimal"},
     };
-    static const char* const Digits[] = {"Zero", "One", "Two", "Three", "Four",
+    static const char* const Digits[] = {"Zero", "One", "Two",   "Three", "Four",
                                          "Five", "Six", "Seven", "Eight", "Nine"};
-    static const char* const PadDigits[] = {"NumPadZero", "NumPadOne", "NumPadTwo",   "NumPadThree", "NumPadFour",
-                                            "NumPadFive", "NumPadSix", "NumPadSeven", "NumPadEight", "NumPadNine"};
+    static const char* const PadDigits[] = {"NumPadZero",  "NumPadOne",  "NumPadTwo", "NumPadThree",
+                                            "NumPadFour",  "NumPadFive", "NumPadSix", "NumPadSeven",
+                                            "NumPadEight", "NumPadNine"};
     static const char* const Letters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
                                           "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
     static const char* const Functions[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
@@ -58,7 +87,11 @@ FKey KeyFromSDLKey(int32 SDLKey) {
 
 FKey KeyFromMouseButton(uint8 SDLButton) {
     // SDL numbers the buttons left, middle, right, X1, X2 from 1.
-    static const char* const ByButton[] = {nullptr, "LeftMouseButton", "MiddleMouseButton", "RightMouseButton",
-                                           "ThumbMouseButton", "ThumbMouseButton2"};
+    static const char* const ByButton[] = {nullptr,
+                                           "LeftMouseButton",
+                                           "MiddleMouseButton",
+                                           "RightMouseButton",
+                                           "ThumbMouseButton",
+                                           "ThumbMouseButton2"};
     return SDLButton < std::size(ByButton) && ByButton[SDLButton] ? FKey(ByButton[SDLButton]) : FKey();
 }

@@ -5,7 +5,8 @@
 #include "engine/render/KeyNames.h"
 #include "engine/world/PlayerController.h"
 
-void TranslateSDLEvent(const SDL_Event& Event, const FVector2D& PixelScale, TArray<FPlatformInputEvent>& Out) {
+void TranslateSDLEvent(const SDL_Event& Event, const FVector2D& PixelScale,
+                       TArray<FPlatformInputEvent>& Out) {
     FPlatformInputEvent E;
     switch (Event.type) {
         case SDL_QUIT:
@@ -38,7 +39,8 @@ void TranslateSDLEvent(const SDL_Event& Event, const FVector2D& PixelScale, TArr
             return;
         }
         case SDL_MOUSEWHEEL: {
-            const int32 Steps = Event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -Event.wheel.y : Event.wheel.y;
+            const int32 Steps =
+                Event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -Event.wheel.y : Event.wheel.y;
             if (Steps == 0) return;
             E.Key = Steps > 0 ? EKeys::MouseScrollUp : EKeys::MouseScrollDown;
             for (int32 I = 0; I < FMath::Abs(Steps); ++I) {

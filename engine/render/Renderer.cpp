@@ -29,7 +29,8 @@ bool FRenderer::PumpInput(APlayerController* Controller) {
     if (!IsReady()) return true;
     int WindowW = 1, WindowH = 1;
     SDL_GetWindowSize(Context.Window.GetSDLWindow(), &WindowW, &WindowH);
-    const FVector2D Scale(double(GetWidth()) / FMath::Max(WindowW, 1), double(GetHeight()) / FMath::Max(WindowH, 1));
+    const FVector2D Scale(double(GetWidth()) / FMath::Max(WindowW, 1),
+                          double(GetHeight()) / FMath::Max(WindowH, 1));
     TArray<FPlatformInputEvent> Events;
     SDL_Event Event;
     while (SDL_PollEvent(&Event)) TranslateSDLEvent(Event, Scale, Events);

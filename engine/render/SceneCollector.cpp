@@ -17,11 +17,16 @@ constexpr double ShapeRadius = 86.7;
 
 EDrawShape ToDrawShape(EBasicShape Shape) {
     switch (Shape) {
-        case EBasicShape::Cube: return EDrawShape::Cube;
-        case EBasicShape::Sphere: return EDrawShape::Sphere;
-        case EBasicShape::Cylinder: return EDrawShape::Cylinder;
-        case EBasicShape::Plane: return EDrawShape::Plane;
-        case EBasicShape::Cone: return EDrawShape::Cone;
+        case EBasicShape::Cube:
+            return EDrawShape::Cube;
+        case EBasicShape::Sphere:
+            return EDrawShape::Sphere;
+        case EBasicShape::Cylinder:
+            return EDrawShape::Cylinder;
+        case EBasicShape::Plane:
+            return EDrawShape::Plane;
+        case EBasicShape::Cone:
+            return EDrawShape::Cone;
     }
     return EDrawShape::Cube;
 }
@@ -29,7 +34,8 @@ EDrawShape ToDrawShape(EBasicShape Shape) {
 FVector Column(const FRenderMatrix& M, int C) { return {M.At(0, C), M.At(1, C), M.At(2, C)}; }
 
 double MaxAxisScale(const FRenderMatrix& M) {
-    return std::sqrt(FMath::Max(Column(M, 0).SizeSquared(), FMath::Max(Column(M, 1).SizeSquared(), Column(M, 2).SizeSquared())));
+    return std::sqrt(FMath::Max(Column(M, 0).SizeSquared(),
+                                FMath::Max(Column(M, 1).SizeSquared(), Column(M, 2).SizeSquared())));
 }
 }  // namespace
 
@@ -59,8 +65,10 @@ FResolvedMaterial ResolveMaterial(const UMaterialInterface* M) {
     if (M->GetTextureParameterValue("Icon", Icon)) R.Icon = Icon;
     if (const UMaterial* Base = const_cast<UMaterialInterface*>(M)->GetMaterial()) {
         R.bUnlit = Base->ShadingModel == FName("Unlit");
-        if (Base->BlendMode == FName("Translucent")) R.Blend = EDrawBlend::Translucent;
-        else if (Base->BlendMode == FName("Additive")) R.Blend = EDrawBlend::Additive;
+        if (Base->BlendMode == FName("Translucent"))
+            R.Blend = EDrawBlend::Translucent;
+        else if (Base->BlendMode == FName("Additive"))
+            R.Blend = EDrawBlend::Additive;
     }
     if (R.Blend == EDrawBlend::Opaque) R.Opacity = 1.f;
     return R;
@@ -83,7 +91,8 @@ const TArray<FRenderMatrix>& FSceneCollector::PartMatrices(const UStaticMesh& Me
     TArray<FRenderMatrix>& Cached = Parts[Mesh.GetUniqueID()];
     if (Cached.Num() != Mesh.Parts.Num()) {
         Cached.Empty();
-        for (const FMeshShapePart& Part : Mesh.Parts) Cached.Add(FRenderMatrix::FromTransform(Part.Transform));
+        for (const FMeshShapePart& Part : Mesh.Parts)
+            Cached.Add(FRenderMatrix::FromTransform(Part.Transform));
     }
     return Cached;
 }
@@ -112,7 +121,8 @@ void FSceneCollector::AddMesh(const UStaticMesh& Mesh, const UPrimitiveComponent
             Over.Color = O.Color;
             Over.Glow = O.Glow;
             Over.Opacity = O.Blend == EDrawBlend::Opaque ? 1.f : O.Opacity;
-            Out.Bucket(O.Blend == EDrawBlend::Opaque ? EDrawBlend::Translucent : O.Blend, ToDrawShape(Part.Shape))
+            Out.Bucket(O.Blend == EDrawBlend::Opaque ? EDrawBlend::Translucent : O.Blend,
+                       ToDrawShape(Part.Shape))
                 .Add(Over);
         }
     }
@@ -125,13 +135,17 @@ void FSceneCollector::Collect(const UWorld& World, const FSceneViewInfo& View, c
     Materials.clear();
     {
         // Side planes of the view through the eye, widened a little for the off-centre offset.
-        const double Aspect = View.AspectRatio > 0 ? View.AspectRatio : double(FMath::Max(View.Width, 1)) / FMath::Max(View.Height, 1);
-        const double TanX = std::tan(FMath::DegreesToRadians(View.FOV) * 0.5) * (1.0 + std::abs(View.OffCenterProjectionOffset.X));
-        const double TanY = std::tan(FMath::DegreesToRadians(View.FOV) * 0.5) / Aspect * (1.0 + std::abs(View.OffCenterProjectionOffset.Y));
+        const double Aspect = View.AspectRatio > 0
+                                  ? View.AspectRatio
+                                  : double(FMath::Max(View.Width, 1)) / FMath::Max(View.Height, 1);
+        const double TanX = std::tan(FMath::DegreesToRadians(View.FOV) * 0.5) *
+                            (1.0 + std::abs(View.OffCenterProjectionOffset.X));
+        const double TanY = std::tan(FMath::DegreesToRadians(View.FOV) * 0.5) / Aspect *
+                            (1.0 + std::abs(View.OffCenterProjectionOffset.Y));
         const FVector F = View.Rotation.Vector(), R = View.Rotation.RotateVector({0, 1, 0}),
                       U = View.Rotation.RotateVector({0, 0, 1});
         Frustum.Eye = View.Location;
-        Frustum.Normals[0] = (F * TanX + R).GetSafeNormal();   // left plane: inward normal leans right
+        Frustum.Normals[0] = (F * TanX + R).GetSafeNormal();  // left plane: inward normal leans right
         Frustum.Normals[1] = (F * TanX - R).GetSafeNormal();
         Frustum.Normals[2] = (F * TanY + U).GetSafeNormal();
         Frustum.Normals[3] = (F * TanY - U).GetSafeNormal();
@@ -170,13 +184,18 @@ void FSceneCollector::Collect(const UWorld& World, const FSceneViewInfo& View, c
                 D.WorldSize = Text->WorldSize * float(T.GetScale3D().Z);
                 D.XScale = Text->XScale;
                 D.YScale = Text->YScale;
-                D.HAlign = Text->HorizontalAlignment == EHTA_Center ? 1 : (Text->HorizontalAlignment == EHTA_Right ? 2 : 0);
-                D.VAlign = Text->VerticalAlignment == EVRTA_TextCenter ? 1 : (Text->VerticalAlignment == EVRTA_TextBottom ? 2 : 0);
+                D.HAlign = Text->HorizontalAlignment == EHTA_Center
+                               ? 1
+                               : (Text->HorizontalAlignment == EHTA_Right ? 2 : 0);
+                D.VAlign = Text->VerticalAlignment == EVRTA_TextCenter
+                               ? 1
+                               : (Text->VerticalAlignment == EVRTA_TextBottom ? 2 : 0);
                 D.Color = FLinearColor(Text->TextRenderColor);
                 if (Frustum.Contains(D.Origin, D.WorldSize * (D.Text.CharLen() + 1))) Out.Texts.Add(D);
             } else if (auto* Board = Cast<UMaterialBillboardComponent>(Comp)) {
                 const FVector Centre = Board->GetComponentLocation();
-                const FVector Right = View.Rotation.RotateVector({0, 1, 0}), Up = View.Rotation.RotateVector({0, 0, 1});
+                const FVector Right = View.Rotation.RotateVector({0, 1, 0}),
+                              Up = View.Rotation.RotateVector({0, 0, 1});
                 for (const FMaterialSpriteElement& E : Board->Elements) {
                     if (E.bSizeIsInScreenSpace) continue;
                     if (!Frustum.Contains(Centre, FMath::Max(E.BaseSizeX, E.BaseSizeY))) continue;
@@ -185,10 +204,12 @@ void FSceneCollector::Collect(const UWorld& World, const FSceneViewInfo& View, c
                     Q.Centre = Centre;
                     Q.HalfX = Right * (E.BaseSizeX * 0.5);
                     Q.HalfY = Up * (E.BaseSizeY * 0.5);
-                    Q.Color = FLinearColor(M.Color.R, M.Color.G, M.Color.B, M.Blend == EDrawBlend::Opaque ? 1.f : M.Opacity);
+                    Q.Color = FLinearColor(M.Color.R, M.Color.G, M.Color.B,
+                                           M.Blend == EDrawBlend::Opaque ? 1.f : M.Opacity);
                     Q.Glow = M.Glow;
                     Q.Texture = GetTextureResource(M.Icon);
-                    Q.Blend = M.Blend == EDrawBlend::Additive ? EDrawBlend::Additive : EDrawBlend::Translucent;
+                    Q.Blend =
+                        M.Blend == EDrawBlend::Additive ? EDrawBlend::Additive : EDrawBlend::Translucent;
                     Out.Quads.Add(Q);
                 }
             } else if (auto* Sun = Cast<UDirectionalLightComponent>(Comp)) {

@@ -34,7 +34,8 @@ class FSceneCollector {
 public:
     // Replaces the list's contents with the world seen through View. ViewTarget is the actor the view
     // belongs to (for components only their owner sees, or only others see); it may be null.
-    void Collect(const UWorld& World, const FSceneViewInfo& View, const AActor* ViewTarget, FSceneDrawList& Out);
+    void Collect(const UWorld& World, const FSceneViewInfo& View, const AActor* ViewTarget,
+                 FSceneDrawList& Out);
 
 private:
     struct FFrustum {

@@ -1,7 +1,7 @@
-#include "engine/render/KeyNames.h"
-
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+
+#include "engine/render/KeyNames.h"
 
 TEST(KeyNames, MapsSDLKeysToTheEngineKeys) {
     struct FCase {
@@ -9,15 +9,40 @@ TEST(KeyNames, MapsSDLKeysToTheEngineKeys) {
         const char* Name;
     };
     const FCase Cases[] = {
-        {SDLK_a, "A"},           {SDLK_z, "Z"},                 {SDLK_0, "Zero"},           {SDLK_9, "Nine"},
-        {SDLK_SPACE, "SpaceBar"}, {SDLK_RETURN, "Enter"},       {SDLK_KP_ENTER, "Enter"},   {SDLK_ESCAPE, "Escape"},
-        {SDLK_BACKSPACE, "BackSpace"}, {SDLK_TAB, "Tab"},       {SDLK_UP, "Up"},            {SDLK_DOWN, "Down"},
-        {SDLK_LEFT, "Left"},     {SDLK_RIGHT, "Right"},         {SDLK_LSHIFT, "LeftShift"}, {SDLK_RSHIFT, "RightShift"},
-        {SDLK_LCTRL, "LeftControl"}, {SDLK_RCTRL, "RightControl"}, {SDLK_F1, "F1"},         {SDLK_F2, "F2"},
-        {SDLK_F12, "F12"},       {SDLK_PAGEUP, "PageUp"},       {SDLK_PAGEDOWN, "PageDown"}, {SDLK_QUOTE, "Apostrophe"},
-        {SDLK_COMMA, "Comma"},   {SDLK_MINUS, "Hyphen"},        {SDLK_PERIOD, "Period"},    {SDLK_SLASH, "Slash"},
-        {SDLK_SEMICOLON, "Semicolon"}, {SDLK_EQUALS, "Equals"}, {SDLK_LEFTBRACKET, "LeftBracket"},
-        {SDLK_BACKSLASH, "Backslash"}, {SDLK_RIGHTBRACKET, "RightBracket"}, {SDLK_BACKQUOTE, "Tilde"},
+        {SDLK_a, "A"},
+        {SDLK_z, "Z"},
+        {SDLK_0, "Zero"},
+        {SDLK_9, "Nine"},
+        {SDLK_SPACE, "SpaceBar"},
+        {SDLK_RETURN, "Enter"},
+        {SDLK_KP_ENTER, "Enter"},
+        {SDLK_ESCAPE, "Escape"},
+        {SDLK_BACKSPACE, "BackSpace"},
+        {SDLK_TAB, "Tab"},
+        {SDLK_UP, "Up"},
+        {SDLK_DOWN, "Down"},
+        {SDLK_LEFT, "Left"},
+        {SDLK_RIGHT, "Right"},
+        {SDLK_LSHIFT, "LeftShift"},
+        {SDLK_RSHIFT, "RightShift"},
+        {SDLK_LCTRL, "LeftControl"},
+        {SDLK_RCTRL, "RightControl"},
+        {SDLK_F1, "F1"},
+        {SDLK_F2, "F2"},
+        {SDLK_F12, "F12"},
+        {SDLK_PAGEUP, "PageUp"},
+        {SDLK_PAGEDOWN, "PageDown"},
+        {SDLK_QUOTE, "Apostrophe"},
+        {SDLK_COMMA, "Comma"},
+        {SDLK_MINUS, "Hyphen"},
+        {SDLK_PERIOD, "Period"},
+        {SDLK_SLASH, "Slash"},
+        {SDLK_SEMICOLON, "Semicolon"},
+        {SDLK_EQUALS, "Equals"},
+        {SDLK_LEFTBRACKET, "LeftBracket"},
+        {SDLK_BACKSLASH, "Backslash"},
+        {SDLK_RIGHTBRACKET, "RightBracket"},
+        {SDLK_BACKQUOTE, "Tilde"},
         {SDLK_KP_5, "NumPadFive"},
     };
     for (const FCase& C : Cases) EXPECT_EQ(KeyFromSDLKey(C.SDLKey), FKey(C.Name)) << C.Name;

@@ -1,10 +1,9 @@
-#include "engine/render/Renderer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/world/CameraActor.h"
 #include "engine/world/HUD.h"
@@ -99,7 +98,8 @@ TEST(Renderer, DrawsTheWorldThroughThePlayersCameraWithItsHud) {
     Renderer.RenderFrame(F.World, F.PC, false);
     const int32 W = Renderer.GetWidth(), H = Renderer.GetHeight();
     const TArray<FColor> Pixels = Renderer.ReadPixels();
-    if (const char* Dump = std::getenv("ICEBOUND_RENDER_DUMP")) WritePNG(FString(Dump) + "/world.png", W, H, Pixels);
+    if (const char* Dump = std::getenv("ICEBOUND_RENDER_DUMP"))
+        WritePNG(FString(Dump) + "/world.png", W, H, Pixels);
 
     const FColor Sky = At(Pixels, W, W / 2, 2);
     EXPECT_GT(Sky.B, Sky.R) << "sky at the top";
