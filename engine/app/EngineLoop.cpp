@@ -1,5 +1,6 @@
 #include "engine/app/EngineLoop.h"
 
+#include "engine/anim/AnimationUpdate.h"
 #include "engine/core/App.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/ConsoleManager.h"
@@ -28,6 +29,7 @@ FString FEngineLoop::GetStartURL(const char* CommandLine, const FString& Project
 
 bool FEngineLoop::Init(FEngineLoopParams InParams) {
     Params = std::move(InParams);
+    if (!Params.UpdateAnimation) Params.UpdateAnimation = &FAnimationUpdate::UpdateWorld;
     const char* Cmd = FCommandLine::Get();
     Clock = FFrameClock::FromCommandLine(Cmd);
     if (Params.ClockMode) Clock = FFrameClock(*Params.ClockMode, Clock.GetFixedDelta());

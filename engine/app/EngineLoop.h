@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/app/FrameClock.h"
 #include "engine/app/ProjectConfig.h"
@@ -35,7 +36,7 @@ struct FEngineLoopParams {
     // Back ends the program provides; a missing one means no rendering or no networking.
     std::function<std::unique_ptr<IRenderBackend>()> MakeRenderer;
     std::function<std::unique_ptr<INetBackend>()> MakeNet;
-    // Animation step of the frame (engine/anim), when the program has one.
+    // Animation step of the frame; engine/anim's FAnimationUpdate::UpdateWorld when left empty.
     std::function<void(UWorld*, float)> UpdateAnimation;
     // Overrides the clock the command line asks for (tests use Manual).
     std::optional<EClockMode> ClockMode;

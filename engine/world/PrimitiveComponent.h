@@ -31,6 +31,9 @@ public:
     ECollisionEnabled::Type GetCollisionEnabled() const { return CollisionEnabled; }
     void SetGenerateOverlapEvents(bool b) { bGenerateOverlapEvents = b; }
     void SetRenderCustomDepth(bool b) { bRenderCustomDepth = b; }
+    // Grows the bounds used for culling (a mesh whose pose leaves its rest bounds).
+    void SetBoundsScale(float Scale) { BoundsScale = Scale; }
+    float BoundsScale = 1.f;
     // The renderer draws this component only when it is the owner's view (hats of the local player...).
     bool bOnlyOwnerSee = false;
     bool bOwnerNoSee = false;

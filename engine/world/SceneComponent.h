@@ -88,6 +88,8 @@ public:
     // Where children attached to SocketName sit, in world space; the component itself when unknown.
     virtual FTransform GetSocketTransform(const FName& SocketName) const;
     virtual bool DoesSocketExist(const FName& SocketName) const { return false; }
+    FVector GetSocketLocation(const FName& SocketName) const { return GetSocketTransform(SocketName).GetLocation(); }
+    FRotator GetSocketRotation(const FName& SocketName) const { return GetSocketTransform(SocketName).Rotator(); }
 
     // Visibility: bVisible is this component's own flag; hidden-in-game hides it while playing.
     void SetVisibility(bool bNewVisibility, bool bPropagateToChildren = false);

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "engine/anim/AnimSequence.h"
+#include "engine/anim/AnimationUpdate.h"
+#include "engine/anim/SkeletalMeshComponent.h"
+#include "engine/world/World.h"
+
+namespace {
+
+void ExpectNear(const FVector& A, const FVector& B, double Tol = 1e-4) {
+    EXPECT_NEAR(A.X, B.X, Tol);
+    EXPECT_NEAR(A.Y, B.Y, Tol);
+    EXPECT_NEAR(A.Z, B.Z, Tol);
+}
+
+// Root at the origin, "Spine" 50 up, "Arm" 20 along +X from the spine.
+USkeletalMesh* MakeMesh() {
+    USkeletalMesh* Mesh = NewObject<USkeletalMesh>();
+    FReferenceSkeleton& S = Mesh->RefSkeleton;
+    S.AddBone("Root", INDEX_NONE, FTransform());
+    S.AddBone("Spine", 0, FTransform(FVector(0, 0, 50)));
+    S.AddBone("Arm", 1, FTransform(FVector(20, 0, 0)));
+    return Mesh;
+}
+
+TArray<FString> Order;
+
+class FProbeProxy : public FAnimInstanceProxy {
+public:
+    using FAnimInstanceProxy::FAnimInstanceProxy;
+    void PreUpdate(UAnimInstance*, float) override {
+        Order.Add("PreUpdate");
+        Copy = Twist;
+    }
+    bool Evaluate(FPoseContext& Output) override {
+        Order.Add("Evaluate");
+        Output.ResetToRefPose();
+        const int32 Spine = Output.Pose.FindBoneIndex("Spine");
+        if (Spine == INDEX_NONE) return true;
+        FComponentSpacePose CS(Output.Pose);
+        FTransform T = CS.GetComponentSpaceTransform(Spine);
+        T.SetRotation(FRotator(0, Copy, 0).Quaternion() * T.GetRotation());
+        CS.SetComponentSpaceTransform(Spine, T);
+        CS.ConvertToLocalPoses(Output.Pose);
+        return true;
+    }
+    float Copy = 0;
+    static inline float Twist = 0;
+};
+
+class UProbeAnim : public UAnimInstance {
+    DECLARE_CLASS(UProbeAnim, UAnimInstance)
+public:
+    void NativeUpdateAnimation(float) override { Order.Add("NativeUpdate"); }
+    FAnimInstanceProxy* CreateAnimInstanceProxy() override { return new FProbeProxy(this); }
+};
+
+class AMeshActor : public AActor {
+    DECLARE_CLASS(AMeshActor, AActor)
+public:
+    AMeshActor() {
+        Mesh = CreateDefaultSubobject<USkeletalMeshComponent>("Mesh");
+        SetRootComponent(Mesh);
+        Hat = CreateDefaultSubobject<USceneComponent>("Hat");
+        Hat->SetupAttachment(Mesh, "Arm");
+        Hat->SetRelativeLocation(FVector(0, 0, 5));
+    }
+    USkeletalMeshComponent* Mesh;
+    USceneComponent* Hat;
+};
+
+}  // namespace
+
+TEST(SkeletalMesh, ReferencePoseInComponentSpace) {
+    USkeletalMesh* Mesh = MakeMesh();
+    ExpectNear(Mesh->GetRefSkeleton().GetComponentSpaceRefTransform(2).GetLocation(), FVector(20, 0, 50));
+    EXPECT_EQ(Mesh->GetRefSkeleton().FindBoneIndex("arm"), 2);
+    EXPECT_EQ(Mesh->GetRefSkeleton().FindBoneIndex("AlienHead5"), INDEX_NONE);
+}
+
+TEST(SkeletalMesh, TurningABoneInComponentSpaceCarriesItsChildren) {
+    USkeletalMesh* Mesh = MakeMesh();
+    FCompactPose Pose;
+    Pose.Skeleton = &Mesh->GetRefSkeleton();
+    Pose.ResetToRefPose();
+    FComponentSpacePose CS(Pose);
+    FTransform Spine = CS.GetComponentSpaceTransform(1);
+    Spine.SetRotation(FRotator(0, 90, 0).Quaternion());
+    CS.SetComponentSpaceTransform(1, Spine);
+    ExpectNear(CS.GetComponentSpaceTransform(2).GetLocation(), FVector(0, 20, 50));
+    CS.ConvertToLocalPoses(Pose);
+    ExpectNear(FComponentSpacePose(Pose).GetComponentSpaceTransform(2).GetLocation(), FVector(0, 20, 50));
+}
+
+TEST(AnimSequence, SamplesKeysBetweenTimesAndIgnoresUnknownBones) {
+    USkeletalMesh* Mesh = MakeMesh();
+    UAnimSequence* Clip = NewObject<UAnimSequence>();
+    Clip->SequenceLength = 1.f;
+    Clip->Tracks.Add(FBoneTrack{"Spine", {0.f, 1.f}, {FTransform(FVector(0, 0, 50)), FTransform(FVector(0, 0, 70))}});
+    Clip->Tracks.Add(FBoneTrack{"NoSuchBone", {0.f}, {FTransform(FVector(9, 9, 9))}});
+    FCompactPose Pose;
+    Pose.Skeleton = &Mesh->GetRefSkeleton();
+    Clip->GetAnimationPose(Pose, 0.25);
+    ExpectNear(Pose.Bones[1].GetLocation(), FVector(0, 0, 55));
+    Clip->GetAnimationPose(Pose, 5.0);
+    ExpectNear(Pose.Bones[1].GetLocation(), FVector(0, 0, 70));
+    ExpectNear(Pose.Bones[2].GetLocation(), FVector(20, 0, 0));
+}
+
+TEST(SkeletalMeshComponent, ProxyRunsAfterTheGameThreadCopyAndSocketsFollowThePose) {
+    UWorld World;
+    World.BeginPlay();
+    AMeshActor* A = World.SpawnActor<AMeshActor>(FVector(100, 0, 0));
+    A->Mesh->SetSkeletalMesh(MakeMesh());
+    // Before any evaluation, sockets sit at the reference pose.
+    ExpectNear(A->Mesh->GetSocketLocation("Arm"), FVector(120, 0, 50));
+    ExpectNear(A->Hat->GetComponentLocation(), FVector(120, 0, 55));
+    ExpectNear(A->Mesh->GetSocketLocation("NoSuchBone"), FVector(100, 0, 0));
+
+    A->Mesh->SetAnimInstanceClass(UProbeAnim::StaticClass());
+    ASSERT_NE(Cast<UProbeAnim>(A->Mesh->GetAnimInstance()), nullptr);
+    Order.Empty();
+    FProbeProxy::Twist = 90;
+    FAnimationUpdate::UpdateWorld(&World, 0.1f);
+    EXPECT_EQ(Order, (TArray<FString>{"NativeUpdate", "PreUpdate", "Evaluate"}));
+    ExpectNear(A->Mesh->GetSocketLocation("Arm"), FVector(100, 20, 50));
+    ExpectNear(A->Hat->GetComponentLocation(), FVector(100, 20, 55));
+}
+
+TEST(SkeletalMeshComponent, PlayAnimationLoopsOrHoldsTheEnd) {
+    UWorld World;
+    World.BeginPlay();
+    AMeshActor* A = World.SpawnActor<AMeshActor>();
+    A->Mesh->SetSkeletalMesh(MakeMesh());
+    UAnimSequence* Clip = NewObject<UAnimSequence>();
+    Clip->SequenceLength = 1.f;
+    Clip->Tracks.Add(FBoneTrack{"Spine", {0.f, 1.f}, {FTransform(FVector(0, 0, 50)), FTransform(FVector(0, 0, 150))}});
+    for (bool bLoop : {true, false}) {
+        A->Mesh->PlayAnimation(Clip, bLoop);
+        for (int I = 0; I < 5; ++I) FAnimationUpdate::UpdateWorld(&World, 0.25f);
+        // 1.25 s: a loop is a quarter in, a one-shot holds its last key.
+        ExpectNear(A->Mesh->GetSocketLocation("Spine"), FVector(0, 0, bLoop ? 75 : 150));
+    }
+}
