@@ -3,6 +3,10 @@
 #include <cmath>
 
 #include "engine/anim/AnimSequence.h"
+#include "engine/anim/SkeletalStandIns.h"
+
+// The stand-in skeletal content is known before any mesh is asked for.
+USkeletalMeshComponent::USkeletalMeshComponent() { RegisterSkeletalStandIns(); }
 
 void USkeletalMeshComponent::SetSkeletalMesh(USkeletalMesh* NewMesh) {
     SkeletalMesh = NewMesh;

@@ -17,7 +17,7 @@ enum class EVisibilityBasedAnimTickOption : uint8 {
 class USkeletalMeshComponent : public UPrimitiveComponent {
     DECLARE_CLASS(USkeletalMeshComponent, UPrimitiveComponent)
 public:
-    USkeletalMeshComponent() = default;
+    USkeletalMeshComponent();
 
     void SetSkeletalMesh(USkeletalMesh* NewMesh);
     void SetSkeletalMeshAsset(USkeletalMesh* NewMesh) { SetSkeletalMesh(NewMesh); }

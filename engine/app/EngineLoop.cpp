@@ -1,6 +1,7 @@
 #include "engine/app/EngineLoop.h"
 
 #include "engine/anim/AnimationUpdate.h"
+#include "engine/anim/SkeletalStandIns.h"
 #include "engine/core/App.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/ConsoleManager.h"
@@ -37,6 +38,7 @@ bool FEngineLoop::Init(FEngineLoopParams InParams) {
     if (FParse::Value(Cmd, "ExitAfterFrames=", Frames)) ExitAfterFrames = Frames;
     bDedicated = FParse::Param(Cmd, "server");
 
+    RegisterSkeletalStandIns();
     Engine = std::make_unique<UEngine>();
     GEngine = Engine.get();
     Engine->DefaultMapURL = Params.Project.GameDefaultMap;
@@ -216,8 +218,8 @@ void FEngineLoop::Exit() {
     DestroyWorld();
     if (GameInstance) GameInstance->Shutdown();
     if (Net) Net->Shutdown();
-    if (Renderer) Renderer->Shutdown();
     Net.reset();
+    // The renderer's destructor releases its GL objects while the window still exists.
     Renderer.reset();
     if (GEngine == Engine.get()) GEngine = nullptr;
     Engine.reset();

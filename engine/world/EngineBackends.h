@@ -36,6 +36,8 @@ public:
     virtual void ProcessInput(UWorld* World) = 0;
     // Render step: the world's scene from the local player's view, then its HUD.
     virtual void Draw(UWorld* World) = 0;
+    // Releases the window early; the main loop does not call it at exit, it destroys the back end,
+    // whose destructor must release everything in order.
     virtual void Shutdown() = 0;
 };
 

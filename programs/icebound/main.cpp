@@ -6,6 +6,7 @@
 #include "engine/core/App.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Parse.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/world/World.h"
 #include "game/module/JollyIcebound.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
 
     FEngineLoopParams Params;
     Params.Project = MakeProjectConfig();
+    Params.MakeRenderer = MakeRenderBackend;
     FEngineLoop Loop;
     if (!Loop.Init(std::move(Params))) return 1;
     PrintWorld(Loop.GetWorld());

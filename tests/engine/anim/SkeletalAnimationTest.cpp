@@ -3,6 +3,9 @@
 #include "engine/anim/AnimSequence.h"
 #include "engine/anim/AnimationUpdate.h"
 #include "engine/anim/SkeletalMeshComponent.h"
+#include "engine/anim/SkeletalStandIns.h"
+#include "engine/content/AssetRegistry.h"
+#include <cmath>
 #include "engine/world/World.h"
 
 namespace {
@@ -141,4 +144,27 @@ TEST(SkeletalMeshComponent, PlayAnimationLoopsOrHoldsTheEnd) {
         // 1.25 s: a loop is a quarter in, a one-shot holds its last key.
         ExpectNear(A->Mesh->GetSocketLocation("Spine"), FVector(0, 0, bLoop ? 75 : 150));
     }
+}
+
+TEST(SkeletalStandIns, PenguinHasTheNamedBonesAndItsClipsMoveThem) {
+    RegisterSkeletalStandIns();
+    auto* Penguin = Cast<USkeletalMesh>(
+        FAssetRegistry::Get().Load("/Game/Animal_pack_ultra_2/Meshes/Penguin/SK_penguin.SK_penguin"));
+    ASSERT_NE(Penguin, nullptr);
+    for (const char* Bone : {"AlienHead5", "AlienRibcage", "AlienRArm1", "AlienRArm2", "AlienRArmPalm", "AlienLArm1",
+                             "AlienLArm2", "AlienLArmPalm"})
+        EXPECT_NE(Penguin->GetRefSkeleton().FindBoneIndex(Bone), INDEX_NONE) << Bone;
+    EXPECT_TRUE(Penguin->GetBounds().bIsValid);
+    EXPECT_GT(Penguin->GetBounds().GetSize().Z, 50);
+
+    auto* Run = Cast<UAnimSequence>(FAssetRegistry::Get().Load(
+        "/Game/Animal_pack_ultra_2/Animations/penguin_run_anim.penguin_run_anim"));
+    ASSERT_NE(Run, nullptr);
+    EXPECT_FLOAT_EQ(Run->GetPlayLength(), 0.6f);
+    FCompactPose Pose;
+    Pose.Skeleton = &Penguin->GetRefSkeleton();
+    Run->GetAnimationPose(Pose, 0.15);  // a quarter cycle: the swings are at their peak
+    const int32 Arm = Pose.FindBoneIndex("AlienRArm1");
+    EXPECT_GT(std::fabs(Pose.Bones[Arm].Rotator().Roll), 20.0);
+    EXPECT_EQ(Pose.Bones[Arm].GetLocation(), Penguin->GetRefSkeleton().GetRefBonePose()[Arm].GetLocation());
 }
