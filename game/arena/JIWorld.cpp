@@ -1,5 +1,6 @@
 #include "game/arena/JIWorld.h"
 
+#include "engine/world/GameStateBase.h"
 #include "engine/world/InstancedStaticMeshComponent.h"
 #include "engine/world/Material.h"
 #include "engine/world/World.h"
@@ -30,12 +31,30 @@ bool AJIWorld::IsRenderingArena() const {
 
 UMaterialInstanceDynamic* AJIWorld::MakeMID(const char* MaterialPath, const FLinearColor& Color, float Glow,
                                             float Opacity) {
-    UMaterialInstanceDynamic* MID = UMaterialInstanceDynamic::Create(LoadRootedMaterial(MaterialPath), this);
+    UMaterialInstanceDynamic* MID = MakeEffectMID(this, MaterialPath, Color, Glow, Opacity);
+    Keep.Add(MID);
+    return MID;
+}
+
+UMaterialInstanceDynamic* AJIWorld::MakeEffectMID(UObject* User, const char* MaterialPath,
+                                                  const FLinearColor& Color, float Glow, float Opacity) {
+    UMaterialInstanceDynamic* MID = UMaterialInstanceDynamic::Create(LoadRootedMaterial(MaterialPath), User);
     MID->SetVectorParameterValue("Color", Color);
     MID->SetScalarParameterValue("Glow", Glow);
     MID->SetScalarParameterValue("Opacity", Opacity);
-    Keep.Add(MID);
     return MID;
+}
+
+float AJIWorld::Now() const {
+    const UWorld* W = GetWorld();
+    return W ? static_cast<float>(W->GetTimeSeconds()) : 0.f;
+}
+
+float AJIWorld::ServerNow() const {
+    const UWorld* W = GetWorld();
+    if (!W) return 0.f;
+    const AGameStateBase* State = W->GetGameState();
+    return static_cast<float>(State ? State->GetServerWorldTimeSeconds() : W->GetTimeSeconds());
 }
 
 UInstancedStaticMeshComponent* AJIWorld::AddISM(UStaticMesh* Mesh, UMaterialInterface* Material,

@@ -8,40 +8,13 @@
 #pragma once
 
 #include "engine/world/Actor.h"
+#include "game/arena/JIArenaVisuals.h"
 #include "game/arena/JITileMap.h"
 
 class UInstancedStaticMeshComponent;
-class UMaterialBillboardComponent;
-class UMaterialInstanceDynamic;
 class UMaterialInterface;
 class UStaticMesh;
-class UStaticMeshComponent;
 class UTextRenderComponent;
-
-// An ice wall block of the duel ring, rising or sinking.
-struct FJIDuelWallBlock {
-    UStaticMeshComponent* Block = nullptr;
-    float Since = 0.f;  // this machine's world seconds when it last started to rise or sink
-    bool bLowering = false;
-};
-
-struct FJIBombVisual {
-    UStaticMeshComponent* Body = nullptr;   // the ball
-    UStaticMeshComponent* Spark = nullptr;  // the fuse light on top
-    FVector From;
-    FVector To;
-    float MovedAt = 0.f;    // this machine's world seconds
-    float ExplodeAt = 0.f;  // server seconds
-};
-
-struct FJIPickupVisual {
-    USceneComponent* Holder = nullptr;
-    UMaterialBillboardComponent* Billboard = nullptr;
-    UStaticMeshComponent* Marker = nullptr;  // glowing disc on the landing tile
-    FVector From;
-    FVector To;
-    float LandAt = 0.f;  // server seconds
-};
 
 class AJIWorld : public AActor, public FJITileMap {
     DECLARE_CLASS(AJIWorld, AActor)
@@ -49,6 +22,9 @@ public:
     AJIWorld();
 
     void BeginPlay() override;
+    // Moves and fades everything the views and effects made, ends each effect on its own clock and
+    // moves the snowfall. Presentation only: nothing a rule reads changes here.
+    void Tick(float DeltaSeconds) override;
 
     // Views of the match record's arrays; the game state calls each from its change handler.
     // Destroyed tiles and duel walls change the tile data on every machine.
@@ -58,6 +34,19 @@ public:
     void RefreshRankBoard(const TArray<FJIRankRow>& Rows);
     void RefreshBombs(const TArray<FJIBombState>& Bombs);
     void RefreshPickups(const TArray<FJIPickup>& Pickups);
+
+    // One-off events of a match, handed on by the match record's multicasts. Visual only; without
+    // rendering only the explosion and the cannon shot build anything (and not on a dedicated server).
+    void ShowExplosion(int32 Id, const TArray<FIntPoint>& Tiles);
+    void ShowCannonShot(int32 Id, int32 Cannon, FIntPoint Target, float Flight, float Fuse);
+    void ShowSeagull(const FVector& From, const FVector& To, float Duration);
+    void ShowSnowball(int32 Id, FIntPoint From, EJIDir Dir, float Step, bool bGiant);
+    void ShowSnowSplat(int32 Id, FIntPoint At, bool bHit);
+    void ShowAvalanche(FIntPoint From, EJIDir Dir, int32 Length, int32 Width, float StartAt, float Step);
+    // Short-lived snow pieces thrown from Origin.
+    void SpawnBurst(const FVector& Origin, int32 Count, float Size);
+    // Seconds until the nearest announced avalanche starts: 0 while one sweeps, -1 with none left.
+    float SecondsToAvalanche(float ServerNow) const;
 
     // Builders; each new component is owned by this actor, registered and attached under Root.
     UMaterialInstanceDynamic* MakeMID(const char* MaterialPath, const FLinearColor& Color, float Glow,
@@ -114,6 +103,17 @@ public:
     TMap<int32, FJIBombVisual> BombVisuals;
     TMap<int32, FJIPickupVisual> PickupVisuals;
 
+    UMaterialInstanceDynamic* SnowMID = nullptr;
+    UMaterialInstanceDynamic* AvalancheWarnMID = nullptr;
+    TArray<FJIShellVisual> Shells;
+    TArray<FJICannonKick> CannonKicks;
+    TArray<FJIFlame> Flames;
+    TArray<FJISeagullVisual> Seagulls;
+    TMap<int32, FJISnowballVisual> Snowballs;
+    TArray<FJIBurst> Bursts;
+    TArray<FJIAvalancheLane> AvalancheLanes;
+    float SpinTime = 0.f;  // sum of all delta seconds since the actor began; turns the displays
+
     TArray<FVector> FlakeVelocities;
     TArray<FVector> FlakePositions;
     TArray<int32> LastHatChoices;
@@ -127,4 +127,11 @@ private:
     void BuildSnowfall();
     // The prop materials, made on the first letter that needs them.
     void EnsurePropMaterials();
+    void EnsureSnowMaterials();
+    // A material of one short-lived effect: owned by the component that shows it, so it goes with it.
+    UMaterialInstanceDynamic* MakeEffectMID(UObject* User, const char* MaterialPath,
+                                            const FLinearColor& Color, float Glow, float Opacity);
+    float ServerNow() const;
+    // Seconds of this machine's world clock.
+    float Now() const;
 };

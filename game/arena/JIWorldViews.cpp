@@ -40,16 +40,16 @@ void AJIWorld::RefreshDuelWalls(const TArray<FIntPoint>& Walls) {
     if (!IsRenderingArena()) return;
     if (!DuelWallMID)
         DuelWallMID = MakeMID(JIContent::IceMaterial, FLinearColor(0.6f, 0.88f, 1.0f), 0.6f, 0.62f);
-    const float Now = static_cast<float>(GetWorld()->GetTimeSeconds());
+    const float Time = Now();
     for (auto& Pair : DuelWallBlocks)
         if (!DuelWallTiles.Contains(Pair.Key) && !Pair.Value.bLowering) {
-            Pair.Value.Since = Now;
+            Pair.Value.Since = Time;
             Pair.Value.bLowering = true;
         }
     for (const FIntPoint& T : Walls) {
         if (FJIDuelWallBlock* Block = DuelWallBlocks.Find(T)) {
             if (Block->bLowering) {
-                Block->Since = Now;
+                Block->Since = Time;
                 Block->bLowering = false;
             }
             continue;
@@ -59,7 +59,7 @@ void AJIWorld::RefreshDuelWalls(const TArray<FIntPoint>& Walls) {
         FJIDuelWallBlock Block;
         Block.Block = AddMeshPart(nullptr, LoadRootedMesh(JIContent::Cube), DuelWallMID,
                                   FVector(T.X * 100.0, T.Y * 100.0, -60), FVector(0.98, 0.98, 1.2), false);
-        Block.Since = Now;
+        Block.Since = Time;
         DuelWallBlocks.Add(T, Block);
     }
 }
@@ -110,7 +110,7 @@ void AJIWorld::RefreshBombs(const TArray<FJIBombState>& Bombs) {
         BombBlueMID = MakeMID(JIContent::ColorMaterial, FLinearColor(0.04f, 0.2f, 0.7f), 0.f, 0.45f);
         BombSparkMID = MakeMID(JIContent::GlowMaterial, FLinearColor(1.0f, 0.5f, 0.1f), 12.f, 0.45f);
     }
-    const float Now = static_cast<float>(GetWorld()->GetTimeSeconds());
+    const float Time = Now();
     TSet<int32> Live;
     for (const FJIBombState& Bomb : Bombs) {
         Live.Add(Bomb.Id);
@@ -120,7 +120,7 @@ void AJIWorld::RefreshBombs(const TArray<FJIBombState>& Bombs) {
             if (FMath::Abs(D.X) > 1 || FMath::Abs(D.Y) > 1 || FMath::Abs(D.Z) > 1) {
                 V->From = V->Body ? V->Body->GetRelativeLocation() : V->To;
                 V->To = T;
-                V->MovedAt = Now;
+                V->MovedAt = Time;
             }
             V->ExplodeAt = Bomb.ExplodeAt;
             continue;
@@ -134,7 +134,7 @@ void AJIWorld::RefreshBombs(const TArray<FJIBombState>& Bombs) {
         V.Body = AddMeshPart(nullptr, Sphere, Ball, V.From, FVector(0.45), true);
         V.Spark = AddMeshPart(V.Body, Sphere, BombSparkMID, FVector(0, 0, 55), FVector(0.28), false);
         V.To = T;
-        V.MovedAt = Now;
+        V.MovedAt = Time;
         V.ExplodeAt = Bomb.ExplodeAt;
         BombVisuals.Add(Bomb.Id, V);
     }
