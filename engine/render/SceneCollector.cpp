@@ -33,6 +33,10 @@ EDrawShape ToDrawShape(EBasicShape Shape) {
 
 FVector Column(const FRenderMatrix& M, int C) { return {M.At(0, C), M.At(1, C), M.At(2, C)}; }
 
+double Determinant3(const FRenderMatrix& M) {
+    return FVector::DotProduct(Column(M, 0), FVector::CrossProduct(Column(M, 1), Column(M, 2)));
+}
+
 double MaxAxisScale(const FRenderMatrix& M) {
     return std::sqrt(FMath::Max(Column(M, 0).SizeSquared(),
                                 FMath::Max(Column(M, 1).SizeSquared(), Column(M, 2).SizeSquared())));
@@ -114,7 +118,10 @@ void FSceneCollector::AddMesh(const UStaticMesh& Mesh, const UPrimitiveComponent
         Inst.Opacity = M.Opacity;
         Inst.Roughness = M.Roughness;
         Inst.Unlit = M.bUnlit ? 1.f : 0.f;
-        Out.Bucket(M.Blend, ToDrawShape(Part.Shape)).Add(Inst);
+        if (M.Blend == EDrawBlend::Opaque && Determinant3(World) < 0)
+            Out.Mirrored[int32(ToDrawShape(Part.Shape))].Add(Inst);
+        else
+            Out.Bucket(M.Blend, ToDrawShape(Part.Shape)).Add(Inst);
         if (IsValid(Overlay)) {
             const FResolvedMaterial& O = Material(Overlay);
             FDrawInstance Over = Inst;

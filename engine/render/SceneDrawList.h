@@ -72,6 +72,8 @@ struct FSceneDrawList {
     FSceneViewInfo View;
     FSceneLighting Lighting;
     TArray<FDrawInstance> Instances[3][DrawShapeCount];  // by EDrawBlend, then EDrawShape
+    // Opaque instances whose transform mirrors the shape: drawn without face culling.
+    TArray<FDrawInstance> Mirrored[DrawShapeCount];
     TArray<FDrawQuad> Quads;
     TArray<FDrawText> Texts;
 

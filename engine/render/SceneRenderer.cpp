@@ -7,7 +7,9 @@
 #include "engine/render/ShapeGeometry.h"
 
 namespace {
-// Shared by the mesh and quad shaders: light, fog and the mapping of linear light to the sRGB screen.
+// Shared by the shaders: light, fog and the mapping of linear light to the sRGB screen. Everything is
+// worked out per vertex (the shapes are low-poly and a software rasteriser pays for every pixel), so the
+// fragment shaders only pass colours on.
 const char* LightingGLSL = R"(
 uniform vec3 CameraPos;
 uniform vec3 SunDir;
@@ -27,9 +29,18 @@ vec3 ToScreen(vec3 C) {
     C = vec3(1.0) - exp(-C * 1.2);
     return pow(clamp(C, 0.0, 1.0), vec3(1.0 / 2.2));
 }
+vec3 Shade(vec3 N, vec3 V, vec3 Albedo, vec4 Params) {
+    if (Params.w > 0.5) return Albedo * (1.0 + Params.x);
+    float Ndl = max(dot(N, -SunDir), 0.0);
+    vec3 Light = SunLight * Ndl + mix(GroundLight, SkyLight, N.z * 0.5 + 0.5);
+    float Rough = clamp(Params.z, 0.02, 1.0);
+    vec3 H = normalize(V - SunDir);
+    float Spec = pow(max(dot(N, H), 0.0), mix(128.0, 4.0, Rough)) * (1.0 - Rough) * 0.6 * Ndl;
+    return Albedo * Light + SunLight * Spec + Albedo * Params.x;
+}
 )";
 
-const char* MeshVertex = R"(#version 330 core
+const char* MeshVertexBody = R"(
 layout(location = 0) in vec3 InPos;
 layout(location = 1) in vec3 InNormal;
 layout(location = 2) in vec4 M0;
@@ -37,107 +48,89 @@ layout(location = 3) in vec4 M1;
 layout(location = 4) in vec4 M2;
 layout(location = 5) in vec4 M3;
 layout(location = 6) in vec4 InColor;
-layout(location = 7) in vec4 InParams;
+layout(location = 7) in vec4 InParams;  // glow, opacity, roughness, unlit
 uniform mat4 ViewProj;
-out vec3 WorldPos;
-out vec3 Normal;
-out vec4 Color;
-out vec4 Params;
+uniform float Translucent;
+out vec4 FrontColor;
+out vec4 BackColor;
 void main() {
     mat4 M = mat4(M0, M1, M2, M3);
     vec4 W = M * vec4(InPos, 1.0);
-    WorldPos = W.xyz;
     // The inverse transpose of rotation times scale is rotation over scale.
     vec3 Scale2 = max(vec3(dot(M0.xyz, M0.xyz), dot(M1.xyz, M1.xyz), dot(M2.xyz, M2.xyz)), vec3(1e-8));
-    Normal = mat3(M) * (InNormal / Scale2);
-    Color = InColor;
-    Params = InParams;
+    vec3 N = normalize(mat3(M) * (InNormal / Scale2));
+    vec3 V = normalize(CameraPos - W.xyz);
+    float Alpha = Translucent > 0.5 ? clamp(InParams.y, 0.0, 1.0) : 1.0;
+    FrontColor = vec4(ToScreen(ApplyFog(Shade(N, V, InColor.rgb, InParams), W.xyz)), Alpha);
+    BackColor = vec4(ToScreen(ApplyFog(Shade(-N, V, InColor.rgb, InParams), W.xyz)), Alpha);
     gl_Position = ViewProj * W;
 }
 )";
 
-const char* MeshFragmentBody = R"(
-in vec3 WorldPos;
-in vec3 Normal;
-in vec4 Color;
-in vec4 Params;  // glow, opacity, roughness, unlit
-uniform float Translucent;
+const char* MeshFragment = R"(#version 330 core
+in vec4 FrontColor;
+in vec4 BackColor;
 out vec4 Out;
-void main() {
-    vec3 N = normalize(Normal);
-    if (!gl_FrontFacing) N = -N;
-    vec3 V = normalize(CameraPos - WorldPos);
-    float Ndl = max(dot(N, -SunDir), 0.0);
-    vec3 Light = SunLight * Ndl + mix(GroundLight, SkyLight, N.z * 0.5 + 0.5);
-    float Rough = clamp(Params.z, 0.02, 1.0);
-    vec3 H = normalize(V - SunDir);
-    float Spec = pow(max(dot(N, H), 0.0), mix(256.0, 4.0, Rough)) * (1.0 - Rough) * 0.6 * Ndl;
-    vec3 C = Params.w > 0.5 ? Color.rgb : Color.rgb * Light + SunLight * Spec;
-    C += Color.rgb * Params.x;
-    C = ApplyFog(C, WorldPos);
-    Out = vec4(ToScreen(C), Translucent > 0.5 ? clamp(Params.y, 0.0, 1.0) : 1.0);
-}
+void main() { Out = gl_FrontFacing ? FrontColor : BackColor; }
 )";
 
-const char* SkyVertex = R"(#version 330 core
-out vec2 Ndc;
-void main() {
-    vec2 P = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    Ndc = P;
-    gl_Position = vec4(P, 1.0, 1.0);
-}
-)";
-
-const char* SkyFragmentBody = R"(
-in vec2 Ndc;
+// The sky is a grid over the screen whose vertices look up their colour.
+const char* SkyVertexBody = R"(
+layout(location = 0) in vec2 InNdc;
 uniform mat4 InvViewProj;
 uniform vec3 Zenith;
 uniform vec3 Horizon;
 uniform vec3 Ground;
-out vec4 Out;
+out vec3 Color;
 void main() {
-    vec4 A = InvViewProj * vec4(Ndc, -1.0, 1.0);
-    vec4 B = InvViewProj * vec4(Ndc, 1.0, 1.0);
+    vec4 A = InvViewProj * vec4(InNdc, -1.0, 1.0);
+    vec4 B = InvViewProj * vec4(InNdc, 1.0, 1.0);
     vec3 Dir = normalize(B.xyz / B.w - A.xyz / A.w);
     vec3 C = Dir.z >= 0.0 ? mix(Horizon, Zenith, pow(Dir.z, 0.6)) : mix(Horizon, Ground, min(-Dir.z * 4.0, 1.0));
-    float Sun = pow(max(dot(Dir, -SunDir), 0.0), 400.0);
-    C += SunLight * Sun * 2.0;
-    Out = vec4(ToScreen(C), 1.0);
+    Color = ToScreen(C);
+    gl_Position = vec4(InNdc, 1.0, 1.0);
 }
 )";
 
-const char* QuadVertex = R"(#version 330 core
+const char* SkyFragment = R"(#version 330 core
+in vec3 Color;
+out vec4 Out;
+void main() { Out = vec4(Color, 1.0); }
+)";
+
+const char* QuadVertexBody = R"(
 layout(location = 0) in vec3 InPos;
 layout(location = 1) in vec2 InUV;
 layout(location = 2) in vec4 InColor;
 uniform mat4 ViewProj;
-out vec3 WorldPos;
 out vec2 UV;
 out vec4 Color;
 void main() {
-    WorldPos = InPos;
     UV = InUV;
-    Color = InColor;
+    Color = vec4(ToScreen(ApplyFog(InColor.rgb, InPos)), InColor.a);
     gl_Position = ViewProj * vec4(InPos, 1.0);
 }
 )";
 
-const char* QuadFragmentBody = R"(
-in vec3 WorldPos;
+// Texts are white on clear, icons carry their own colours; both are tinted by the vertex colour. The
+// tint was mapped to the screen already, so the texture multiplies it there.
+const char* QuadFragment = R"(#version 330 core
 in vec2 UV;
 in vec4 Color;
 uniform sampler2D Tex;
 out vec4 Out;
 void main() {
     vec4 T = texture(Tex, UV);
-    vec3 C = ApplyFog(Color.rgb * T.rgb, WorldPos);
     float A = Color.a * T.a;
     if (A < 0.01) discard;
-    Out = vec4(ToScreen(C), A);
+    Out = vec4(Color.rgb * T.rgb, A);
 }
 )";
 
-FString Fragment(const char* Body) { return FString("#version 330 core\n") + LightingGLSL + Body; }
+// Sky grid resolution (cells across and down).
+constexpr int32 SkyCells = 24;
+
+FString WithLighting(const char* Body) { return FString("#version 330 core\n") + LightingGLSL + Body; }
 
 FVector ToVec(const FLinearColor& C, float Scale = 1.f) { return {C.R * Scale, C.G * Scale, C.B * Scale}; }
 
@@ -160,18 +153,19 @@ FSceneRenderer::~FSceneRenderer() {
     GL.DeleteBuffers(1, &QuadBuffer);
     GL.DeleteVertexArrays(1, &QuadVao);
     GL.DeleteVertexArrays(1, &SkyVao);
+    GL.DeleteBuffers(1, &SkyBuffer);
 }
 
 bool FSceneRenderer::Init(FString& Error) {
-    if (!MeshShader.Build(MeshVertex, *Fragment(MeshFragmentBody), {})) {
+    if (!MeshShader.Build(*WithLighting(MeshVertexBody), MeshFragment, {})) {
         Error = "mesh shader: " + MeshShader.GetError();
         return false;
     }
-    if (!SkyShader.Build(SkyVertex, *Fragment(SkyFragmentBody), {})) {
+    if (!SkyShader.Build(*WithLighting(SkyVertexBody), SkyFragment, {})) {
         Error = "sky shader: " + SkyShader.GetError();
         return false;
     }
-    if (!QuadShader.Build(QuadVertex, *Fragment(QuadFragmentBody), {})) {
+    if (!QuadShader.Build(*WithLighting(QuadVertexBody), QuadFragment, {})) {
         Error = "quad shader: " + QuadShader.GetError();
         return false;
     }
@@ -204,6 +198,24 @@ bool FSceneRenderer::Init(FString& Error) {
         }
     }
     GL.GenVertexArrays(1, &SkyVao);
+    GL.BindVertexArray(SkyVao);
+    GL.GenBuffers(1, &SkyBuffer);
+    GL.BindBuffer(GL_ARRAY_BUFFER, SkyBuffer);
+    {
+        TArray<float> Grid;
+        auto Corner = [&](int32 X, int32 Y) {
+            Grid.Add(X * 2.f / SkyCells - 1.f);
+            Grid.Add(Y * 2.f / SkyCells - 1.f);
+        };
+        for (int32 Y = 0; Y < SkyCells; ++Y)
+            for (int32 X = 0; X < SkyCells; ++X) {
+                Corner(X, Y), Corner(X + 1, Y), Corner(X + 1, Y + 1);
+                Corner(X, Y), Corner(X + 1, Y + 1), Corner(X, Y + 1);
+            }
+        GL.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(Grid.size() * sizeof(float)), Grid.data(), GL_STATIC_DRAW);
+        GL.EnableVertexAttribArray(0);
+        GL.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, reinterpret_cast<void*>(0));
+    }
     GL.GenVertexArrays(1, &QuadVao);
     GL.BindVertexArray(QuadVao);
     GL.GenBuffers(1, &QuadBuffer);
@@ -273,7 +285,7 @@ void FSceneRenderer::DrawSky(const FSceneDrawList& List) {
     GL.Disable(GL_DEPTH_TEST);
     GL.DepthMask(GL_FALSE);
     GL.BindVertexArray(SkyVao);
-    GL.DrawArrays(GL_TRIANGLES, 0, 3);
+    GL.DrawArrays(GL_TRIANGLES, 0, SkyCells * SkyCells * 6);
 }
 
 void FSceneRenderer::DrawInstances(EDrawShape Shape, const TArray<FDrawInstance>& Instances) {
@@ -371,6 +383,8 @@ void FSceneRenderer::Draw(FSceneDrawList& List) {
     GL.ClearColor(0, 0, 0, 1);
     GL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     GL.Disable(GL_CULL_FACE);
+    // World space is left-handed and camera space right-handed, so outward faces wind clockwise on screen.
+    GL.CullFace(GL_FRONT);
     GL.Disable(GL_BLEND);
     DrawSky(List);
 
@@ -382,8 +396,16 @@ void FSceneRenderer::Draw(FSceneDrawList& List) {
     const FRenderMatrix Vp = V.GetViewProjectionMatrix();
     GL.UniformMatrix4fv(MeshShader.Uniform("ViewProj"), 1, GL_FALSE, Vp.M);
     GL.Uniform1f(MeshShader.Uniform("Translucent"), 0.f);
-    for (int32 S = 0; S < DrawShapeCount; ++S)
+    // Closed opaque shapes show only their outsides; the plane stays two-sided.
+    for (int32 S = 0; S < DrawShapeCount; ++S) {
+        if (EDrawShape(S) == EDrawShape::Plane)
+            GL.Disable(GL_CULL_FACE);
+        else
+            GL.Enable(GL_CULL_FACE);
         DrawInstances(EDrawShape(S), List.Bucket(EDrawBlend::Opaque, EDrawShape(S)));
+    }
+    GL.Disable(GL_CULL_FACE);
+    for (int32 S = 0; S < DrawShapeCount; ++S) DrawInstances(EDrawShape(S), List.Mirrored[S]);
 
     // Translucent layers test depth but do not write it.
     GL.Enable(GL_BLEND);

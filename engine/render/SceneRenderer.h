@@ -45,6 +45,7 @@ private:
     FShaderProgram QuadShader;
     FShapeBuffers Shapes[DrawShapeCount];
     uint32 SkyVao = 0;
+    uint32 SkyBuffer = 0;
     uint32 QuadVao = 0;
     uint32 QuadBuffer = 0;
     FTexture White;

@@ -47,9 +47,19 @@ FShapeGeometry MakeCube() {
     return B.G;
 }
 
+// A grid, so that light and fog worked out per vertex still vary over a large ground plane.
 FShapeGeometry MakePlane() {
+    constexpr int32 Cells = 8;
     FBuilder B;
-    B.Quad({-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}, {0, 0, 1});
+    for (int32 Y = 0; Y <= Cells; ++Y)
+        for (int32 X = 0; X <= Cells; ++X)
+            B.Vertex({X * 100.0 / Cells - 50, Y * 100.0 / Cells - 50, 0}, {0, 0, 1});
+    for (int32 Y = 0; Y < Cells; ++Y)
+        for (int32 X = 0; X < Cells; ++X) {
+            const uint32 A = uint32(Y * (Cells + 1) + X), C = A + Cells + 1;
+            B.Tri(A, A + 1, C + 1);
+            B.Tri(A, C + 1, C);
+        }
     return B.G;
 }
 
