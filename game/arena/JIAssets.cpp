@@ -9,9 +9,7 @@
 namespace {
 template <class T>
 T* LoadRooted(const FString& Path) {
-    T* Object = Cast<T>(StaticLoadObject(T::StaticClass(), nullptr, Path));
-    if (Object) Object->AddToRoot();
-    return Object;
+    return static_cast<T*>(LoadRootedObjectOfClass(T::StaticClass(), *Path));
 }
 
 }  // namespace
@@ -61,6 +59,13 @@ FBox UnionMeshBounds(const TArray<UStaticMesh*>& Meshes, const FQuat& Rotation) 
 
 FBox GetMeshPartsBounds(const FString& Folder, const FQuat& Rotation) {
     return UnionMeshBounds(ListMeshParts(Folder), Rotation);
+}
+
+UObject* LoadRootedObjectOfClass(UClass* Class, const char* Path) {
+    UObject* Object = StaticLoadObject(Class, nullptr, Path);
+    if (Object && !Object->IsA(Class)) return nullptr;
+    if (Object) Object->AddToRoot();
+    return Object;
 }
 
 UMaterialInterface* LoadRootedMaterial(const char* Path) { return LoadRooted<UMaterialInterface>(Path); }

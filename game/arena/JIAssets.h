@@ -7,7 +7,9 @@
 #include "engine/core/String.h"
 #include "game/module/JITypes.h"
 
+class UClass;
 class UMaterialInterface;
+class UObject;
 class UStaticMesh;
 class UTexture2D;
 
@@ -24,3 +26,10 @@ FBox GetMeshPartsBounds(const FString& Folder, const FQuat& Rotation);
 // Load by object path and root; not cached (the content keeps loaded objects itself).
 UMaterialInterface* LoadRootedMaterial(const char* Path);
 UStaticMesh* LoadRootedMesh(const char* Path);
+
+// Loads the object at the path as one of Class, rooted; null when missing or of another class.
+UObject* LoadRootedObjectOfClass(UClass* Class, const char* Path);
+template <class T>
+T* LoadRootedObject(const char* Path) {
+    return static_cast<T*>(LoadRootedObjectOfClass(T::StaticClass(), Path));
+}

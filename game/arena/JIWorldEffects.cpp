@@ -1,6 +1,9 @@
 // The one-off events of a match as the arena shows them. Each function builds its components and
 // appends a record that the arena tick animates and ends. Effects that only exist for a moment get
 // materials of their own, owned by the component that shows them, so that they go with it.
+#include "engine/anim/AnimSequence.h"
+#include "engine/anim/SkeletalMesh.h"
+#include "engine/anim/SkeletalMeshComponent.h"
 #include "engine/core/Random.h"
 #include "engine/world/Material.h"
 #include "engine/world/StaticMeshComponent.h"
@@ -14,6 +17,9 @@ namespace {
 constexpr int32 SnowballReach = 8;
 constexpr int32 GiantSnowballReach = 60;
 constexpr int32 AvalancheBalls = 18;
+constexpr double SeagullScale = 2.6;
+constexpr const char* SeagullMeshPath = "/Game/Jolly/Animals/Seagull/SK_Seagull.SK_Seagull";
+constexpr const char* SeagullAnimPath = "/Game/Jolly/Animals/Seagull/SK_Seagull_Anim.SK_Seagull_Anim";
 
 FVector TileAt(const FIntPoint& T, double Z) { return FVector(T.X * 100.0, T.Y * 100.0, Z); }
 // u of the process-wide rule: 15 random bits over 32767.
@@ -189,5 +195,33 @@ float AJIWorld::SecondsToAvalanche(float ServerNowSeconds) const {
 
 void AJIWorld::ShowSeagull(const FVector& From, const FVector& To, float Duration) {
     if (!IsRenderingArena()) return;
-    // The seagull's skeletal mesh comes with the animation module; until then there is no bird to show.
+    // Loaded once per process; without the mesh there is no seagull to show.
+    static USkeletalMesh* const BirdMesh = LoadRootedObject<USkeletalMesh>(SeagullMeshPath);
+    static UAnimSequence* const BirdFlap = LoadRootedObject<UAnimSequence>(SeagullAnimPath);
+    if (!BirdMesh) return;
+
+    FJISeagullVisual V;
+    V.Holder = AddPivot(From, 0.f);
+    USkeletalMeshComponent* Bird = NewObject<USkeletalMeshComponent>(this);
+    Bird->SetupAttachment(V.Holder);
+    Bird->SetSkeletalMesh(BirdMesh);
+    Bird->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    const FRotator Turn(0, 180, 0);
+    Bird->SetRelativeRotation(Turn);
+    Bird->SetRelativeScale3D(FVector(SeagullScale));
+    // The bird's centre sits on the holder.
+    Bird->SetRelativeLocation(-Turn.RotateVector(BirdMesh->GetBounds().GetCenter() * SeagullScale));
+    Bird->RegisterComponent();
+    if (BirdFlap) Bird->PlayAnimation(BirdFlap, true);
+    V.Mesh = Bird;
+
+    V.Shadow = AddMeshPart(nullptr, LoadRootedMesh(JIContent::Cylinder), nullptr, FVector(From.X, From.Y, 14),
+                           FVector(2.2, 1.1, 0.01), false);
+    V.Shadow->SetMaterial(0, MakeEffectMID(V.Shadow, JIContent::ColorMaterial,
+                                           FLinearColor(0.05f, 0.06f, 0.1f, 1.0f), 0.f, 0.45f));
+    V.From = From;
+    V.To = To;
+    V.StartedAt = Now();
+    V.Duration = Duration;
+    Seagulls.Add(V);
 }

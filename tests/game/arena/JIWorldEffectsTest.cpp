@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "engine/anim/SkeletalMeshComponent.h"
+#include "engine/anim/SkeletalStandIns.h"
 #include "engine/world/InstancedStaticMeshComponent.h"
 #include "engine/world/Material.h"
 #include "engine/world/StaticMeshComponent.h"
@@ -290,4 +292,25 @@ TEST_F(FEffects, DisplaysTurnAndSnowFalls) {
         EXPECT_GE(P.Z, 0);
     }
     EXPECT_EQ(Moved, Before.Num());
+}
+
+TEST_F(FEffects, SeagullGlidesOverAndLeaves) {
+    RegisterSkeletalStandIns();  // as the program's start-up does
+    Spawn(true);
+    Arena->ShowSeagull({0, 5000, 600}, {0, 9000, 600}, 2.f);
+    ASSERT_EQ(Arena->Seagulls.Num(), 1);  // the content has a seagull
+    const FJISeagullVisual S = Arena->Seagulls[0];
+    ASSERT_TRUE(S.Holder && S.Mesh && S.Shadow);
+    EXPECT_EQ(S.Holder->GetComponentLocation(), FVector(0, 5000, 600));
+    EXPECT_EQ(S.Shadow->GetComponentLocation(), FVector(0, 5000, 14));
+    EXPECT_EQ(S.Shadow->GetMaterial(0)->GetOuter(), S.Shadow);
+    Run(1.0);
+    EXPECT_NEAR(S.Holder->GetComponentLocation().Y, 7000, 25);
+    EXPECT_NEAR(FRotator::NormalizeAxis(S.Holder->GetComponentRotation().Yaw), 90, 1e-6);
+    EXPECT_NEAR(S.Shadow->GetComponentLocation().Z, 14, 1e-9);
+    Run(1.01);
+    EXPECT_TRUE(Arena->Seagulls.IsEmpty());
+    EXPECT_FALSE(IsValid(S.Holder));
+    EXPECT_FALSE(IsValid(S.Mesh));
+    EXPECT_FALSE(IsValid(S.Shadow));
 }
