@@ -1,0 +1,77 @@
+// Replicated properties of an actor class.
+//
+// An actor lists its replicated members in GetLifetimeReplicatedProps, after its base's, in a fixed
+// order (the order is the property's index on the wire, so host and client must agree):
+//
+//     void AMyActor::GetLifetimeReplicatedProps(FLifetimePropertyList& Out) const {
+//         Super::GetLifetimeReplicatedProps(Out);
+//         Out.Add(&AMyActor::Phase);
+//         Out.Add(&AMyActor::Bombs, &AMyActor::OnRep_Bombs);
+//         Out.Add(&AMyActor::Move, &AMyActor::OnRep_Move, COND_SkipOwner);
+//     }
+//
+// A property's type needs a NetSerialize (NetSerialization.h); records declare one for themselves.
+// Handlers run on clients only, after all values of one update are applied, once per update even
+// when several changed properties share the handler.
+#pragma once
+
+#include <array>
+#include <cstring>
+#include <functional>
+
+#include "engine/net/NetObjectResolver.h"
+
+enum ELifetimeCondition : uint8 {
+    COND_None,
+    // Never sent to the connection that owns the actor.
+    COND_SkipOwner,
+};
+
+struct FLifetimeProperty {
+    FString Name;
+    ELifetimeCondition Condition = COND_None;
+    // Writes the actor's value (saving archive) or reads into it (loading archive).
+    std::function<void(FNetArchive&, AActor*)> Serialize;
+    std::function<void(AActor*)> Handler;
+    // Identity of the handler, so shared handlers run once per update.
+    std::array<uint8, 16> HandlerKey{};
+};
+
+class FLifetimePropertyList {
+public:
+    template <class C, class T>
+    void Add(T C::*Member, ELifetimeCondition Condition = COND_None) {
+        AddMember(Member, static_cast<void (C::*)()>(nullptr), Condition);
+    }
+    template <class C, class T, class H>
+    void Add(T C::*Member, void (H::*Handler)(), ELifetimeCondition Condition = COND_None) {
+        static_assert(std::is_base_of_v<H, C>, "the handler must belong to the property's class");
+        AddMember(Member, Handler, Condition);
+    }
+    // A property read and written by hand (the engine's own ownership and possession fields).
+    void AddCustom(const FString& Name, std::function<void(FNetArchive&, AActor*)> Serialize,
+                   std::function<void(AActor*)> Handler = {}, ELifetimeCondition Condition = COND_None);
+
+    int32 Num() const { return Props.Num(); }
+    const FLifetimeProperty& operator[](int32 Index) const { return Props[Index]; }
+    auto begin() const { return Props.begin(); }
+    auto end() const { return Props.end(); }
+
+private:
+    template <class C, class T, class H>
+    void AddMember(T C::*Member, void (H::*Handler)(), ELifetimeCondition Condition) {
+        static_assert(std::is_base_of_v<AActor, C>, "replicated properties belong to actors");
+        FLifetimeProperty P;
+        P.Name = FString::Printf("#%d", Props.Num());
+        P.Condition = Condition;
+        P.Serialize = [Member](FNetArchive& Ar, AActor* A) { NetSerialize(Ar, static_cast<C*>(A)->*Member); };
+        if (Handler) {
+            P.Handler = [Handler](AActor* A) { (static_cast<H*>(static_cast<C*>(A))->*Handler)(); };
+            static_assert(sizeof(Handler) <= sizeof(P.HandlerKey));
+            std::memcpy(P.HandlerKey.data(), &Handler, sizeof(Handler));
+        }
+        Props.Add(std::move(P));
+    }
+
+    TArray<FLifetimeProperty> Props;
+};

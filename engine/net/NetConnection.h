@@ -1,0 +1,63 @@
+// One connection of a net driver: a client on the server, or the server on a client.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Containers.h"
+#include "engine/core/String.h"
+#include "engine/net/NetProtocol.h"
+#include "engine/net/NetTransport.h"
+#include "engine/world/Object.h"
+
+class APlayerController;
+class UNetDriver;
+
+// Application bytes and packets of one connection (ENet's own acknowledgements not included).
+struct FNetCounters {
+    uint64 BytesIn = 0;
+    uint64 BytesOut = 0;
+    uint64 PacketsIn = 0;
+    uint64 PacketsOut = 0;
+};
+
+enum class ENetConnectionState : uint8 {
+    Welcomed,  // server: hello accepted, waiting for the client to open the map
+    Open,      // playing: the server replicates to it
+    Closed,
+};
+
+class UNetConnection {
+public:
+    UNetConnection(UNetDriver* InDriver, FNetPeerId InPeer, const FString& InAddress);
+
+    UNetDriver* GetDriver() const { return Driver; }
+    FNetPeerId GetPeer() const { return Peer; }
+    const FString& GetRemoteAddress() const { return RemoteAddress; }
+    ENetConnectionState GetState() const { return State; }
+    bool IsOpen() const { return State == ENetConnectionState::Open; }
+    // The join URL options of the hello ("?Name=Bob?Seat").
+    const FString& GetOptions() const { return Options; }
+    APlayerController* GetPlayerController() const { return PlayerController.Get(); }
+    const FNetCounters& GetCounters() const { return Counters; }
+    // Round trip measured by the transport, milliseconds.
+    uint32 GetRoundTripMs() const;
+
+private:
+    friend class UNetDriver;
+
+    // What this connection has of one replicated actor.
+    struct FActorState {
+        TArray<TArray<uint8>> LastSent;  // per property index; empty until first sent
+        bool bSpawned = false;
+    };
+
+    UNetDriver* Driver;
+    FNetPeerId Peer;
+    FString RemoteAddress;
+    FString Options;
+    ENetConnectionState State = ENetConnectionState::Welcomed;
+    TWeakObjectPtr<APlayerController> PlayerController;
+    FNetCounters Counters;
+    FNetPacketWriter Out;
+    TMap<uint32, FActorState> Actors;
+};

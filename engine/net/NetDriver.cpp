@@ -1,0 +1,944 @@
+#include "engine/net/NetDriver.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/PlatformTime.h"
+#include "engine/net/NetworkVersion.h"
+#include "engine/net/RemoteFunction.h"
+#include "engine/world/GameModeBase.h"
+#include "engine/world/GameStateBase.h"
+#include "engine/world/PlayerController.h"
+#include "engine/world/World.h"
+
+namespace {
+// Outgoing packets are cut at message boundaries to stay under what the receiver accepts.
+constexpr int32 MaxOutgoingPacketBytes = 256 * 1024;
+constexpr int32 MaxSpawnBatch = 512;
+constexpr double TimeAskInterval = 1.0;
+constexpr int32 MaxOwnerChain = 32;
+
+bool BytesEqual(const TArray<uint8>& A, const uint8* B, int32 Size) {
+    return A.Num() == Size && (Size == 0 || std::memcmp(A.data(), B, static_cast<size_t>(Size)) == 0);
+}
+
+// Engine fields replicated ahead of the class's own: the owner, and a pawn's controller (which
+// only resolves on the owning client, the one machine that has that controller).
+void AddEngineProperties(const AActor* Actor, FLifetimePropertyList& Out) {
+    Out.AddCustom("Owner", [](FNetArchive& Ar, AActor* A) {
+        AActor* Owner = A->GetOwner();
+        NetSerialize(Ar, Owner);
+        if (Ar.IsLoading() && Owner != A) A->SetOwner(Owner);
+    });
+    if (Cast<APawn>(Actor)) {
+        Out.AddCustom("Controller", [](FNetArchive& Ar, AActor* A) {
+            APawn* Pawn = static_cast<APawn*>(A);
+            AController* Controller = Pawn->GetController();
+            NetSerialize(Ar, Controller);
+            if (!Ar.IsLoading()) return;
+            AController* Old = Pawn->GetController();
+            if (Old && Old != Controller && Old->GetPawn() == Pawn) Old->SetPawn(nullptr);
+            Pawn->SetController(Controller);
+            if (Controller) Controller->SetPawn(Pawn);
+        });
+    }
+}
+}  // namespace
+
+void FLifetimePropertyList::AddCustom(const FString& Name, std::function<void(FNetArchive&, AActor*)> Serialize,
+                                      std::function<void(AActor*)> Handler, ELifetimeCondition Condition) {
+    FLifetimeProperty P;
+    P.Name = Name;
+    P.Condition = Condition;
+    P.Serialize = std::move(Serialize);
+    P.Handler = std::move(Handler);
+    // A key no member-function pointer has: a marker byte and the index.
+    P.HandlerKey.fill(0xA5);
+    const int32 Index = Props.Num();
+    std::memcpy(P.HandlerKey.data(), &Index, sizeof(Index));
+    Props.Add(std::move(P));
+}
+
+UNetConnection::UNetConnection(UNetDriver* InDriver, FNetPeerId InPeer, const FString& InAddress)
+    : Driver(InDriver), Peer(InPeer), RemoteAddress(InAddress) {}
+
+UNetDriver::UNetDriver() = default;
+
+UNetDriver::~UNetDriver() { Shutdown(); }
+
+const FLifetimePropertyList& UNetDriver::GetPropertyList(const AActor* Actor) {
+    static TMap<const UClass*, std::unique_ptr<FLifetimePropertyList>> Cache;
+    const UClass* Class = Actor->GetClass();
+    if (auto* Found = Cache.Find(Class)) return **Found;
+    auto List = std::make_unique<FLifetimePropertyList>();
+    AddEngineProperties(Actor, *List);
+    Actor->GetLifetimeReplicatedProps(*List);
+    const FLifetimePropertyList& Ref = *List;
+    Cache.Add(Class, std::move(List));
+    return Ref;
+}
+
+bool UNetDriver::InitListen(UWorld* InWorld, const FNetListenSettings& Settings, FString& OutError) {
+    Shutdown();
+    bShutdown = false;
+    World = InWorld;
+    bServer = true;
+    Listen = Settings;
+    Transport = std::make_unique<FNetTransport>();
+    if (!Transport->Listen(Settings.BindAddress, Settings.Port, Settings.MaxConnections, NetMaxServerPacketBytes,
+                           OutError)) {
+        Transport.reset();
+        World = nullptr;
+        return false;
+    }
+    PendingPeers.SetNum(Transport->GetMaxPeers());
+    World->SetNetDriver(this);
+    DestroyedHandle = World->AddOnActorDestroyedHandler([this](AActor* A) { OnActorDestroyed(A); });
+    UE_LOG(LogNet, Display, "Listening on port %u for map %s", Transport->GetLocalPort(), *World->GetMapName());
+    return true;
+}
+
+void UNetDriver::InitClient(UWorld* InWorld, std::unique_ptr<FNetTransport> InTransport, FNetPeerId ServerPeer,
+                            const FString& ServerAddress) {
+    Shutdown();
+    bShutdown = false;
+    World = InWorld;
+    bServer = false;
+    Transport = std::move(InTransport);
+    auto Server = std::make_unique<UNetConnection>(this, ServerPeer, ServerAddress);
+    Server->State = ENetConnectionState::Open;
+    Server->Out.BeginMessage(ENetMessage::Join);
+    Server->Out.EndMessage();
+    Connections.Add(std::move(Server));
+    World->SetNetDriver(this);
+    DestroyedHandle = World->AddOnActorDestroyedHandler([this](AActor* A) { OnActorDestroyed(A); });
+    NextTimeAskAt = 0.0;
+    SendPackets();
+}
+
+void UNetDriver::Shutdown() {
+    if (bShutdown) return;
+    bShutdown = true;
+    if (Transport) {
+        for (auto& C : Connections) {
+            if (C->State == ENetConnectionState::Closed) continue;
+            FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::Close);
+            FString Reason = bServer ? "the server shut down" : "the client left";
+            Ar << Reason;
+            C->Out.EndMessage();
+        }
+        SendPackets();
+        Transport->Close();
+        Transport.reset();
+    }
+    for (auto& C : Connections)
+        if (APlayerController* PC = C->GetPlayerController()) PC->NetConnection = nullptr;
+    Connections.Empty();
+    Replicated.Empty();
+    if (World) {
+        if (DestroyedHandle) World->RemoveActorHandler(DestroyedHandle);
+        if (World->GetNetDriver() == this) World->SetNetDriver(nullptr);
+    }
+    DestroyedHandle = 0;
+    World = nullptr;
+}
+
+uint16 UNetDriver::GetListenPort() const { return (bServer && Transport) ? Transport->GetLocalPort() : 0; }
+
+TArray<UNetConnection*> UNetDriver::GetClientConnections() const {
+    TArray<UNetConnection*> Out;
+    if (!bServer) return Out;
+    for (auto& C : Connections)
+        if (C->State != ENetConnectionState::Closed) Out.Add(C.get());
+    return Out;
+}
+
+UNetConnection* UNetDriver::FindConnection(FNetPeerId Peer) const {
+    for (auto& C : Connections)
+        if (C->Peer == Peer && C->State != ENetConnectionState::Closed) return C.get();
+    return nullptr;
+}
+
+FNetCounters UNetDriver::GetTotalCounters() const {
+    FNetCounters T;
+    for (auto& C : Connections) {
+        T.BytesIn += C->Counters.BytesIn;
+        T.BytesOut += C->Counters.BytesOut;
+        T.PacketsIn += C->Counters.PacketsIn;
+        T.PacketsOut += C->Counters.PacketsOut;
+    }
+    return T;
+}
+
+uint32 UNetConnection::GetRoundTripMs() const {
+    return Driver && Driver->Transport ? Driver->Transport->GetRoundTripMs(Peer) : 0;
+}
+
+// ---- Ownership and relevance
+
+UNetConnection* UNetDriver::FindOwningConnection(const AActor* Actor) const {
+    if (!bServer) return nullptr;
+    const AActor* Current = Actor;
+    for (int32 Depth = 0; Current && Depth < MaxOwnerChain; ++Depth) {
+        if (const APlayerController* PC = Cast<APlayerController>(Current)) {
+            for (auto& C : Connections)
+                if (C.get() == PC->NetConnection && C->State != ENetConnectionState::Closed) return C.get();
+            return nullptr;
+        }
+        const APawn* Pawn = Cast<APawn>(Current);
+        if (Pawn && Pawn->GetController() && Pawn->GetController() != Current->GetOwner())
+            Current = Pawn->GetController();
+        else
+            Current = Current->GetOwner();
+    }
+    return nullptr;
+}
+
+bool UNetDriver::IsOwnedBy(const AActor* Actor, const UNetConnection* Connection) const {
+    return Connection && FindOwningConnection(Actor) == Connection;
+}
+
+bool UNetDriver::IsRelevant(const FReplicatedActor& R, const UNetConnection* Connection) const {
+    const AActor* A = R.Actor.Get();
+    if (!A || !A->bReplicates) return false;
+    return !A->bOnlyRelevantToOwner || IsOwnedBy(A, Connection);
+}
+
+TArray<UNetConnection*> UNetDriver::GetConnectionsFor(const AActor* Actor) const {
+    TArray<UNetConnection*> Out;
+    if (!bServer || !Actor || !Actor->bReplicates || Actor->IsPendingKill()) return Out;
+    for (auto& C : Connections) {
+        if (!C->IsOpen()) continue;
+        if (Actor->bOnlyRelevantToOwner && !IsOwnedBy(Actor, C.get())) continue;
+        Out.Add(C.get());
+    }
+    return Out;
+}
+
+// ---- Ids
+
+UNetDriver::FReplicatedActor* UNetDriver::Track(AActor* Actor) {
+    if (!Actor || Actor->IsPendingKill() || !Actor->bReplicates) return nullptr;
+    if (Actor->NetId)
+        if (FReplicatedActor* R = Replicated.Find(Actor->NetId); R && R->Raw == Actor) return R;
+    FReplicatedActor R;
+    R.Actor = Actor;
+    R.Raw = Actor;
+    R.Props = &GetPropertyList(Actor);
+    Actor->NetId = NextNetId++;
+    Actor->SetRole(ROLE_Authority);
+    return &Replicated.Add(Actor->NetId, R);
+}
+
+void UNetDriver::TrackWorldActors() {
+    if (!World) return;
+    for (AActor* A : World->GetActorList())
+        if (A->bReplicates && !A->IsPendingKill()) Track(A);
+}
+
+uint32 UNetDriver::GetNetIdForActor(const AActor* Actor) {
+    if (!Actor || Actor->IsPendingKill() || !Actor->NetId) {
+        if (bServer && Actor && !Actor->NetId) {
+            if (FReplicatedActor* R = Track(const_cast<AActor*>(Actor))) return R->Raw->NetId;
+        }
+        return 0;
+    }
+    const FReplicatedActor* R = Replicated.Find(Actor->NetId);
+    return (R && R->Raw == Actor) ? Actor->NetId : 0;
+}
+
+AActor* UNetDriver::FindActorByNetId(uint32 NetId) const {
+    const FReplicatedActor* R = Replicated.Find(NetId);
+    return R ? R->Actor.Get() : nullptr;
+}
+
+void UNetDriver::OnActorDestroyed(AActor* Actor) {
+    if (!Actor || !Actor->NetId) return;
+    FReplicatedActor* R = Replicated.Find(Actor->NetId);
+    if (!R || R->Raw != Actor) return;
+    const uint32 Id = Actor->NetId;
+    if (bServer) {
+        for (auto& C : Connections) {
+            UNetConnection::FActorState* S = C->Actors.Find(Id);
+            if (!S) continue;
+            if (S->bSpawned && C->IsOpen()) {
+                FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::Destroy);
+                uint32 IdCopy = Id;
+                Ar << IdCopy;
+                C->Out.EndMessage();
+            }
+            C->Actors.Remove(Id);
+        }
+    }
+    Replicated.Remove(Id);
+}
+
+// ---- Receive
+
+void UNetDriver::TickDispatch(float) {
+    if (!Transport || bShutdown) return;
+    FNetTransportEvent Event;
+    while (Transport && Transport->Poll(Event)) HandleEvent(Event);
+    if (bServer) CheckPendingPeers();
+    RemoveClosedConnections();
+    if (!bServer && World && bHasTimeOffset)
+        if (AGameStateBase* GS = World->GetGameState()) GS->ServerWorldTimeSecondsDelta = ServerTimeOffset;
+}
+
+void UNetDriver::HandleEvent(FNetTransportEvent& Event) {
+    switch (Event.Type) {
+        case FNetTransportEvent::Connect:
+            if (!bServer) return;
+            // A slot of the array made at listen time; nothing else exists for the peer yet.
+            if (Event.Peer.Slot < static_cast<uint32>(PendingPeers.Num()))
+                PendingPeers[Event.Peer.Slot] = FPendingPeer{Event.Peer, FPlatformTime::Seconds(), true};
+            return;
+        case FNetTransportEvent::Disconnect: {
+            if (!bServer) {
+                FailClient(Event.DisconnectCode == uint32(ENetCloseCode::Vanished) ? ENetworkFailure::ConnectionTimeout
+                                                                                   : ENetworkFailure::ConnectionLost,
+                           Event.DisconnectCode == uint32(ENetCloseCode::Vanished) ? "the server stopped answering"
+                                                                                   : "the server closed the connection");
+                return;
+            }
+            if (Event.Peer.Slot < static_cast<uint32>(PendingPeers.Num()) && PendingPeers[Event.Peer.Slot].Peer == Event.Peer)
+                PendingPeers[Event.Peer.Slot].bUsed = false;
+            if (UNetConnection* C = FindConnection(Event.Peer)) {
+                UE_LOG(LogNet, Display, "Connection %s closed (%s)", *C->RemoteAddress,
+                       Event.DisconnectCode == uint32(ENetCloseCode::Vanished) ? "timed out" : "by the client");
+                LogoutConnection(C);
+            }
+            return;
+        }
+        case FNetTransportEvent::Receive: {
+            if (!bServer) {
+                if (!Connections.IsEmpty() && Connections[0]->IsOpen())
+                    HandleClientPacket(Connections[0].get(), Event.Data);
+                return;
+            }
+            if (UNetConnection* C = FindConnection(Event.Peer)) {
+                HandleServerPacket(C, Event.Data);
+            } else {
+                HandleHello(Event.Peer, Event.Data);
+            }
+            return;
+        }
+    }
+}
+
+void UNetDriver::CheckPendingPeers() {
+    const double Now = FPlatformTime::Seconds();
+    for (FPendingPeer& P : PendingPeers) {
+        if (!P.bUsed || Now - P.Since < Listen.HelloTimeoutSeconds) continue;
+        UE_LOG(LogNet, Warning, "Dropping %s: no hello in %.0f s", *Transport->DescribePeer(P.Peer),
+               Listen.HelloTimeoutSeconds);
+        Transport->Disconnect(P.Peer, uint32(ENetCloseCode::HelloTimeout));
+        P.bUsed = false;
+    }
+}
+
+void UNetDriver::Refuse(FNetPeerId Peer, ENetMessage Type, const std::function<void(FNetArchive&)>& Body) {
+    FNetPacketWriter W;
+    Body(W.BeginMessage(Type));
+    W.EndMessage();
+    Transport->Send(Peer, W.GetBytes());
+    Transport->Disconnect(Peer, uint32(ENetCloseCode::Refused));
+    if (Peer.Slot < static_cast<uint32>(PendingPeers.Num())) PendingPeers[Peer.Slot].bUsed = false;
+}
+
+void UNetDriver::HandleHello(FNetPeerId Peer, const TArray<uint8>& Data) {
+    const FString Address = Transport->DescribePeer(Peer);
+    const bool bKnown = Peer.Slot < static_cast<uint32>(PendingPeers.Num()) && PendingPeers[Peer.Slot].bUsed &&
+                        PendingPeers[Peer.Slot].Peer == Peer;
+    TArray<FNetMessageView> Messages;
+    FString Error;
+    FNetHello Hello;
+    if (!bKnown) {
+        Error = "packet from a peer that is not joining";
+    } else if (Data.Num() > NetMaxClientPacketBytes) {
+        Error = "oversized first packet";
+    } else if (SplitPacket(Data.data(), Data.Num(), Messages, Error)) {
+        if (Messages.Num() != 1 || Messages[0].Type != ENetMessage::Hello)
+            Error = "the first message is not a hello";
+        else
+            ReadHello(Messages[0], Hello, Error);
+    }
+    if (!Error.IsEmpty()) {
+        UE_LOG(LogNet, Warning, "Closing %s before the join: %s", *Address, *Error);
+        Transport->Disconnect(Peer, uint32(ENetCloseCode::Malformed));
+        if (bKnown) PendingPeers[Peer.Slot].bUsed = false;
+        return;
+    }
+    const uint32 Local = FNetworkVersion::GetLocalNetworkVersion();
+    if (Hello.NetworkVersion != Local) {
+        UE_LOG(LogNet, Display, "Refusing %s: network version %u, ours %u", *Address, Hello.NetworkVersion, Local);
+        Refuse(Peer, ENetMessage::Upgrade, [Local](FNetArchive& Ar) {
+            uint32 V = Local;
+            Ar << V;
+        });
+        return;
+    }
+    AGameModeBase* GameMode = World ? World->GetAuthGameMode() : nullptr;
+    FString LoginError;
+    if (!GameMode) {
+        LoginError = "The server has no game running";
+    } else {
+        GameMode->PreLogin(Hello.Options, Address, FUniqueNetIdRepl(), LoginError);
+    }
+    if (!LoginError.IsEmpty()) {
+        UE_LOG(LogNet, Display, "Refusing %s: %s", *Address, *LoginError);
+        Refuse(Peer, ENetMessage::Failure, [LoginError](FNetArchive& Ar) {
+            FString Text = LoginError;
+            Ar << Text;
+        });
+        return;
+    }
+    PendingPeers[Peer.Slot].bUsed = false;
+    auto C = std::make_unique<UNetConnection>(this, Peer, Address);
+    C->Options = Hello.Options;
+    C->Counters.PacketsIn = 1;
+    C->Counters.BytesIn = static_cast<uint64>(Data.Num());
+    WriteWelcome(C->Out, FNetWelcome{World->GetMapName()});
+    UE_LOG(LogNet, Display, "Welcomed %s (options \"%s\")", *Address, *Hello.Options);
+    Connections.Add(std::move(C));
+}
+
+void UNetDriver::HandleJoin(UNetConnection* C) {
+    AGameModeBase* GameMode = World ? World->GetAuthGameMode() : nullptr;
+    FString Error;
+    APlayerController* PC = nullptr;
+    if (GameMode) {
+        PC = GameMode->Login(FString(), C->Options, FUniqueNetIdRepl(), Error);
+    } else {
+        Error = "The server has no game running";
+    }
+    if (!PC) {
+        CloseConnection(C, Error.IsEmpty() ? FString("login refused") : Error, ENetCloseCode::Refused);
+        return;
+    }
+    PC->NetConnection = C;
+    PC->SetAutonomousProxy(true);
+    C->PlayerController = PC;
+    C->State = ENetConnectionState::Open;
+    UE_LOG(LogNet, Display, "Join: %s logged in", *C->RemoteAddress);
+    GameMode->PostLogin(PC);
+}
+
+void UNetDriver::HandleServerPacket(UNetConnection* C, const TArray<uint8>& Data) {
+    C->Counters.PacketsIn++;
+    C->Counters.BytesIn += static_cast<uint64>(Data.Num());
+    TArray<FNetMessageView> Messages;
+    FString Error;
+    if (Data.Num() > NetMaxClientPacketBytes) {
+        Error = FString::Printf("packet of %d bytes over the limit", Data.Num());
+    } else {
+        SplitPacket(Data.data(), Data.Num(), Messages, Error);
+    }
+    if (!Error.IsEmpty()) Messages.Empty();
+    for (const FNetMessageView& M : Messages) {
+        if (C->State == ENetConnectionState::Closed) return;
+        switch (M.Type) {
+            case ENetMessage::Join:
+                if (C->State != ENetConnectionState::Welcomed || M.Size != 0)
+                    Error = "unexpected join";
+                else
+                    HandleJoin(C);
+                break;
+            case ENetMessage::Call:
+                if (!C->IsOpen())
+                    Error = "call before the join";
+                else
+                    HandleCall(C, M, Error);
+                break;
+            case ENetMessage::TimeAsk: {
+                double Echo = 0;
+                if (ReadBody(M, nullptr, Error, [&](FNetArchive& Ar) { Ar << Echo; })) {
+                    FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::TimeReply);
+                    double Now = World->GetTimeSeconds();
+                    Ar << Echo << Now;
+                    C->Out.EndMessage();
+                }
+                break;
+            }
+            case ENetMessage::Close: {
+                FString Reason;
+                ReadBody(M, nullptr, Error, [&](FNetArchive& Ar) { Ar << Reason; });
+                if (Error.IsEmpty()) {
+                    UE_LOG(LogNet, Display, "Connection %s closed by the client: %s", *C->RemoteAddress, *Reason);
+                    LogoutConnection(C);
+                    return;
+                }
+                break;
+            }
+            default:
+                Error = FString::Printf("unexpected %s from a client", ToString(M.Type));
+                break;
+        }
+        if (!Error.IsEmpty()) break;
+    }
+    if (!Error.IsEmpty()) CloseConnection(C, "malformed packet: " + Error, ENetCloseCode::Malformed);
+}
+
+void UNetDriver::HandleClientPacket(UNetConnection* C, const TArray<uint8>& Data) {
+    C->Counters.PacketsIn++;
+    C->Counters.BytesIn += static_cast<uint64>(Data.Num());
+    TArray<FNetMessageView> Messages;
+    FString Error;
+    if (SplitPacket(Data.data(), Data.Num(), Messages, Error)) {
+        for (const FNetMessageView& M : Messages) {
+            if (!C->IsOpen() || bClientFailed) return;
+            switch (M.Type) {
+                case ENetMessage::Spawn: HandleSpawn(C, M, Error); break;
+                case ENetMessage::Update: HandleUpdate(M, Error); break;
+                case ENetMessage::Destroy: HandleDestroy(M, Error); break;
+                case ENetMessage::Call: HandleCall(C, M, Error); break;
+                case ENetMessage::TimeReply: {
+                    double Echo = 0, ServerTime = 0;
+                    if (ReadBody(M, nullptr, Error, [&](FNetArchive& Ar) { Ar << Echo << ServerTime; })) {
+                        const double RoundTrip = FPlatformTime::Seconds() - Echo;
+                        if (RoundTrip >= 0 && RoundTrip < 30 && World) {
+                            // The sample with the shortest round trip is the least skewed by queueing.
+                            if (!bHasTimeOffset || RoundTrip <= BestTimeRoundTrip * 1.5 + 0.001) {
+                                BestTimeRoundTrip = std::min(BestTimeRoundTrip, RoundTrip);
+                                ServerTimeOffset = ServerTime + RoundTrip * 0.5 - World->GetTimeSeconds();
+                                bHasTimeOffset = true;
+                                if (AGameStateBase* GS = World->GetGameState()) {
+                                    GS->ServerWorldTimeSecondsDelta = ServerTimeOffset;
+                                    GS->ReplicatedWorldTimeSeconds = ServerTime;
+                                }
+                            }
+                            BestTimeRoundTrip *= 1.05;
+                        }
+                    }
+                    break;
+                }
+                case ENetMessage::Close: {
+                    FString Reason;
+                    if (ReadBody(M, nullptr, Error, [&](FNetArchive& Ar) { Ar << Reason; })) {
+                        FailClient(ENetworkFailure::ConnectionLost, Reason);
+                        return;
+                    }
+                    break;
+                }
+                default: Error = FString::Printf("unexpected %s from the server", ToString(M.Type)); break;
+            }
+            if (!Error.IsEmpty()) break;
+        }
+    }
+    UpdateClientRoles();
+    if (!Error.IsEmpty()) {
+        UE_LOG(LogNet, Warning, "Malformed packet from the server: %s", *Error);
+        Transport->Disconnect(C->Peer, uint32(ENetCloseCode::Malformed));
+        FailClient(ENetworkFailure::ConnectionLost, "malformed packet from the server: " + Error);
+    }
+}
+
+bool UNetDriver::ApplyPropertyBlock(FNetArchive& Ar, AActor* Actor, TArray<const FLifetimeProperty*>& OutChanged) {
+    const FLifetimePropertyList& Props = GetPropertyList(Actor);
+    uint32 Count = 0;
+    Ar << Count;
+    if (Count > static_cast<uint32>(Props.Num())) {
+        Ar.SetError(FString::Printf("%u properties for a class of %d", Count, Props.Num()));
+        return false;
+    }
+    for (uint32 I = 0; I < Count && !Ar.IsError(); ++I) {
+        uint32 Index = 0, Len = 0;
+        Ar << Index << Len;
+        if (Ar.IsError()) return false;
+        if (Index >= static_cast<uint32>(Props.Num())) {
+            Ar.SetError(FString::Printf("property index %u out of range", Index));
+            return false;
+        }
+        const uint8* Bytes = Ar.ReadView(static_cast<int32>(std::min<uint32>(Len, 0x7FFFFFFF)));
+        if (!Bytes) return false;
+        const FLifetimeProperty& P = Props[static_cast<int32>(Index)];
+        TArray<uint8> Local;
+        FNetArchive LocalAr(Local, this);
+        P.Serialize(LocalAr, Actor);
+        if (BytesEqual(Local, Bytes, static_cast<int32>(Len))) continue;
+        FNetArchive ValueAr(Bytes, static_cast<int32>(Len), this);
+        P.Serialize(ValueAr, Actor);
+        if (!ValueAr.IsError() && !ValueAr.AtEnd()) ValueAr.SetError("bytes left over");
+        if (ValueAr.IsError()) {
+            Ar.SetError(FString::Printf("property %s of %s: %s", *P.Name, *Actor->GetClass()->GetName(),
+                                        *ValueAr.GetError()));
+            return false;
+        }
+        OutChanged.Add(&P);
+    }
+    return !Ar.IsError();
+}
+
+void UNetDriver::RunHandlers(AActor* Actor, const TArray<const FLifetimeProperty*>& Changed) {
+    TArray<std::array<uint8, 16>> Done;
+    for (const FLifetimeProperty* P : Changed) {
+        if (!P->Handler || Done.Contains(P->HandlerKey)) continue;
+        Done.Add(P->HandlerKey);
+        if (!IsValid(Actor)) return;
+        P->Handler(Actor);
+    }
+}
+
+bool UNetDriver::HandleSpawn(UNetConnection*, const FNetMessageView& M, FString& OutError) {
+    FNetArchive Ar(M.Body, M.Size, this);
+    uint32 Count = 0;
+    Ar << Count;
+    if (!Ar.IsError() && Count > static_cast<uint32>(MaxSpawnBatch)) Ar.SetError("too many actors in one spawn");
+    TArray<AActor*> Spawned;
+    for (uint32 I = 0; I < Count && !Ar.IsError(); ++I) {
+        uint32 Id = 0;
+        FString ClassName;
+        FVector Location;
+        FRotator Rotation;
+        Ar << Id << ClassName << Location << Rotation;
+        if (Ar.IsError()) break;
+        if (Id == 0 || Replicated.Contains(Id)) {
+            Ar.SetError(FString::Printf("net id %u spawned twice", Id));
+            break;
+        }
+        UClass* Class = UClass::FindClass(FName(ClassName));
+        if (!Class || !Class->IsChildOf(AActor::StaticClass()) || !Class->CanCreate()) {
+            Ar.SetError(FString::Printf("unknown actor class \"%s\"", *ClassName));
+            break;
+        }
+        FActorSpawnParameters Params;
+        Params.bDeferConstruction = true;
+        AActor* A = World->SpawnActor(Class, FTransform(Rotation, Location), Params);
+        if (!A) {
+            Ar.SetError(FString::Printf("could not spawn a %s", *ClassName));
+            break;
+        }
+        A->NetId = Id;
+        A->SetRole(ROLE_SimulatedProxy);
+        A->SetRemoteRole(ROLE_Authority);
+        FReplicatedActor R;
+        R.Actor = A;
+        R.Raw = A;
+        R.Props = &GetPropertyList(A);
+        Replicated.Add(Id, R);
+        Spawned.Add(A);
+        // The one player controller a client receives is its own.
+        if (APlayerController* PC = Cast<APlayerController>(A)) {
+            PC->SetRole(ROLE_AutonomousProxy);
+            PC->SetAsLocalPlayerController();
+        }
+    }
+    TArray<TArray<const FLifetimeProperty*>> Changed;
+    Changed.SetNum(Spawned.Num());
+    for (int32 I = 0; I < Spawned.Num() && !Ar.IsError(); ++I) ApplyPropertyBlock(Ar, Spawned[I], Changed[I]);
+    if (!Ar.IsError() && !Ar.AtEnd()) Ar.SetError("bytes left over");
+    if (Ar.IsError()) {
+        for (AActor* A : Spawned) A->Destroy();
+        OutError = "Spawn: " + Ar.GetError();
+        return false;
+    }
+    UpdateClientRoles();
+    for (AActor* A : Spawned) World->FinishSpawning(A);
+    for (int32 I = 0; I < Spawned.Num(); ++I)
+        if (IsValid(Spawned[I])) RunHandlers(Spawned[I], Changed[I]);
+    return true;
+}
+
+bool UNetDriver::HandleUpdate(const FNetMessageView& M, FString& OutError) {
+    FNetArchive Ar(M.Body, M.Size, this);
+    uint32 Id = 0;
+    Ar << Id;
+    AActor* A = Ar.IsError() ? nullptr : FindActorByNetId(Id);
+    // An update may still be on its way for an actor this machine has let go; it has nothing to say.
+    if (!Ar.IsError() && !A) return true;
+    TArray<const FLifetimeProperty*> Changed;
+    if (A) ApplyPropertyBlock(Ar, A, Changed);
+    if (!Ar.IsError() && !Ar.AtEnd()) Ar.SetError("bytes left over");
+    if (Ar.IsError()) {
+        OutError = "Update: " + Ar.GetError();
+        return false;
+    }
+    UpdateClientRoles();
+    RunHandlers(A, Changed);
+    return true;
+}
+
+bool UNetDriver::HandleDestroy(const FNetMessageView& M, FString& OutError) {
+    uint32 Id = 0;
+    if (!ReadBody(M, nullptr, OutError, [&](FNetArchive& Ar) { Ar << Id; })) return false;
+    if (AActor* A = FindActorByNetId(Id)) A->Destroy();
+    Replicated.Remove(Id);
+    return true;
+}
+
+bool UNetDriver::HandleCall(UNetConnection* C, const FNetMessageView& M, FString& OutError) {
+    FNetArchive Ar(M.Body, M.Size, this);
+    uint32 Id = 0, FunctionId = 0;
+    Ar << Id << FunctionId;
+    if (Ar.IsError()) {
+        OutError = "Call: " + Ar.GetError();
+        return false;
+    }
+    const FRemoteFunction* F = FRemoteFunction::Find(FunctionId);
+    if (!F) {
+        OutError = FString::Printf("Call: unknown function id %08x", FunctionId);
+        return false;
+    }
+    const bool bKindOk = bServer ? F->GetKind() == ERemoteCall::Server : F->GetKind() != ERemoteCall::Server;
+    if (!bKindOk) {
+        OutError = FString::Printf("Call: %s may not be sent this way", *F->GetName());
+        return false;
+    }
+    AActor* A = FindActorByNetId(Id);
+    if (!A) return true;  // destroyed while the call was on its way
+    if (!F->AcceptsActor(A)) {
+        OutError = FString::Printf("Call: %s on an actor of class %s", *F->GetName(), *A->GetClass()->GetName());
+        return false;
+    }
+    if (bServer && FindOwningConnection(A) != C) {
+        UE_LOG(LogNet, Warning, "Refused %s from %s: it does not own %s", *F->GetName(), *C->RemoteAddress,
+               *A->GetClass()->GetName());
+        return true;
+    }
+    FNetArchive Params(Ar.GetData() + Ar.Tell(), Ar.GetRemaining(), this);
+    if (!F->Receive(A, Params)) {
+        OutError = FString::Printf("Call: parameters of %s: %s", *F->GetName(),
+                                   Params.IsError() ? *Params.GetError() : "bytes left over");
+        return false;
+    }
+    return true;
+}
+
+void UNetDriver::UpdateClientRoles() {
+    if (bServer || !World) return;
+    for (auto& Entry : Replicated) {
+        AActor* A = Entry.Value.Actor.Get();
+        if (!A) continue;
+        bool bOwned = false;
+        const AActor* Current = A;
+        for (int32 Depth = 0; Current && Depth < MaxOwnerChain && !bOwned; ++Depth) {
+            if (const APlayerController* PC = Cast<APlayerController>(Current)) {
+                bOwned = PC->IsLocalController();
+                break;
+            }
+            const APawn* Pawn = Cast<APawn>(Current);
+            Current = (Pawn && Pawn->GetController()) ? static_cast<const AActor*>(Pawn->GetController())
+                                                      : Current->GetOwner();
+        }
+        A->SetRole(bOwned ? ROLE_AutonomousProxy : ROLE_SimulatedProxy);
+    }
+}
+
+void UNetDriver::FailClient(ENetworkFailure::Type Type, const FString& Reason) {
+    if (bServer || bClientFailed) return;
+    bClientFailed = true;
+    for (auto& C : Connections) C->State = ENetConnectionState::Closed;
+    UE_LOG(LogNet, Warning, "Lost the server (%s): %s", ENetworkFailure::ToString(Type), *Reason);
+    if (OnConnectionFailure) OnConnectionFailure(Type, Reason);
+}
+
+void UNetDriver::CloseConnection(UNetConnection* C, const FString& Reason, ENetCloseCode Code) {
+    if (!C || C->State == ENetConnectionState::Closed) return;
+    UE_LOG(LogNet, Warning, "Closing connection %s: %s", *C->RemoteAddress, *Reason);
+    if (!bServer) {
+        if (Transport) Transport->Disconnect(C->Peer, uint32(Code));
+        FailClient(ENetworkFailure::ConnectionLost, Reason);
+        return;
+    }
+    FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::Close);
+    FString Text = Reason;
+    Ar << Text;
+    C->Out.EndMessage();
+    if (Transport && !C->Out.IsEmpty()) {
+        TArray<uint8> Bytes = C->Out.Take();
+        Transport->Send(C->Peer, Bytes);
+    }
+    if (Transport) Transport->Disconnect(C->Peer, uint32(Code));
+    LogoutConnection(C);
+}
+
+void UNetDriver::LogoutConnection(UNetConnection* C) {
+    if (C->State == ENetConnectionState::Closed) return;
+    const bool bWasOpen = C->IsOpen();
+    C->State = ENetConnectionState::Closed;
+    C->Actors.Empty();
+    C->Out = FNetPacketWriter();
+    APlayerController* PC = C->GetPlayerController();
+    if (!PC) return;
+    PC->NetConnection = nullptr;
+    if (bWasOpen && World)
+        if (AGameModeBase* GameMode = World->GetAuthGameMode()) GameMode->Logout(PC);
+    if (IsValid(PC)) PC->Destroy();
+}
+
+void UNetDriver::RemoveClosedConnections() {
+    if (!bServer) return;
+    Connections.RemoveAll([](const std::unique_ptr<UNetConnection>& C) { return C->State == ENetConnectionState::Closed; });
+}
+
+// ---- Send
+
+void UNetDriver::EncodeProperties(const FReplicatedActor& R, TArray<TArray<uint8>>& Out) {
+    AActor* A = R.Actor.Get();
+    Out.SetNum(R.Props->Num());
+    for (int32 I = 0; I < R.Props->Num(); ++I) {
+        Out[I].Reset();
+        FNetArchive Ar(Out[I], this);
+        (*R.Props)[I].Serialize(Ar, A);
+    }
+}
+
+void UNetDriver::WritePropertyBlock(FNetArchive& Ar, UNetConnection* C, UNetConnection::FActorState& State,
+                                    const FReplicatedActor& R, const TArray<TArray<uint8>>& Values, bool bAll) {
+    State.LastSent.SetNum(Values.Num());
+    const bool bOwner = IsOwnedBy(R.Actor.Get(), C);
+    TArray<int32> Send;
+    for (int32 I = 0; I < Values.Num(); ++I) {
+        if ((*R.Props)[I].Condition == COND_SkipOwner && bOwner) continue;
+        if (!bAll && State.LastSent[I] == Values[I]) continue;
+        Send.Add(I);
+    }
+    uint32 Count = static_cast<uint32>(Send.Num());
+    Ar << Count;
+    for (int32 I : Send) {
+        uint32 Index = static_cast<uint32>(I), Len = static_cast<uint32>(Values[I].Num());
+        Ar << Index << Len;
+        Ar.SerializeBytes(const_cast<uint8*>(Values[I].data()), Values[I].Num());
+        State.LastSent[I] = Values[I];
+    }
+}
+
+void UNetDriver::SpawnNewActors(UNetConnection* C) {
+    TArray<FReplicatedActor*> New;
+    for (auto& Entry : Replicated) {
+        FReplicatedActor& R = Entry.Value;
+        if (!R.Actor.IsValid() || !IsRelevant(R, C)) continue;
+        const UNetConnection::FActorState* S = C->Actors.Find(Entry.Key);
+        if (!S || !S->bSpawned) New.Add(&R);
+    }
+    for (int32 Start = 0; Start < New.Num(); Start += MaxSpawnBatch) {
+        const int32 End = std::min(New.Num(), Start + MaxSpawnBatch);
+        FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::Spawn);
+        uint32 Count = static_cast<uint32>(End - Start);
+        Ar << Count;
+        for (int32 I = Start; I < End; ++I) {
+            AActor* A = New[I]->Actor.Get();
+            uint32 Id = A->NetId;
+            FString ClassName = A->GetClass()->GetName();
+            FVector Location = A->GetActorLocation();
+            FRotator Rotation = A->GetActorRotation();
+            Ar << Id << ClassName << Location << Rotation;
+        }
+        TArray<TArray<uint8>> Values;
+        for (int32 I = Start; I < End; ++I) {
+            EncodeProperties(*New[I], Values);
+            UNetConnection::FActorState& S = C->Actors.FindOrAdd(New[I]->Actor.Get()->NetId);
+            S.bSpawned = true;
+            WritePropertyBlock(Ar, C, S, *New[I], Values, true);
+        }
+        C->Out.EndMessage();
+    }
+}
+
+void UNetDriver::SendActorChanges(UNetConnection* C, const FReplicatedActor& R, const TArray<TArray<uint8>>& Values) {
+    UNetConnection::FActorState* S = C->Actors.Find(R.Actor.Get()->NetId);
+    if (!S || !S->bSpawned) return;
+    const bool bOwner = IsOwnedBy(R.Actor.Get(), C);
+    bool bAny = false;
+    for (int32 I = 0; I < Values.Num() && !bAny; ++I) {
+        if ((*R.Props)[I].Condition == COND_SkipOwner && bOwner) continue;
+        bAny = !S->LastSent.IsValidIndex(I) || S->LastSent[I] != Values[I];
+    }
+    if (!bAny) return;
+    FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::Update);
+    uint32 Id = R.Actor.Get()->NetId;
+    Ar << Id;
+    WritePropertyBlock(Ar, C, *S, R, Values, false);
+    C->Out.EndMessage();
+}
+
+void UNetDriver::SendCall(UNetConnection* C, AActor* Actor, const FRemoteFunction& Function,
+                          const std::function<void(FNetArchive&)>& Encode) {
+    if (!C || !C->IsOpen() || !Actor || bShutdown) return;
+    if (bServer) {
+        // The call must not overtake the actor's spawn or the changes made before it.
+        TrackWorldActors();
+        SpawnNewActors(C);
+        if (FReplicatedActor* R = Track(Actor)) {
+            TArray<TArray<uint8>> Values;
+            EncodeProperties(*R, Values);
+            SendActorChanges(C, *R, Values);
+        }
+    }
+    FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::Call);
+    uint32 Id = GetNetIdForActor(Actor), FunctionId = Function.GetId();
+    Ar << Id << FunctionId;
+    Encode(Ar);
+    C->Out.EndMessage();
+}
+
+void UNetDriver::SendTimeAsk() {
+    UNetConnection* C = GetServerConnection();
+    if (!C || !C->IsOpen() || !World) return;
+    if (World->GetTimeSeconds() < NextTimeAskAt) return;
+    NextTimeAskAt = World->GetTimeSeconds() + TimeAskInterval;
+    FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::TimeAsk);
+    double Now = FPlatformTime::Seconds();
+    Ar << Now;
+    C->Out.EndMessage();
+}
+
+void UNetDriver::TickFlush(float) {
+    if (!Transport || bShutdown || !World) return;
+    if (bServer) {
+        const double Now = World->GetTimeSeconds();
+        TrackWorldActors();
+        for (auto& C : Connections)
+            if (C->IsOpen()) SpawnNewActors(C.get());
+        TArray<TArray<uint8>> Values;
+        for (auto& Entry : Replicated) {
+            FReplicatedActor& R = Entry.Value;
+            AActor* A = R.Actor.Get();
+            if (!A) continue;
+            const bool bForced = A->ConsumeForcedNetUpdate();
+            if (!bForced && Now < R.NextUpdateAt) continue;
+            R.NextUpdateAt = Now + 1.0 / std::max(A->NetUpdateFrequency, 0.01f);
+            EncodeProperties(R, Values);
+            for (auto& C : Connections)
+                if (C->IsOpen()) SendActorChanges(C.get(), R, Values);
+        }
+    } else if (!bClientFailed) {
+        SendTimeAsk();
+    }
+    SendPackets();
+}
+
+void UNetDriver::SendPackets() {
+    if (!Transport) return;
+    for (auto& C : Connections) {
+        if (C->Out.IsEmpty()) continue;
+        TArray<uint8> Bytes = C->Out.Take();
+        if (C->State == ENetConnectionState::Closed) continue;
+        // Cut at message boundaries; one message larger than the cut goes whole.
+        TArray<FNetMessageView> Messages;
+        FString Error;
+        TArray<TArray<uint8>> Packets;
+        if (Bytes.Num() <= MaxOutgoingPacketBytes || !SplitPacket(Bytes.data(), Bytes.Num(), Messages, Error)) {
+            Packets.Add(std::move(Bytes));
+        } else {
+            Packets.Emplace_GetRef();
+            for (const FNetMessageView& M : Messages) {
+                const uint8* Start = M.Body;
+                // Re-find the header start: type byte and varint length precede the body.
+                int32 HeaderLen = 1;
+                for (uint32 L = static_cast<uint32>(M.Size); L >= 0x80; L >>= 7) ++HeaderLen;
+                ++HeaderLen;
+                Start -= HeaderLen;
+                if (!Packets.Last().IsEmpty() && Packets.Last().Num() + M.Size + HeaderLen > MaxOutgoingPacketBytes)
+                    Packets.Emplace_GetRef();
+                Packets.Last().insert(Packets.Last().end(), Start, M.Body + M.Size);
+            }
+        }
+        for (const TArray<uint8>& P : Packets) {
+            if (!Transport->Send(C->Peer, P)) continue;
+            C->Counters.PacketsOut++;
+            C->Counters.BytesOut += static_cast<uint64>(P.Num());
+        }
+    }
+    Transport->Flush();
+}

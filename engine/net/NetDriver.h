@@ -1,0 +1,172 @@
+// The net driver of a world: a listen server with its client connections, or a client with its one
+// connection to the server. Wire format: NetProtocol.h.
+//
+// Threading: everything here runs on the game thread. The driver owns its UDP transport and services
+// it only in TickDispatch (receive, then apply spawns, property updates and calls in arrival order)
+// and TickFlush (replicate, then send); nothing runs in the background.
+//
+// Replication (server): every actor with bReplicates gets a network id and its property list (the
+// engine's own fields first: owner, and for pawns the controller; then GetLifetimeReplicatedProps).
+// Per connection the driver remembers the bytes it last sent of each property and sends only what
+// differs, when the actor is due (1 / NetUpdateFrequency after its last update) or at once after
+// ForceNetUpdate. There is no periodic full resend. New actors reach a connection in one spawn
+// message carrying their initial values; a client spawns them all, applies the values, runs their
+// BeginPlay, then the handlers of the values that differ from the defaults. An actor with
+// bOnlyRelevantToOwner (player controllers) replicates only to its owning connection; every other
+// replicated actor to every connection.
+//
+// Roles: on the server every actor is the authority. On a client a replicated actor is an
+// autonomous proxy when the client's own player controller is at the top of its owner chain (or
+// possesses it), else a simulated proxy; the player controller that arrives is the local player.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/core/Containers.h"
+#include "engine/core/String.h"
+#include "engine/net/LifetimeProperty.h"
+#include "engine/net/NetConnection.h"
+#include "engine/net/NetTransport.h"
+#include "engine/world/Engine.h"
+
+class UWorld;
+class AActor;
+class AGameModeBase;
+class FRemoteFunction;
+
+// Tunables of a listen server.
+struct FNetListenSettings {
+    uint16 Port = NetDefaultPort;  // 0 picks a free port
+    FString BindAddress;           // empty: every interface
+    int32 MaxConnections = 64;
+    double HelloTimeoutSeconds = 10.0;  // platform seconds a peer may stay silent after connecting
+};
+
+class UNetDriver : public UObject, public FNetObjectResolver {
+    DECLARE_CLASS(UNetDriver, UObject)
+public:
+    UNetDriver();
+    ~UNetDriver() override;
+
+    // Server: listens and sets itself as the world's driver. False (with a reason) when the port
+    // cannot be bound.
+    bool InitListen(UWorld* InWorld, const FNetListenSettings& Settings, FString& OutError);
+    // Client: takes over the welcomed transport of a pending join, sets itself as the world's driver
+    // and tells the server the map is open.
+    void InitClient(UWorld* InWorld, std::unique_ptr<FNetTransport> InTransport, FNetPeerId ServerPeer,
+                    const FString& ServerAddress);
+    // Closes every connection (the peers are told) and leaves the world.
+    void Shutdown();
+
+    bool IsServer() const { return bServer; }
+    UWorld* GetWorld() const override { return World; }
+    uint16 GetListenPort() const;
+    const FString& GetNetDriverName() const { return DriverName; }
+
+    // Frame steps (the main loop calls them after the world's tick).
+    void TickDispatch(float DeltaSeconds);
+    void TickFlush(float DeltaSeconds);
+
+    // Server: every client connection; client: empty.
+    TArray<UNetConnection*> GetClientConnections() const;
+    // Client: the connection to the server; server: null.
+    UNetConnection* GetServerConnection() const { return bServer ? nullptr : (Connections.IsEmpty() ? nullptr : Connections[0].get()); }
+    // The connection whose player controller is at the top of Actor's owner chain; null on a client
+    // or when no remote player owns it.
+    UNetConnection* FindOwningConnection(const AActor* Actor) const;
+    // Closes one connection with a logged reason (server: logs the player out).
+    void CloseConnection(UNetConnection* Connection, const FString& Reason,
+                         ENetCloseCode Code = ENetCloseCode::Normal);
+
+    // Client: the host's world time minus this world's, as last measured; 0 on the server.
+    double GetServerTimeOffset() const { return ServerTimeOffset; }
+    bool HasServerTimeOffset() const { return bHasTimeOffset; }
+
+    // Totals of all connections, and of the UDP socket (ENet's own traffic included).
+    FNetCounters GetTotalCounters() const;
+    uint64 GetUdpBytesSent() const { return Transport ? Transport->GetUdpBytesSent() : 0; }
+    uint64 GetUdpBytesReceived() const { return Transport ? Transport->GetUdpBytesReceived() : 0; }
+
+    // Client: called once when the connection to the server is lost or broken (the owner turns it
+    // into a network failure). Not called after Shutdown.
+    std::function<void(ENetworkFailure::Type, const FString&)> OnConnectionFailure;
+
+    // FNetObjectResolver
+    uint32 GetNetIdForActor(const AActor* Actor) override;
+    AActor* FindActorByNetId(uint32 NetId) const override;
+
+    // Remote calls (RemoteFunction.h routes through these).
+    // Sends a call for Actor on one connection, after the actor's pending changes.
+    void SendCall(UNetConnection* Connection, AActor* Actor, const FRemoteFunction& Function,
+                  const std::function<void(FNetArchive&)>& Encode);
+    // Server: every open connection that has or will get Actor.
+    TArray<UNetConnection*> GetConnectionsFor(const AActor* Actor) const;
+
+    // The property list of an actor, engine fields first (shared by every actor of the class).
+    static const FLifetimePropertyList& GetPropertyList(const AActor* Actor);
+
+private:
+    struct FReplicatedActor {
+        TWeakObjectPtr<AActor> Actor;
+        AActor* Raw = nullptr;  // identity only, never dereferenced once the weak pointer is empty
+        const FLifetimePropertyList* Props = nullptr;
+        double NextUpdateAt = 0.0;
+    };
+    struct FPendingPeer {
+        FNetPeerId Peer;
+        double Since = 0.0;
+        bool bUsed = false;
+    };
+
+    // Receive
+    void HandleEvent(FNetTransportEvent& Event);
+    void HandleServerPacket(UNetConnection* Connection, const TArray<uint8>& Data);
+    void HandleClientPacket(UNetConnection* Connection, const TArray<uint8>& Data);
+    void HandleHello(FNetPeerId Peer, const TArray<uint8>& Data);
+    void HandleJoin(UNetConnection* Connection);
+    bool HandleSpawn(UNetConnection* Connection, const FNetMessageView& M, FString& OutError);
+    bool HandleUpdate(const FNetMessageView& M, FString& OutError);
+    bool HandleDestroy(const FNetMessageView& M, FString& OutError);
+    bool HandleCall(UNetConnection* Connection, const FNetMessageView& M, FString& OutError);
+    bool ApplyPropertyBlock(FNetArchive& Ar, AActor* Actor, TArray<const FLifetimeProperty*>& OutChanged);
+    void RunHandlers(AActor* Actor, const TArray<const FLifetimeProperty*>& Changed);
+    void UpdateClientRoles();
+    void CheckPendingPeers();
+    void Refuse(FNetPeerId Peer, ENetMessage Type, const std::function<void(FNetArchive&)>& Body);
+
+    // Send
+    FReplicatedActor* Track(AActor* Actor);
+    void TrackWorldActors();
+    void SpawnNewActors(UNetConnection* Connection);
+    bool IsRelevant(const FReplicatedActor& R, const UNetConnection* Connection) const;
+    bool IsOwnedBy(const AActor* Actor, const UNetConnection* Connection) const;
+    void EncodeProperties(const FReplicatedActor& R, TArray<TArray<uint8>>& Out);
+    void WritePropertyBlock(FNetArchive& Ar, UNetConnection* Connection, UNetConnection::FActorState& State,
+                            const FReplicatedActor& R, const TArray<TArray<uint8>>& Values, bool bAll);
+    void SendActorChanges(UNetConnection* Connection, const FReplicatedActor& R, const TArray<TArray<uint8>>& Values);
+    void OnActorDestroyed(AActor* Actor);
+    void SendPackets();
+    void SendTimeAsk();
+    void LogoutConnection(UNetConnection* Connection);
+    void RemoveClosedConnections();
+    UNetConnection* FindConnection(FNetPeerId Peer) const;
+    void FailClient(ENetworkFailure::Type Type, const FString& Reason);
+
+    UWorld* World = nullptr;
+    bool bServer = false;
+    FString DriverName = "GameNetDriver";
+    FNetListenSettings Listen;
+    std::unique_ptr<FNetTransport> Transport;
+    TArray<std::unique_ptr<UNetConnection>> Connections;
+    TArray<FPendingPeer> PendingPeers;
+    TMap<uint32, FReplicatedActor> Replicated;  // by net id, in order of first replication
+    uint32 NextNetId = 1;
+    int32 DestroyedHandle = 0;
+    double ServerTimeOffset = 0.0;
+    double BestTimeRoundTrip = 1e9;
+    double NextTimeAskAt = 0.0;
+    bool bHasTimeOffset = false;
+    bool bShutdown = false;
+    bool bClientFailed = false;
+};
