@@ -7,9 +7,8 @@
 #include "engine/core/String.h"
 #include "engine/net/NetProtocol.h"
 #include "engine/net/NetTransport.h"
-#include "engine/world/Object.h"
+#include "engine/world/PlayerController.h"
 
-class APlayerController;
 class UNetDriver;
 
 // Application bytes and packets of one connection (ENet's own acknowledgements not included).

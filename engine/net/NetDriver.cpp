@@ -301,9 +301,12 @@ void UNetDriver::HandleEvent(FNetTransportEvent& Event) {
                                                                                    : "the server closed the connection");
                 return;
             }
-            if (Event.Peer.Slot < static_cast<uint32>(PendingPeers.Num()) && PendingPeers[Event.Peer.Slot].Peer == Event.Peer)
-                PendingPeers[Event.Peer.Slot].bUsed = false;
-            if (UNetConnection* C = FindConnection(Event.Peer)) {
+            // ENet has already cleared the peer's connect id here; its slot still tells who it was.
+            if (Event.Peer.Slot < static_cast<uint32>(PendingPeers.Num())) PendingPeers[Event.Peer.Slot].bUsed = false;
+            UNetConnection* C = nullptr;
+            for (auto& Each : Connections)
+                if (Each->Peer.Slot == Event.Peer.Slot && Each->State != ENetConnectionState::Closed) C = Each.get();
+            if (C) {
                 UE_LOG(LogNet, Display, "Connection %s closed (%s)", *C->RemoteAddress,
                        Event.DisconnectCode == uint32(ENetCloseCode::Vanished) ? "timed out" : "by the client");
                 LogoutConnection(C);

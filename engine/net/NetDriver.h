@@ -92,6 +92,9 @@ public:
     // into a network failure). Not called after Shutdown.
     std::function<void(ENetworkFailure::Type, const FString&)> OnConnectionFailure;
 
+    // Handles one transport event as if it had just arrived (fuzzing and tests feed packets here).
+    void ReceiveEvent(FNetTransportEvent& Event) { HandleEvent(Event); }
+
     // FNetObjectResolver
     uint32 GetNetIdForActor(const AActor* Actor) override;
     AActor* FindActorByNetId(uint32 NetId) const override;
@@ -107,6 +110,8 @@ public:
     static const FLifetimePropertyList& GetPropertyList(const AActor* Actor);
 
 private:
+    friend class UNetConnection;
+
     struct FReplicatedActor {
         TWeakObjectPtr<AActor> Actor;
         AActor* Raw = nullptr;  // identity only, never dereferenced once the weak pointer is empty

@@ -1,0 +1,107 @@
+#include "engine/net/NetSession.h"
+
+#include "engine/core/CommandLine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Parse.h"
+#include "engine/world/World.h"
+
+FNetSession::FNetSession(UEngine* InEngine) : Engine(InEngine) {
+    if (Engine) Engine->CancelPendingHook = [this](UWorld*) { CancelJoin(); };
+}
+
+FNetSession::~FNetSession() {
+    if (Engine) Engine->CancelPendingHook = nullptr;
+    CancelJoin();
+    CloseDriver();
+}
+
+uint16 FNetSession::GetListenPortFromCommandLine() {
+    int32 Port = 0;
+    if (FParse::Value(FCommandLine::Get(), "-port=", Port) && Port > 0 && Port < 65536) return static_cast<uint16>(Port);
+    if (FParse::Value(FCommandLine::Get(), "port=", Port) && Port > 0 && Port < 65536) return static_cast<uint16>(Port);
+    return NetDefaultPort;
+}
+
+bool FNetSession::Listen(UWorld* World, const FNetListenSettings& Settings) {
+    CloseDriver();
+    auto NewDriver = std::make_unique<UNetDriver>();
+    FString Error;
+    if (!NewDriver->InitListen(World, Settings, Error)) {
+        UE_LOG(LogNet, Error, "Cannot listen: %s", *Error);
+        if (Engine) Engine->BroadcastNetworkFailure(World, nullptr, ENetworkFailure::NetDriverListenFailure, Error);
+        return false;
+    }
+    Driver = std::move(NewDriver);
+    return true;
+}
+
+void FNetSession::BeginJoin(const FURL& URL) {
+    CancelJoin();
+    Pending = std::make_unique<UPendingNetGame>();
+    Pending->NetworkVersion = NetworkVersion;
+    ETravelFailure::Type Failure = ETravelFailure::TravelFailure;
+    FString Error;
+    if (!Pending->Start(URL, Failure, Error)) {
+        Pending.reset();
+        UE_LOG(LogNet, Warning, "Cannot join %s: %s", *URL.ToString(), *Error);
+        if (Engine) Engine->BroadcastTravelFailure(Engine->GetWorldContext().World, Failure, Error);
+        return;
+    }
+    if (Engine) Engine->GetWorldContext().bPendingNetGame = true;
+}
+
+void FNetSession::CancelJoin() {
+    if (!Pending) return;
+    Pending->Cancel();
+    Pending.reset();
+    if (Engine) Engine->GetWorldContext().bPendingNetGame = false;
+}
+
+bool FNetSession::TickJoin(FURL& OutMapURL) {
+    if (!Pending) return false;
+    Pending->Tick();
+    switch (Pending->GetState()) {
+        case UPendingNetGame::EState::Welcomed:
+            OutMapURL = Pending->GetURL();
+            OutMapURL.Map = Pending->GetMap();
+            OutMapURL.Host.Empty();
+            return true;
+        case UPendingNetGame::EState::Failed: {
+            const ENetworkFailure::Type Type = Pending->GetFailure();
+            const FString Error = Pending->GetError();
+            Pending.reset();
+            if (Engine) {
+                Engine->GetWorldContext().bPendingNetGame = false;
+                Engine->BroadcastNetworkFailure(Engine->GetWorldContext().World, nullptr, Type, Error);
+            }
+            return false;
+        }
+        default: return false;
+    }
+}
+
+void FNetSession::CompleteJoin(UWorld* ClientWorld) {
+    if (!Pending) return;
+    CloseDriver();
+    Driver = Pending->CreateClientDriver(ClientWorld);
+    Pending.reset();
+    if (Engine) Engine->GetWorldContext().bPendingNetGame = false;
+    if (Driver) Driver->OnConnectionFailure = [this](ENetworkFailure::Type T, const FString& Text) { DriverFailed(T, Text); };
+}
+
+void FNetSession::DriverFailed(ENetworkFailure::Type Type, const FString& Text) {
+    if (Engine && Driver) Engine->BroadcastNetworkFailure(Driver->GetWorld(), Driver.get(), Type, Text);
+}
+
+void FNetSession::CloseDriver() {
+    if (Driver) Driver->Shutdown();
+    Driver.reset();
+}
+
+void FNetSession::TickDispatch(float DeltaSeconds) {
+    if (Driver) Driver->TickDispatch(DeltaSeconds);
+}
+
+void FNetSession::TickFlush(float DeltaSeconds) {
+    if (Driver) Driver->TickFlush(DeltaSeconds);
+}

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "engine/net/NetTestBed.h"
+#include "tests/engine/net/NetTestActors.h"
+
+namespace {
+struct FJoinedBed {
+    FNetTestBed Bed;
+    FNetTestBed::FMachine* Bob;
+    FNetTestBed::FMachine* Ann;
+    FJoinedBed() : Bed(Options()) {
+        Bob = &Bed.AddClient("?Name=Bob");
+        Ann = &Bed.AddClient("?Name=Ann");
+        EXPECT_TRUE(Bed.StepUntilAllJoined());
+    }
+    static FNetTestBedOptions Options() {
+        FNetTestBedOptions O;
+        O.GameModeClass = ATestGameMode::StaticClass();
+        return O;
+    }
+    UWorld* HostWorld() { return Bed.Host().GetWorld(); }
+    // The client copy of a host actor, once it exists there.
+    template <class T>
+    T* OnClient(FNetTestBed::FMachine& M, const T* HostActor) {
+        T* Copy = nullptr;
+        Bed.StepUntil([&] { return (Copy = M.Find(HostActor)) != nullptr; }, 1.0);
+        return Copy;
+    }
+    ATestPawn* PawnOf(FNetTestBed::FMachine& M) {
+        for (ATestPawn* P : Bed.Host().GetActors<ATestPawn>())
+            if (APlayerController* PC = P->GetController<APlayerController>())
+                if (PC->NetConnection && Bed.Host().GetDriver()->FindOwningConnection(P) == PC->NetConnection &&
+                    M.Find(static_cast<AActor*>(PC)))
+                    return P;
+        return nullptr;
+    }
+};
+}  // namespace
+
+TEST(NetReplication, InitialValuesComeBeforeBeginPlayAndHandlersOnlyForChanges) {
+    FJoinedBed B;
+    auto* Rec = B.HostWorld()->SpawnActor<ATestRecordActor>(FVector(300, 0, 0));
+    Rec->Phase = ETestPhase::Playing;
+    Rec->Score = 7;  // differs from the default -1: its handler runs once after BeginPlay
+    Rec->Rows = {{"Bob", 3, true}};
+    Rec->Tiles = {{1, 2}, {-3, 4}};
+    Rec->From = FVector(10.4, -20.6, 0);
+    ATestRecordActor* Copy = B.OnClient(*B.Bob, Rec);
+    ASSERT_TRUE(Copy);
+    EXPECT_EQ(Copy->ScoreAtBeginPlay, 7);
+    EXPECT_EQ(Copy->HandlersBeforeBeginPlay, 0);
+    EXPECT_EQ(Copy->Phase, ETestPhase::Playing);
+    EXPECT_EQ(Copy->Rows, Rec->Rows);
+    EXPECT_EQ(Copy->Tiles, Rec->Tiles);
+    EXPECT_EQ(Copy->From.X, 10.0);
+    EXPECT_EQ(Copy->From.Y, -21.0);
+    EXPECT_EQ(Copy->LookChanged, 1);  // Score and Banner share the handler; only Score differed
+    EXPECT_EQ(Copy->RowsChanged, 1);
+    EXPECT_EQ(Copy->CounterChanged, 0);  // still at its default
+    EXPECT_EQ(Copy->GetLocalRole(), ROLE_SimulatedProxy);
+
+    // A change reaches the client and runs the handler once, even for two properties sharing it.
+    Rec->Score = 8;
+    Rec->Banner = "Go!";
+    B.Bed.Step(2);
+    EXPECT_EQ(Copy->Score, 8);
+    EXPECT_EQ(Copy->Banner, "Go!");
+    EXPECT_EQ(Copy->LookChanged, 2);
+    // Unchanged values send nothing and run nothing.
+    const uint64 BytesBefore = B.Bed.Host().GetDriver()->GetTotalCounters().BytesOut;
+    B.Bed.StepSeconds(0.5);
+    EXPECT_EQ(Copy->LookChanged, 2);
+    EXPECT_EQ(Copy->RowsChanged, 1);
+    const FNetCounters After = B.Bed.Host().GetDriver()->GetTotalCounters();
+    EXPECT_LT(After.BytesOut - BytesBefore, 200u) << "only time replies may flow while nothing changes";
+    EXPECT_GT(After.PacketsIn, 0u);
+    EXPECT_GT(B.Bob->GetDriver()->GetServerConnection()->GetCounters().BytesIn, 0u);
+
+    // A value set back to what the client already shows is not news to it.
+    Rec->Rows[0].Wins = 4;
+    B.Bed.Step(2);
+    EXPECT_EQ(Copy->Rows[0].Wins, 4);
+    EXPECT_EQ(Copy->RowsChanged, 2);
+
+    // Destroying the actor removes it from the client.
+    Rec->Destroy();
+    B.Bed.Step(2);
+    EXPECT_FALSE(B.Bob->Find(Rec));
+    EXPECT_TRUE(B.Bob->GetActors<ATestRecordActor>().IsEmpty());
+}
+
+TEST(NetReplication, ByteCounterWrapsAndStillRunsItsHandler) {
+    FJoinedBed B;
+    auto* Rec = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    ATestRecordActor* Copy = B.OnClient(*B.Bob, Rec);
+    ASSERT_TRUE(Copy);
+    for (int32 I = 1; I <= 256; ++I) {
+        ++Rec->Counter;
+        Rec->ForceNetUpdate();
+        B.Bed.Step();
+    }
+    EXPECT_EQ(Rec->Counter, 0);
+    B.Bed.Step();
+    EXPECT_EQ(Copy->Counter, 0);
+    EXPECT_EQ(Copy->CounterChanged, 256);
+}
+
+TEST(NetReplication, UpdateFrequencyHoldsChangesUntilDueOrForced) {
+    FJoinedBed B;
+    auto* Rec = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    Rec->NetUpdateFrequency = 2.f;  // every 0.5 s
+    ATestRecordActor* Copy = B.OnClient(*B.Bob, Rec);
+    ASSERT_TRUE(Copy);
+    B.Bed.StepSeconds(0.6);
+    Rec->Score = 1;
+    B.Bed.Step(3);
+    EXPECT_EQ(Copy->Score, -1) << "not due yet";
+    EXPECT_TRUE(B.Bed.StepUntil([&] { return Copy->Score == 1; }, 0.6));
+    Rec->Score = 2;
+    Rec->ForceNetUpdate();
+    B.Bed.Step(2);
+    EXPECT_EQ(Copy->Score, 2) << "forced updates go at once";
+}
+
+TEST(NetReplication, SkipOwnerPropertyReachesOthersButNeverTheOwner) {
+    FJoinedBed B;
+    ATestPawn* BobPawn = B.PawnOf(*B.Bob);
+    ASSERT_TRUE(BobPawn);
+    ATestPawn* OnBob = B.OnClient(*B.Bob, BobPawn);
+    ATestPawn* OnAnn = B.OnClient(*B.Ann, BobPawn);
+    ASSERT_TRUE(OnBob && OnAnn);
+    EXPECT_TRUE(OnBob->IsLocallyControlled());
+    EXPECT_FALSE(OnAnn->IsLocallyControlled());
+    BobPawn->SwingCount = 5;
+    BobPawn->DisplayName = "Bobby";
+    B.Bed.Step(3);
+    EXPECT_EQ(OnAnn->SwingCount, 5);
+    EXPECT_EQ(OnAnn->SwingsSeen, 1);
+    EXPECT_EQ(OnBob->SwingCount, 0);
+    EXPECT_EQ(OnBob->SwingsSeen, 0);
+    EXPECT_EQ(OnBob->DisplayName, "Bobby");
+    // A client that joins later gets the current value too, unless it is the owner.
+    FNetTestBed::FMachine& Cid = B.Bed.AddClient("?Name=Cid");
+    ASSERT_TRUE(B.Bed.StepUntilAllJoined());
+    ATestPawn* OnCid = B.OnClient(Cid, BobPawn);
+    ASSERT_TRUE(OnCid);
+    EXPECT_EQ(OnCid->SwingCount, 5);
+}
+
+TEST(NetReplication, ActorReferencesResolveWhenTheActorExistsAndReadNullOtherwise) {
+    FJoinedBed B;
+    auto* Rec = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    auto* Other = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    auto* Local = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    Local->bReplicates = false;
+    // Set in the same frame as Other's spawn, and pointing at an actor spawned after Rec.
+    Rec->Target = Other;
+    ATestRecordActor* Copy = B.OnClient(*B.Bob, Rec);
+    ASSERT_TRUE(Copy);
+    EXPECT_EQ(Copy->Target, B.Bob->Find(Other));
+    EXPECT_NE(Copy->Target, nullptr);
+    Rec->Target = Local;  // never replicated: null on clients
+    B.Bed.Step(2);
+    EXPECT_EQ(Copy->Target, nullptr);
+    EXPECT_EQ(Copy->TargetChanged, 2);
+}
+
+TEST(NetReplication, ServerTimeEstimateTracksTheHostClock) {
+    FJoinedBed B;
+    B.Bed.StepSeconds(1.5);
+    UWorld* Client = B.Ann->GetWorld();
+    ASSERT_TRUE(Client->GetGameState());
+    for (int32 I = 0; I < 5; ++I) {
+        B.Bed.StepSeconds(0.37);
+        const double Host = B.HostWorld()->GetTimeSeconds();
+        const double Estimate = Client->GetGameState()->GetServerWorldTimeSeconds();
+        EXPECT_NEAR(Estimate, Host, 0.005);
+        // The client world started later, so its own clock is behind.
+        EXPECT_LT(Client->GetTimeSeconds(), Host - 0.01);
+    }
+    EXPECT_EQ(B.HostWorld()->GetGameState()->GetServerWorldTimeSeconds(), B.HostWorld()->GetTimeSeconds());
+}
