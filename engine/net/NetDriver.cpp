@@ -637,6 +637,9 @@ bool UNetDriver::HandleSpawn(UNetConnection*, const FNetMessageView& M, FString&
     }
     UpdateClientRoles();
     for (AActor* A : Spawned) World->FinishSpawning(A);
+    for (AActor* A : Spawned)
+        if (APlayerController* PC = Cast<APlayerController>(A); PC && IsValid(PC) && LocalPlayerHUDClass)
+            PC->ClientSetHUD(LocalPlayerHUDClass);
     for (int32 I = 0; I < Spawned.Num(); ++I)
         if (IsValid(Spawned[I])) RunHandlers(Spawned[I], Changed[I]);
     return true;

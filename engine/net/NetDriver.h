@@ -88,6 +88,9 @@ public:
     uint64 GetUdpBytesSent() const { return Transport ? Transport->GetUdpBytesSent() : 0; }
     uint64 GetUdpBytesReceived() const { return Transport ? Transport->GetUdpBytesReceived() : 0; }
 
+    // Client: the HUD class given to the local player controller when it arrives (none when null).
+    UClass* LocalPlayerHUDClass = nullptr;
+
     // Client: called once when the connection to the server is lost or broken (the owner turns it
     // into a network failure). Not called after Shutdown.
     std::function<void(ENetworkFailure::Type, const FString&)> OnConnectionFailure;

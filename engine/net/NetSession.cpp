@@ -5,32 +5,23 @@
 #include "engine/core/Parse.h"
 #include "engine/world/World.h"
 
-FNetSession::FNetSession(UEngine* InEngine) : Engine(InEngine) {
-    if (Engine) Engine->CancelPendingHook = [this](UWorld*) { CancelJoin(); };
-}
+FNetSession::FNetSession(UEngine* InEngine) : Engine(InEngine) {}
 
 FNetSession::~FNetSession() {
-    if (Engine) Engine->CancelPendingHook = nullptr;
     CancelJoin();
     CloseDriver();
 }
 
 uint16 FNetSession::GetListenPortFromCommandLine() {
     int32 Port = 0;
-    if (FParse::Value(FCommandLine::Get(), "-port=", Port) && Port > 0 && Port < 65536) return static_cast<uint16>(Port);
     if (FParse::Value(FCommandLine::Get(), "port=", Port) && Port > 0 && Port < 65536) return static_cast<uint16>(Port);
     return NetDefaultPort;
 }
 
-bool FNetSession::Listen(UWorld* World, const FNetListenSettings& Settings) {
+bool FNetSession::Listen(UWorld* World, const FNetListenSettings& Settings, FString& OutError) {
     CloseDriver();
     auto NewDriver = std::make_unique<UNetDriver>();
-    FString Error;
-    if (!NewDriver->InitListen(World, Settings, Error)) {
-        UE_LOG(LogNet, Error, "Cannot listen: %s", *Error);
-        if (Engine) Engine->BroadcastNetworkFailure(World, nullptr, ENetworkFailure::NetDriverListenFailure, Error);
-        return false;
-    }
+    if (!NewDriver->InitListen(World, Settings, OutError)) return false;
     Driver = std::move(NewDriver);
     return true;
 }
@@ -44,6 +35,7 @@ void FNetSession::BeginJoin(const FURL& URL) {
     if (!Pending->Start(URL, Failure, Error)) {
         Pending.reset();
         UE_LOG(LogNet, Warning, "Cannot join %s: %s", *URL.ToString(), *Error);
+        if (Engine) Engine->GetWorldContext().bPendingNetGame = false;
         if (Engine) Engine->BroadcastTravelFailure(Engine->GetWorldContext().World, Failure, Error);
         return;
     }
@@ -80,13 +72,14 @@ bool FNetSession::TickJoin(FURL& OutMapURL) {
     }
 }
 
-void FNetSession::CompleteJoin(UWorld* ClientWorld) {
-    if (!Pending) return;
+UNetDriver* FNetSession::CompleteJoin(UWorld* ClientWorld) {
+    if (!Pending) return nullptr;
     CloseDriver();
     Driver = Pending->CreateClientDriver(ClientWorld);
     Pending.reset();
     if (Engine) Engine->GetWorldContext().bPendingNetGame = false;
     if (Driver) Driver->OnConnectionFailure = [this](ENetworkFailure::Type T, const FString& Text) { DriverFailed(T, Text); };
+    return Driver.get();
 }
 
 void FNetSession::DriverFailed(ENetworkFailure::Type Type, const FString& Text) {

@@ -24,8 +24,8 @@ public:
 
     // The listen port: "-port=N" on the command line, else the default.
     static uint16 GetListenPortFromCommandLine();
-    // Makes World a listen server. On failure raises NetDriverListenFailure and returns false.
-    bool Listen(UWorld* World, const FNetListenSettings& Settings);
+    // Makes World a listen server; false (with a reason) when the port cannot be bound.
+    bool Listen(UWorld* World, const FNetListenSettings& Settings, FString& OutError);
     // Starts joining the server of URL; the current world stays until the welcome.
     void BeginJoin(const FURL& URL);
     void CancelJoin();
@@ -34,7 +34,7 @@ public:
     // Advances the join. True once welcomed: OutMapURL names the map to open as a client world
     // (with the join's options), after which the caller calls CompleteJoin.
     bool TickJoin(FURL& OutMapURL);
-    void CompleteJoin(UWorld* ClientWorld);
+    UNetDriver* CompleteJoin(UWorld* ClientWorld);
     // The world is about to go: its driver closes (peers are told).
     void CloseDriver();
 

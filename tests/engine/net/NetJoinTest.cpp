@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/net/NetTestBed.h"
+#include "tests/engine/net/NetTestBed.h"
 #include "engine/net/NetworkVersion.h"
 #include "tests/engine/net/NetTestActors.h"
 
 namespace {
 FNetTestBedOptions TestOptions() {
     FNetTestBedOptions O;
-    O.GameModeClass = ATestGameMode::StaticClass();
+    O.Project.GameModeClass = ATestGameMode::StaticClass();
     return O;
 }
 }  // namespace
@@ -78,7 +78,7 @@ TEST(NetJoin, VersionMismatchAndRefusalAreReportedWithTheirFailureKind) {
         // The refused client stays in its own world, and the host allocated nothing for it.
         EXPECT_FALSE(Old.IsInGame());
         EXPECT_EQ(Old.GetWorld()->GetMapName(), "Entry");
-        EXPECT_FALSE(Old.GetNet().IsJoining());
+        EXPECT_FALSE(Old.IsJoining());
         EXPECT_FALSE(Old.GetEngine()->GetWorldContext().bPendingNetGame);
         EXPECT_EQ(Bed.Host().GetDriver()->GetClientConnections().Num(), 0);
     }
@@ -104,15 +104,15 @@ TEST(NetJoin, JoinToANonexistentServerFailsAndCanBeCancelled) {
     FNetTestBed::FMachine& Bad = Bed.AddClientTo("999.1.1.1:7");
     Bed.Step(2);
     ASSERT_EQ(Bad.TravelFailures.Num(), 1);
-    EXPECT_FALSE(Bad.GetNet().IsJoining());
+    EXPECT_FALSE(Bad.IsJoining());
 
     // A join in progress can be cancelled through the engine; nothing is reported afterwards.
     FNetTestBed::FMachine& Bob = Bed.AddClient("?Name=Bob");
     Bed.Step();
-    ASSERT_TRUE(Bob.GetNet().IsJoining());
+    ASSERT_TRUE(Bob.IsJoining());
     EXPECT_TRUE(Bob.GetEngine()->GetWorldContext().bPendingNetGame);
     Bob.GetEngine()->CancelPending(Bob.GetWorld());
-    EXPECT_FALSE(Bob.GetNet().IsJoining());
+    EXPECT_FALSE(Bob.IsJoining());
     Bed.StepSeconds(0.5);
     EXPECT_FALSE(Bob.IsInGame());
     EXPECT_TRUE(Bob.NetworkFailures.IsEmpty());

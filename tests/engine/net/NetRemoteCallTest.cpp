@@ -2,14 +2,14 @@
 
 #include <enet/enet.h>
 
-#include "engine/net/NetTestBed.h"
+#include "tests/engine/net/NetTestBed.h"
 #include "engine/net/NetTransport.h"
 #include "tests/engine/net/NetTestActors.h"
 
 namespace {
 FNetTestBedOptions TestOptions() {
     FNetTestBedOptions O;
-    O.GameModeClass = ATestGameMode::StaticClass();
+    O.Project.GameModeClass = ATestGameMode::StaticClass();
     return O;
 }
 

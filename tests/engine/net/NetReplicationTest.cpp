@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/net/NetTestBed.h"
+#include "tests/engine/net/NetTestBed.h"
 #include "tests/engine/net/NetTestActors.h"
 
 namespace {
@@ -15,7 +15,7 @@ struct FJoinedBed {
     }
     static FNetTestBedOptions Options() {
         FNetTestBedOptions O;
-        O.GameModeClass = ATestGameMode::StaticClass();
+        O.Project.GameModeClass = ATestGameMode::StaticClass();
         return O;
     }
     UWorld* HostWorld() { return Bed.Host().GetWorld(); }
