@@ -20,7 +20,8 @@ FProjectConfig MakeProjectConfig() {
     return Config;
 }
 
-// Until the game's classes are registered a run shows what it built and ends by itself.
+// Until the game's classes are registered a run shows what it built and ends by itself
+// ("-ExitAfterFrames=-1" runs on regardless).
 constexpr int32 DefaultFramesWithoutGame = 3;
 
 void PrintWorld(const UWorld* World) {
@@ -35,13 +36,13 @@ void PrintWorld(const UWorld* World) {
 
 int main(int argc, char** argv) {
     FApp::InitCore(argc, argv, JollyIcebound::GetModuleName());
+    FEngineLoopParams Params;
+    Params.Project = MakeProjectConfig();
     int32 Frames = 0;
-    if (!FParse::Value(FCommandLine::Get(), "ExitAfterFrames=", Frames)) {
+    if (!Params.Project.GameModeClass && !FParse::Value(FCommandLine::Get(), "ExitAfterFrames=", Frames)) {
         FCommandLine::Set(FString(FCommandLine::Get()) + " -ExitAfterFrames=" + FString::FromInt(DefaultFramesWithoutGame));
     }
 
-    FEngineLoopParams Params;
-    Params.Project = MakeProjectConfig();
     Params.MakeRenderer = MakeRenderBackend;
     FEngineLoop Loop;
     if (!Loop.Init(std::move(Params))) return 1;
