@@ -8,6 +8,7 @@
 #include "engine/world/Material.h"
 #include "engine/world/TextRenderComponent.h"
 #include "engine/world/World.h"
+#include "game/arena/JIAssets.h"
 #include "game/arena/JIWorld.h"
 
 namespace {
@@ -350,4 +351,34 @@ TEST(JIWorld, MissingContentLeavesPartsEmpty) {
     ASSERT_EQ(P[0]->GetAttachChildren().Num(), 1);  // the prop's own pivot
     EXPECT_TRUE(P[0]->GetAttachChildren()[0]->GetAttachChildren().IsEmpty());
     EXPECT_EQ(F.Arena->SnowmanProps.Num(), 56);
+}
+
+TEST(JIWorld, PropVariantsFollowTheMapAndTheHash) {
+    const AJIWorld& A = *Headless().Arena;
+    const TArray<UStaticMesh*> Pbr = ListMeshParts("/Game/Jolly/Props/PBRSnowman");
+    ASSERT_FALSE(Pbr.IsEmpty());  // the content has both snowmen
+    UStaticMesh* Plain = LoadRootedMesh("/Game/Jolly/Props/Cozy/Snowman.Snowman");
+    ASSERT_NE(Plain, nullptr);
+    int32 PbrCount = 0, PlainCount = 0;
+    for (const auto& Pair : A.SnowmanProps) {
+        const FIntPoint Tile = Pair.Key;
+        const bool bCannonCove = A.ZoneOf(Tile) == 2;
+        const bool bPbr = bCannonCove || (TileHash(Tile) & 1) != 0;
+        USceneComponent* Prop = Pair.Value->GetAttachChildren()[0];
+        const UStaticMesh* First = Cast<UStaticMeshComponent>(Prop->GetAttachChildren()[0])->GetStaticMesh();
+        EXPECT_EQ(First, bPbr ? Pbr[0] : Plain) << Tile.X << "," << Tile.Y;
+        (bPbr ? PbrCount : PlainCount)++;
+    }
+    EXPECT_GT(PlainCount, 0);
+    EXPECT_GT(PbrCount, 18);
+
+    // The corner fence, and the cannon's parts: only its "Tier3" meshes.
+    const USceneComponent* Fence = PivotsAt(A, {2300, 5500, 0})[0]->GetAttachChildren()[0];
+    EXPECT_EQ(Cast<UStaticMeshComponent>(Fence->GetAttachChildren()[0])->GetStaticMesh(),
+              LoadRootedMesh("/Game/Jolly/Props/Cozy/Fence1.Fence1"));
+    const USceneComponent* Cannon = A.CannonPivots[0]->GetAttachChildren()[0];
+    ASSERT_FALSE(Cannon->GetAttachChildren().IsEmpty());
+    for (const USceneComponent* Part : Cannon->GetAttachChildren())
+        EXPECT_TRUE(Cast<UStaticMeshComponent>(Part)->GetStaticMesh()->GetName().Contains(
+            "Tier3", ESearchCase::IgnoreCase));
 }
