@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/anim/SkeletalMeshComponent.h"
 #include "engine/render/TextureResources.h"
 #include "engine/world/CameraComponent.h"
 #include "engine/world/InstancedStaticMeshComponent.h"
@@ -42,6 +43,31 @@ double MaxAxisScale(const FRenderMatrix& M) {
                                 FMath::Max(Column(M, 1).SizeSquared(), Column(M, 2).SizeSquared())));
 }
 }  // namespace
+
+FSceneCollector::EKind FSceneCollector::KindOf(const UClass* Class) {
+    auto It = Kinds.find(Class);
+    if (It != Kinds.end()) return It->second;
+    // Most derived first: an instanced mesh is a mesh, every drawn kind is a primitive.
+    const std::pair<UClass*, EKind> Order[] = {
+        {USkeletalMeshComponent::StaticClass(), EKind::Skeletal},
+        {UInstancedStaticMeshComponent::StaticClass(), EKind::Instanced},
+        {UStaticMeshComponent::StaticClass(), EKind::Mesh},
+        {UTextRenderComponent::StaticClass(), EKind::Text},
+        {UMaterialBillboardComponent::StaticClass(), EKind::Billboard},
+        {UDirectionalLightComponent::StaticClass(), EKind::Sun},
+        {USkyLightComponent::StaticClass(), EKind::SkyLight},
+        {USkyAtmosphereComponent::StaticClass(), EKind::Atmosphere},
+        {UExponentialHeightFogComponent::StaticClass(), EKind::Fog},
+    };
+    EKind Kind = EKind::None;
+    for (const auto& [Base, K] : Order)
+        if (Class && Class->IsChildOf(Base)) {
+            Kind = K;
+            break;
+        }
+    Kinds.emplace(Class, Kind);
+    return Kind;
+}
 
 FSceneViewInfo MakeSceneView(const FMinimalViewInfo& POV, int32 Width, int32 Height) {
     FSceneViewInfo View;
@@ -101,37 +127,58 @@ const TArray<FRenderMatrix>& FSceneCollector::PartMatrices(const UStaticMesh& Me
     return Cached;
 }
 
+void FSceneCollector::AddPart(EBasicShape Shape, int32 Slot, const FRenderMatrix& World,
+                              const UPrimitiveComponent& Component, FSceneDrawList& Out) {
+    if (!Frustum.Contains(Column(World, 3), ShapeRadius * MaxAxisScale(World))) return;
+    const FResolvedMaterial& M = Material(Component.GetMaterial(Slot));
+    FDrawInstance Inst;
+    Inst.Model = World;
+    Inst.Color = M.Color;
+    Inst.Glow = M.Glow;
+    Inst.Opacity = M.Opacity;
+    Inst.Roughness = M.Roughness;
+    Inst.Unlit = M.bUnlit ? 1.f : 0.f;
+    const EDrawShape DrawShape = ToDrawShape(Shape);
+    if (M.Blend == EDrawBlend::Opaque && Determinant3(World) < 0)
+        Out.Mirrored[int32(DrawShape)].Add(Inst);
+    else
+        Out.Bucket(M.Blend, DrawShape).Add(Inst);
+    // An overlay draws the part once more over the component's own material.
+    const UMaterialInterface* Overlay = Component.GetOverlayMaterial();
+    if (!IsValid(Overlay)) return;
+    const FResolvedMaterial& O = Material(Overlay);
+    Inst.Color = O.Color;
+    Inst.Glow = O.Glow;
+    Inst.Opacity = O.Blend == EDrawBlend::Opaque ? 1.f : O.Opacity;
+    Out.Bucket(O.Blend == EDrawBlend::Opaque ? EDrawBlend::Translucent : O.Blend, DrawShape).Add(Inst);
+}
+
 void FSceneCollector::AddMesh(const UStaticMesh& Mesh, const UPrimitiveComponent& Component,
                               const FRenderMatrix& ToWorld, FSceneDrawList& Out) {
+    // The whole mesh first: most of the arena lies outside the view.
+    const FBox Bounds = Mesh.GetBoundingBox();
+    if (Bounds.bIsValid && !Frustum.Contains(ToWorld.TransformPoint(Bounds.GetCenter()),
+                                             Bounds.GetExtent().Size() * MaxAxisScale(ToWorld)))
+        return;
     const TArray<FRenderMatrix>& Matrices = PartMatrices(Mesh);
-    const UMaterialInterface* Overlay = Component.GetOverlayMaterial();
-    for (int32 I = 0; I < Mesh.Parts.Num(); ++I) {
-        const FMeshShapePart& Part = Mesh.Parts[I];
-        const FRenderMatrix World = ToWorld * Matrices[I];
-        const FVector Centre = Column(World, 3);
-        if (!Frustum.Contains(Centre, ShapeRadius * MaxAxisScale(World))) continue;
-        const FResolvedMaterial& M = Material(Component.GetMaterial(Part.MaterialSlot));
-        FDrawInstance Inst;
-        Inst.Model = World;
-        Inst.Color = M.Color;
-        Inst.Glow = M.Glow;
-        Inst.Opacity = M.Opacity;
-        Inst.Roughness = M.Roughness;
-        Inst.Unlit = M.bUnlit ? 1.f : 0.f;
-        if (M.Blend == EDrawBlend::Opaque && Determinant3(World) < 0)
-            Out.Mirrored[int32(ToDrawShape(Part.Shape))].Add(Inst);
-        else
-            Out.Bucket(M.Blend, ToDrawShape(Part.Shape)).Add(Inst);
-        if (IsValid(Overlay)) {
-            const FResolvedMaterial& O = Material(Overlay);
-            FDrawInstance Over = Inst;
-            Over.Color = O.Color;
-            Over.Glow = O.Glow;
-            Over.Opacity = O.Blend == EDrawBlend::Opaque ? 1.f : O.Opacity;
-            Out.Bucket(O.Blend == EDrawBlend::Opaque ? EDrawBlend::Translucent : O.Blend,
-                       ToDrawShape(Part.Shape))
-                .Add(Over);
-        }
+    for (int32 I = 0; I < Mesh.Parts.Num(); ++I)
+        AddPart(Mesh.Parts[I].Shape, Mesh.Parts[I].MaterialSlot, ToWorld * Matrices[I], Component, Out);
+}
+
+void FSceneCollector::AddSkeletalMesh(const USkeletalMeshComponent& Component, FSceneDrawList& Out) {
+    const USkeletalMesh* Mesh = Component.GetSkeletalMeshAsset();
+    if (!IsValid(Mesh)) return;
+    const TArray<FTransform>& Pose = Component.GetComponentSpaceTransforms();
+    const FRenderMatrix ToWorld = FRenderMatrix::FromTransform(Component.GetComponentTransform());
+    for (const FSkinnedShapePart& Part : Mesh->Parts) {
+        // Each part follows its bone: the bone's posed transform, or the rest pose before the first
+        // evaluation.
+        const FTransform Bone = Pose.IsValidIndex(Part.BoneIndex)
+                                    ? Pose[Part.BoneIndex]
+                                    : Mesh->GetRefSkeleton().GetComponentSpaceRefTransform(Part.BoneIndex);
+        AddPart(Part.Shape, Part.MaterialSlot,
+                ToWorld * FRenderMatrix::FromTransform(Bone) * FRenderMatrix::FromTransform(Part.Transform),
+                Component, Out);
     }
 }
 
@@ -163,23 +210,32 @@ void FSceneCollector::Collect(const UWorld& World, const FSceneViewInfo& View, c
     for (AActor* Actor : World.GetActorList()) {
         if (!IsValid(Actor) || Actor->IsHidden()) continue;
         for (UActorComponent* Raw : Actor->GetComponents()) {
-            USceneComponent* Comp = Cast<USceneComponent>(Raw);
-            if (!Comp || !Comp->ShouldRender()) continue;
-            if (auto* Prim = Cast<UPrimitiveComponent>(Comp)) {
+            const EKind Kind = KindOf(Raw->GetClass());
+            if (Kind == EKind::None) continue;
+            USceneComponent* Comp = static_cast<USceneComponent*>(Raw);
+            if (!Comp->ShouldRender()) continue;
+            if (Kind <= EKind::LastPrimitive) {
+                auto* Prim = static_cast<UPrimitiveComponent*>(Comp);
                 if (Prim->bOnlyOwnerSee && Actor != ViewTarget) continue;
                 if (Prim->bOwnerNoSee && Actor == ViewTarget) continue;
             }
-            if (auto* Ism = Cast<UInstancedStaticMeshComponent>(Comp)) {
+            if (Kind == EKind::Skeletal) {
+                auto* Skeletal = static_cast<USkeletalMeshComponent*>(Comp);
+                AddSkeletalMesh(*Skeletal, Out);
+            } else if (Kind == EKind::Instanced) {
+                auto* Ism = static_cast<UInstancedStaticMeshComponent*>(Comp);
                 const UStaticMesh* Mesh = Ism->GetStaticMesh();
                 if (!IsValid(Mesh) || Mesh->Parts.IsEmpty()) continue;
                 const FRenderMatrix CompM = FRenderMatrix::FromTransform(Ism->GetComponentTransform());
                 for (const FTransform& T : Ism->GetInstances())
                     AddMesh(*Mesh, *Ism, CompM * FRenderMatrix::FromTransform(T), Out);
-            } else if (auto* Smc = Cast<UStaticMeshComponent>(Comp)) {
+            } else if (Kind == EKind::Mesh) {
+                auto* Smc = static_cast<UStaticMeshComponent*>(Comp);
                 const UStaticMesh* Mesh = Smc->GetStaticMesh();
                 if (!IsValid(Mesh) || Mesh->Parts.IsEmpty()) continue;
                 AddMesh(*Mesh, *Smc, FRenderMatrix::FromTransform(Smc->GetComponentTransform()), Out);
-            } else if (auto* Text = Cast<UTextRenderComponent>(Comp)) {
+            } else if (Kind == EKind::Text) {
+                auto* Text = static_cast<UTextRenderComponent*>(Comp);
                 if (Text->GetText().IsEmpty()) continue;
                 const FTransform T = Text->GetComponentTransform();
                 FDrawText D;
@@ -199,7 +255,8 @@ void FSceneCollector::Collect(const UWorld& World, const FSceneViewInfo& View, c
                                : (Text->VerticalAlignment == EVRTA_TextBottom ? 2 : 0);
                 D.Color = FLinearColor(Text->TextRenderColor);
                 if (Frustum.Contains(D.Origin, D.WorldSize * (D.Text.CharLen() + 1))) Out.Texts.Add(D);
-            } else if (auto* Board = Cast<UMaterialBillboardComponent>(Comp)) {
+            } else if (Kind == EKind::Billboard) {
+                auto* Board = static_cast<UMaterialBillboardComponent*>(Comp);
                 const FVector Centre = Board->GetComponentLocation();
                 const FVector Right = View.Rotation.RotateVector({0, 1, 0}),
                               Up = View.Rotation.RotateVector({0, 0, 1});
@@ -219,22 +276,26 @@ void FSceneCollector::Collect(const UWorld& World, const FSceneViewInfo& View, c
                         M.Blend == EDrawBlend::Additive ? EDrawBlend::Additive : EDrawBlend::Translucent;
                     Out.Quads.Add(Q);
                 }
-            } else if (auto* Sun = Cast<UDirectionalLightComponent>(Comp)) {
+            } else if (Kind == EKind::Sun) {
+                auto* Sun = static_cast<UDirectionalLightComponent*>(Comp);
                 if (bSun) continue;
                 bSun = L.bHasSun = true;
                 L.SunDirection = Sun->GetForwardVector();
                 L.SunColor = Sun->GetLightColor();
                 L.SunIntensity = Sun->Intensity;
-            } else if (auto* Sky = Cast<USkyLightComponent>(Comp)) {
+            } else if (Kind == EKind::SkyLight) {
+                auto* Sky = static_cast<USkyLightComponent*>(Comp);
                 if (bSky) continue;
                 bSky = L.bHasSkyLight = true;
                 L.SkyLightColor = Sky->GetLightColor();
                 L.SkyLightIntensity = Sky->Intensity;
-            } else if (auto* Atmosphere = Cast<USkyAtmosphereComponent>(Comp)) {
+            } else if (Kind == EKind::Atmosphere) {
+                auto* Atmosphere = static_cast<USkyAtmosphereComponent*>(Comp);
                 if (bAtmosphere) continue;
                 bAtmosphere = L.bHasAtmosphere = true;
                 L.Rayleigh = Atmosphere->RayleighScattering;
-            } else if (auto* Fog = Cast<UExponentialHeightFogComponent>(Comp)) {
+            } else if (Kind == EKind::Fog) {
+                auto* Fog = static_cast<UExponentialHeightFogComponent*>(Comp);
                 if (bFog) continue;
                 bFog = L.bHasFog = true;
                 L.FogDensity = Fog->FogDensity;

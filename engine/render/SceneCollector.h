@@ -1,4 +1,5 @@
-// Walks a world's components and fills a scene draw list: meshes become shape instances with their
+// Walks a world's components and fills a scene draw list: meshes (skeletal ones in their current pose)
+// become shape instances with their
 // materials' parameters ("Color" times "Tint", "Glow", "Opacity", "Roughness"; "Icon" on billboards), the
 // first visible sun, sky light, sky atmosphere and height fog set the lighting, text render components
 // and billboards become quads. Instances outside the view are left out. Game thread only.
@@ -13,6 +14,8 @@ class AActor;
 class UMaterialInterface;
 class UPrimitiveComponent;
 class UStaticMesh;
+class USkeletalMeshComponent;
+enum class EBasicShape : uint8;
 struct FMinimalViewInfo;
 
 // The renderer's view of a camera's POV for a viewport of the given size.
@@ -38,13 +41,33 @@ public:
                  FSceneDrawList& Out);
 
 private:
+    // What a component class draws as; the primitive kinds come first.
+    enum class EKind : uint8 {
+        Skeletal,
+        Instanced,
+        Mesh,
+        Text,
+        Billboard,
+        LastPrimitive = Billboard,
+        Sun,
+        SkyLight,
+        Atmosphere,
+        Fog,
+        None
+    };
+    EKind KindOf(const class UClass* Class);
+    std::unordered_map<const class UClass*, EKind> Kinds;
+
     struct FFrustum {
         FVector Eye;
         FVector Normals[4];  // side planes through the eye, pointing inwards
         bool Contains(const FVector& Centre, double Radius) const;
     };
+    void AddPart(EBasicShape Shape, int32 Slot, const FRenderMatrix& World,
+                 const UPrimitiveComponent& Component, FSceneDrawList& Out);
     void AddMesh(const UStaticMesh& Mesh, const UPrimitiveComponent& Component, const FRenderMatrix& ToWorld,
                  FSceneDrawList& Out);
+    void AddSkeletalMesh(const USkeletalMeshComponent& Component, FSceneDrawList& Out);
     const FResolvedMaterial& Material(const UMaterialInterface* M);
     const TArray<FRenderMatrix>& PartMatrices(const UStaticMesh& Mesh);
 

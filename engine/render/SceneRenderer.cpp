@@ -51,8 +51,7 @@ layout(location = 6) in vec4 InColor;
 layout(location = 7) in vec4 InParams;  // glow, opacity, roughness, unlit
 uniform mat4 ViewProj;
 uniform float Translucent;
-out vec4 FrontColor;
-out vec4 BackColor;
+out vec4 Color;
 void main() {
     mat4 M = mat4(M0, M1, M2, M3);
     vec4 W = M * vec4(InPos, 1.0);
@@ -60,18 +59,18 @@ void main() {
     vec3 Scale2 = max(vec3(dot(M0.xyz, M0.xyz), dot(M1.xyz, M1.xyz), dot(M2.xyz, M2.xyz)), vec3(1e-8));
     vec3 N = normalize(mat3(M) * (InNormal / Scale2));
     vec3 V = normalize(CameraPos - W.xyz);
+    // Light the side that faces the camera (two-sided planes, mirrored shapes).
+    if (dot(N, V) < 0.0) N = -N;
     float Alpha = Translucent > 0.5 ? clamp(InParams.y, 0.0, 1.0) : 1.0;
-    FrontColor = vec4(ToScreen(ApplyFog(Shade(N, V, InColor.rgb, InParams), W.xyz)), Alpha);
-    BackColor = vec4(ToScreen(ApplyFog(Shade(-N, V, InColor.rgb, InParams), W.xyz)), Alpha);
+    Color = vec4(ToScreen(ApplyFog(Shade(N, V, InColor.rgb, InParams), W.xyz)), Alpha);
     gl_Position = ViewProj * W;
 }
 )";
 
 const char* MeshFragment = R"(#version 330 core
-in vec4 FrontColor;
-in vec4 BackColor;
+in vec4 Color;
 out vec4 Out;
-void main() { Out = gl_FrontFacing ? FrontColor : BackColor; }
+void main() { Out = Color; }
 )";
 
 // The sky is a grid over the screen whose vertices look up their colour.
@@ -282,7 +281,6 @@ void FSceneRenderer::DrawSky(const FSceneDrawList& List) {
     Uniform3(SkyShader, "Zenith", Zenith);
     Uniform3(SkyShader, "Horizon", Horizon);
     Uniform3(SkyShader, "Ground", Horizon * 0.8);
-    GL.Disable(GL_DEPTH_TEST);
     GL.DepthMask(GL_FALSE);
     GL.BindVertexArray(SkyVao);
     GL.DrawArrays(GL_TRIANGLES, 0, SkyCells * SkyCells * 6);
@@ -386,7 +384,6 @@ void FSceneRenderer::Draw(FSceneDrawList& List) {
     // World space is left-handed and camera space right-handed, so outward faces wind clockwise on screen.
     GL.CullFace(GL_FRONT);
     GL.Disable(GL_BLEND);
-    DrawSky(List);
 
     GL.Enable(GL_DEPTH_TEST);
     GL.DepthFunc(GL_LEQUAL);
@@ -406,7 +403,9 @@ void FSceneRenderer::Draw(FSceneDrawList& List) {
     }
     GL.Disable(GL_CULL_FACE);
     for (int32 S = 0; S < DrawShapeCount; ++S) DrawInstances(EDrawShape(S), List.Mirrored[S]);
-
+    // The sky goes behind everything, after the opaque pass, so that it only fills what is left.
+    DrawSky(List);
+    MeshShader.Use();
     // Translucent layers test depth but do not write it.
     GL.Enable(GL_BLEND);
     GL.DepthMask(GL_FALSE);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/anim/AnimSequence.h"
+#include "engine/anim/SkeletalMeshComponent.h"
+#include "engine/content/LoadObject.h"
 #include "engine/render/SceneCollector.h"
 #include "engine/world/InstancedStaticMeshComponent.h"
 #include "engine/world/MaterialBillboardComponent.h"
@@ -149,4 +152,40 @@ TEST(SceneCollector, TextsAndBillboardsFaceTheirViewers) {
     EXPECT_NEAR(Q.HalfX.Y, 24, 1e-9) << "a billboard lies across the view";
     EXPECT_NE(Q.Texture, nullptr) << "the Icon parameter's texture";
     EXPECT_FLOAT_EQ(Q.Glow, 1.15f);
+}
+
+TEST(SceneCollector, SkeletalPartsFollowTheirBones) {
+    FCollectorFixture F;
+    auto* Mesh = F.Holder->Add<USkeletalMeshComponent>(FVector(0, 0, 0));
+    USkeletalMesh* Penguin =
+        LoadObject<USkeletalMesh>(nullptr, "/Game/Animal_pack_ultra_2/Meshes/Penguin/SK_penguin.SK_penguin");
+    ASSERT_NE(Penguin, nullptr);
+    Mesh->SetSkeletalMesh(Penguin);
+    Mesh->SetRelativeScale3D(FVector(1.4));
+    F.Collect();
+    EXPECT_EQ(F.List.NumInstances(), Penguin->Parts.Num()) << "every part in the rest pose";
+    // The head stands above the body, scaled with the component.
+    double Top = 0;
+    for (const auto& List : F.List.Instances[int32(EDrawBlend::Opaque)])
+        for (const FDrawInstance& I : List) Top = FMath::Max(Top, double(I.Model.At(2, 3)));
+    EXPECT_NEAR(Top, 76 * 1.4, 1.0) << "the eyes on the head bone";
+
+    // A clip moves the parts on its bones.
+    Mesh->PlayAnimation(
+        LoadObject<UAnimSequence>(nullptr,
+                                  "/Game/Animal_pack_ultra_2/Animations/penguin_run_anim.penguin_run_anim"),
+        true);
+    Mesh->TickAnimation(0.15f);
+    Mesh->EvaluatePose();
+    const TArray<FDrawInstance> Before = F.List.Bucket(EDrawBlend::Opaque, EDrawShape::Sphere);
+    F.Collect();
+    const TArray<FDrawInstance>& After = F.List.Bucket(EDrawBlend::Opaque, EDrawShape::Sphere);
+    ASSERT_EQ(Before.Num(), After.Num());
+    int32 Moved = 0;
+    for (int32 I = 0; I < After.Num(); ++I)
+        Moved += std::abs(After[I].Model.At(0, 3) - Before[I].Model.At(0, 3)) +
+                     std::abs(After[I].Model.At(1, 3) - Before[I].Model.At(1, 3)) +
+                     std::abs(After[I].Model.At(0, 0) - Before[I].Model.At(0, 0)) >
+                 1e-3;
+    EXPECT_GT(Moved, 0);
 }
