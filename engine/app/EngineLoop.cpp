@@ -37,6 +37,11 @@ bool FEngineLoop::Init(FEngineLoopParams InParams) {
     int32 Frames = -1;
     if (FParse::Value(Cmd, "ExitAfterFrames=", Frames)) ExitAfterFrames = Frames;
     bDedicated = FParse::Param(Cmd, "server");
+    // -ExecCmds="t.MaxFPS 60, scalability 1": console lines run before anything starts.
+    FString ExecCmds;
+    if (FParse::Value(Cmd, "ExecCmds=", ExecCmds, false))
+        for (const FString& Line : ExecCmds.ParseIntoArray(",", true))
+            IConsoleManager::Get().Exec(*Line.TrimStartAndEnd());
 
     RegisterSkeletalStandIns();
     Engine = std::make_unique<UEngine>();

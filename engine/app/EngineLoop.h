@@ -17,6 +17,7 @@
 //   8. end of frame: destroyed actors leave, then the frame limit ("t.MaxFPS", real-time clock only)
 //
 // "-nullrhi" runs no renderer. "-ExitAfterFrames=N" ends the loop after N frames (scripts and CI).
+// "-ExecCmds=" runs console lines at start-up, separated by commas ("t.MaxFPS 30").
 #pragma once
 
 #include <functional>

@@ -6,6 +6,7 @@
 #include "engine/core/App.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Parse.h"
+#include "engine/net/NetBackend.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/world/World.h"
 #include "game/module/JollyIcebound.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     }
 
     Params.MakeRenderer = MakeRenderBackend;
+    Params.MakeNet = [] { return std::unique_ptr<INetBackend>(std::make_unique<FNetBackend>()); };
     FEngineLoop Loop;
     if (!Loop.Init(std::move(Params))) return 1;
     PrintWorld(Loop.GetWorld());
