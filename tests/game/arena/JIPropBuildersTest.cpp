@@ -104,18 +104,21 @@ TEST_F(FPropTest, NoMeshGivesAnEmptyPivot) {
 }
 
 TEST_F(FPropTest, FolderPropsUseTheFolderSortedByName) {
-    UStaticMesh* B = AssetContent::RegisterTestMesh("/Game/Test/PropFolder/Sub/B_Part.B_Part",
-                                                    FBox({0, 0, 0}, {10, 10, 10}));
-    UStaticMesh* A =
-        AssetContent::RegisterTestMesh("/Game/Test/PropFolder/A_Part.A_Part", FBox({0, 0, 0}, {10, 10, 30}));
-    const TArray<UStaticMesh*> Listed = ListMeshParts("/Game/Test/PropFolder");
+    // A folder of its own on every run: a listed folder stays cached for the process.
+    static int32 Run = 0;
+    const FString Folder = FString::Printf("/Game/Test/PropFolder%d", Run++);
+    UStaticMesh* B =
+        AssetContent::RegisterTestMesh(Folder + "/Sub/B_Part.B_Part", FBox({0, 0, 0}, {10, 10, 10}));
+    UStaticMesh* A = AssetContent::RegisterTestMesh(Folder + "/A_Part.A_Part", FBox({0, 0, 0}, {10, 10, 30}));
+    const TArray<UStaticMesh*> Listed = ListMeshParts(Folder);
     ASSERT_EQ(Listed.Num(), 2);  // sub-folders included
     EXPECT_EQ(Listed[0], A);
     EXPECT_EQ(Listed[1], B);
     EXPECT_TRUE(A->IsRooted());
-    EXPECT_EQ(ListMeshParts("/game/test/PROPFOLDER"), Listed);  // the cache ignores case
-    USceneComponent* Pivot =
-        BuildFolderProp(Host, nullptr, "/Game/Test/PropFolder", 60, 0, nullptr, FQuat::Identity());
+    // The cache ignores case, and a listed folder is not asked again.
+    AssetContent::RegisterTestMesh(Folder + "/C_Part.C_Part", FBox({0, 0, 0}, {1, 1, 1}));
+    EXPECT_EQ(ListMeshParts(Folder.ToUpper()), Listed);
+    USceneComponent* Pivot = BuildFolderProp(Host, nullptr, Folder, 60, 0, nullptr, FQuat::Identity());
     EXPECT_EQ(Parts(Pivot).Num(), 2);
     EXPECT_NEAR(Parts(Pivot)[0]->GetRelativeScale3D().Z, 2.0, 1e-9);
     EXPECT_TRUE(ListMeshParts("").IsEmpty());
@@ -155,6 +158,7 @@ TEST(JIAssets, ItemIconsAreLoadedOnceAndMissesRemembered) {
     UTexture2D* First = GetItemIcon(EJIItem::Star);
     Registry.RemoveAsset(StarPath);
     EXPECT_EQ(GetItemIcon(EJIItem::Star), First);
+    if (First) Registry.AddAsset(StarPath, First);
     // A missing icon stays missing even after it appears.
     const FString DuelPath = "/Game/Jolly/Icons/T_Icon_Swords.T_Icon_Swords";
     Registry.RemoveAsset(DuelPath);

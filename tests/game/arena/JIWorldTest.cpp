@@ -344,13 +344,17 @@ TEST(JIWorld, DedicatedServerMakesNoSnowfall) {
 TEST(JIWorld, MissingContentLeavesPartsEmpty) {
     // A prop whose mesh is missing gets an empty pivot; the arena is built all the same.
     const FString Fence = "/Game/Jolly/Props/Cozy/Fence1.Fence1";
+    UStaticMesh* Saved = LoadRootedMesh(*Fence);
     FAssetRegistry::Get().RemoveAsset(Fence);
-    FArena F(false);
-    const TArray<USceneComponent*> P = PivotsAt(*F.Arena, {2300, 5500, 0});
-    ASSERT_EQ(P.Num(), 1);
-    ASSERT_EQ(P[0]->GetAttachChildren().Num(), 1);  // the prop's own pivot
-    EXPECT_TRUE(P[0]->GetAttachChildren()[0]->GetAttachChildren().IsEmpty());
-    EXPECT_EQ(F.Arena->SnowmanProps.Num(), 56);
+    {
+        FArena F(false);
+        const TArray<USceneComponent*> P = PivotsAt(*F.Arena, {2300, 5500, 0});
+        ASSERT_EQ(P.Num(), 1);
+        ASSERT_EQ(P[0]->GetAttachChildren().Num(), 1);  // the prop's own pivot
+        EXPECT_TRUE(P[0]->GetAttachChildren()[0]->GetAttachChildren().IsEmpty());
+        EXPECT_EQ(F.Arena->SnowmanProps.Num(), 56);
+    }
+    if (Saved) FAssetRegistry::Get().AddAsset(Fence, Saved);  // for the tests that follow in this process
 }
 
 TEST(JIWorld, PropVariantsFollowTheMapAndTheHash) {
