@@ -131,7 +131,7 @@ TArray<FModelRow> BuildModels() {
         {"Rock",
          {"Stone"},
          {{S::Sphere, {0, 0, 35}, R0, {110, 90, 70}, 0}, {S::Sphere, {22, -14, 42}, R0, {70, 60, 60}, 0}}},
-        {"RockSnow", {"Snow"}, {{S::Sphere, {4, -4, 66}, R0, {96, 78, 26}, 0}}},
+        {"RockSnow", {"Snow"}, {{S::Sphere, {4, -4, 67}, R0, {74, 60, 22}, 0}}},
         // Walls run along X.
         {"Wall1",
          {"Stone", "Snow"},

@@ -26,7 +26,7 @@ vec3 ApplyFog(vec3 C, vec3 P) {
     return mix(C, FogColor, clamp(Amount, 0.0, 0.9));
 }
 vec3 ToScreen(vec3 C) {
-    C = vec3(1.0) - exp(-C * 1.2);
+    C = vec3(1.0) - exp(-C * 1.05);
     return pow(clamp(C, 0.0, 1.0), vec3(1.0 / 2.2));
 }
 vec3 Shade(vec3 N, vec3 V, vec3 Albedo, vec4 Params) {
