@@ -11,6 +11,14 @@
 #include "engine/world/PlayerController.h"
 #include "engine/world/World.h"
 
+void DrawHUDOnCanvas(AHUD& HUD, UCanvas& Canvas, const FSceneViewInfo& View, ICanvasSink& Sink) {
+    Canvas.Init(View.Width, View.Height, View, &Sink);
+    HUD.Canvas = &Canvas;
+    HUD.Projector = [View](const FVector& P) { return View.Project(P); };
+    HUD.DrawHUD();
+    HUD.Canvas = nullptr;
+}
+
 bool FRenderer::Init(const FWindowSettings& Settings) {
     if (!Context.Init(Settings)) {
         UE_LOG(LogRender, Error, "Renderer: %s", *Context.GetError());
@@ -57,11 +65,7 @@ void FRenderer::RenderFrame(const UWorld& World, APlayerController* Controller, 
     AHUD* HUD = IsValid(Controller) ? Controller->GetHUD() : nullptr;
     if (IsValid(HUD) && HUD->bShowHUD) {
         Context.Canvas.BeginFrame(W, H);
-        Canvas.Init(W, H, View, &Context.Canvas);
-        HUD->Canvas = &Canvas;
-        HUD->Projector = [View](const FVector& P) { return View.Project(P); };
-        HUD->DrawHUD();
-        HUD->Canvas = nullptr;
+        DrawHUDOnCanvas(*HUD, Canvas, View, Context.Canvas);
         Context.Canvas.Flush();
     }
     if (bShot && FScreenshotRequest::IsScreenshotRequested()) WriteScreenshot();

@@ -11,6 +11,11 @@
 
 class UWorld;
 class APlayerController;
+class AHUD;
+
+// Runs one HUD frame on a canvas: the canvas takes the view's size, the HUD projects through the view,
+// and DrawHUD draws into the canvas's sink (the GL canvas, or a recording canvas in tests).
+void DrawHUDOnCanvas(AHUD& HUD, UCanvas& Canvas, const FSceneViewInfo& View, ICanvasSink& Sink);
 
 class FRenderer {
 public:

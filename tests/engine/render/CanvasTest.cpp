@@ -2,6 +2,7 @@
 
 #include "engine/render/Canvas.h"
 #include "engine/render/Screenshot.h"
+#include "engine/world/Texture.h"
 #include "tests/engine/render/RenderTestUtil.h"
 
 namespace {
@@ -93,4 +94,28 @@ TEST(CanvasRenderer, DrawsTranslucentTilesAndText) {
             Yellow += C.R > 200 && C.G > 200 && C.B < 80;
         }
     EXPECT_GT(Yellow, 100) << "the text shows in the upper right quarter";
+}
+
+TEST(CanvasRenderer, TexturedTilesDrawTheTextureAssetsPixels) {
+    REQUIRE_RENDER_CONTEXT(Ctx);
+    const int32 W = Ctx->Window.GetWidth(), H = Ctx->Window.GetHeight();
+    // A 2 x 1 texture: green on the left, clear on the right.
+    UTexture2D* Icon = NewObject<UTexture2D>();
+    Icon->SizeX = 2;
+    Icon->SizeY = 1;
+    Icon->Pixels = {0, 255, 0, 255, 0, 0, 0, 0};
+    UCanvas Canvas;
+    Canvas.Init(W, H, FSceneViewInfo(), &Ctx->Canvas);
+    Ctx->Canvas.BeginFrame(W, H);
+    Canvas.DrawItem(FCanvasTileItem(FVector2D(0, 0), FVector2D(W, H), FLinearColor(0, 0, 1, 1)));
+    FCanvasTileItem Tile(FVector2D(0, 0), Icon, FVector2D(W, H), FLinearColor::White());
+    Tile.BlendMode = SE_BLEND_Translucent;
+    Canvas.DrawItem(Tile);
+    Ctx->Canvas.Flush();
+    const TArray<FColor> Pixels = ReadFramebuffer(W, H);
+    const FColor Left = Pixels[size_t(H / 2) * W + 2], Right = Pixels[size_t(H / 2) * W + W - 3];
+    EXPECT_GT(Left.G, 200);
+    EXPECT_LT(Left.B, 40);
+    EXPECT_GT(Right.B, 200) << "the clear half lets the blue through";
+    EXPECT_LT(Right.G, 40);
 }
