@@ -1,6 +1,7 @@
 #include "game/characters/JIMoveRules.h"
 
-#include "engine/core/Containers.h"
+#include "engine/world/GameModeBase.h"
+#include "engine/world/World.h"
 
 namespace {
 TMap<const UWorld*, IJIMoveRules*>& Overrides() {
@@ -12,7 +13,7 @@ TMap<const UWorld*, IJIMoveRules*>& Overrides() {
 IJIMoveRules* JIMoveRules::Find(UWorld* World) {
     if (!World) return nullptr;
     if (IJIMoveRules* const* Set = Overrides().Find(World)) return *Set;
-    return nullptr;
+    return dynamic_cast<IJIMoveRules*>(World->GetAuthGameMode());
 }
 
 void JIMoveRules::SetOverride(UWorld* World, IJIMoveRules* Rules) {

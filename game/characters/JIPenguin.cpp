@@ -1,0 +1,213 @@
+// The penguin's frame: defaults, replication, remote calls, accessors and the visual move.
+#include "game/characters/JIPenguin.h"
+
+#include "engine/net/LifetimeProperty.h"
+#include "engine/net/RemoteFunction.h"
+#include "engine/world/GameStateBase.h"
+#include "engine/world/Controller.h"
+#include "engine/world/World.h"
+#include "game/arena/JIGameState.h"
+#include "game/module/JINetTypes.h"
+
+namespace {
+constexpr float SnapDistanceSq = 350.f * 350.f;  // a longer non-dash move is placed at once
+constexpr float CorrectionMinDuration = 0.08f;
+constexpr float SlideEndPull = 0.08f;
+constexpr float LabelHeight = 150.f;
+
+FVector CellToWorld(FIntPoint Cell) { return FVector(Cell.X * 100.0, Cell.Y * 100.0, 0.0); }
+}  // namespace
+
+AJIPenguin::AJIPenguin() {
+    Root = CreateDefaultSubobject<USceneComponent>("Root");
+    SetRootComponent(Root);
+    bReplicates = true;
+    bAlwaysRelevant = true;
+    NetUpdateFrequency = 60.f;
+    PrimaryActorTick.bCanEverTick = true;
+}
+
+void AJIPenguin::GetLifetimeReplicatedProps(FLifetimePropertyList& Out) const {
+    Super::GetLifetimeReplicatedProps(Out);
+    using P = AJIPenguin;
+    Out.Add(&P::Move, &P::OnRep_Move, COND_SkipOwner);
+    Out.Add(&P::DisplayName);
+    Out.Add(&P::Team, &P::OnRep_Look);
+    Out.Add(&P::bFrozen, &P::OnRep_Frozen);
+    Out.Add(&P::bInMatch);
+    Out.Add(&P::bIsBot);
+    Out.Add(&P::HatIndex, &P::OnRep_Look);
+    Out.Add(&P::WeaponIndex, &P::OnRep_Look);
+    Out.Add(&P::GlowIndex, &P::OnRep_Look);
+    Out.Add(&P::VoteHat);
+    Out.Add(&P::VoteMap);
+    Out.Add(&P::Freezes);
+    Out.Add(&P::Saves);
+    Out.Add(&P::TotalWins);
+    Out.Add(&P::TotalGames);
+    Out.Add(&P::DashReadyAt);
+    Out.Add(&P::SwingCount, &P::OnRep_Swing, COND_SkipOwner);
+    Out.Add(&P::bCanMove);
+    Out.Add(&P::bAway, &P::OnRep_Away);
+    Out.Add(&P::SpeedLevel);
+    Out.Add(&P::BombMax);
+    Out.Add(&P::bBoot);
+    Out.Add(&P::StarUntil);
+    Out.Add(&P::Snowballs);
+    Out.Add(&P::KnockedUntil);
+    Out.Add(&P::ScoopCount, &P::OnRep_Scoop);
+    Out.Add(&P::ThrowCount, &P::OnRep_Throw);
+    Out.Add(&P::SnowHits);
+    Out.Add(&P::bGiantBall);
+}
+
+void AJIPenguin::BeginPlay() {
+    Super::BeginPlay();
+    VisFrom = GetActorLocation();
+    VisTo = VisFrom;
+    OnRep_Look();
+}
+
+void AJIPenguin::Tick(float DeltaSeconds) {
+    Super::Tick(DeltaSeconds);
+    const float T = Now();
+    if (HasAuthority()) ServerTickMovement(T);
+    if (IsPredictingOwner()) OwnerTick(T);
+
+    FVector Point = VisTo;
+    if (VisDuration > 0.f) {
+        const float Alpha = FMath::Clamp((T - VisStartAt) / VisDuration, 0.f, 1.f);
+        Point = VisFrom + (VisTo - VisFrom) * Alpha;
+        if (VisKind == EJIMoveKind::Dash) {
+            const double Flat = FVector(VisTo.X - VisFrom.X, VisTo.Y - VisFrom.Y, 0.0).Size();
+            Point.Z += std::sin(PI * Alpha) * std::max(0.4 * Flat, 70.0);
+        } else if (VisKind == EJIMoveKind::Walk) {
+            Point.Z += std::abs(std::sin(PI * Alpha)) * 6.0;
+        }
+    }
+    SetActorLocation(Point);
+}
+
+// --- Remote calls ---
+
+namespace {
+const TRemoteFunction RpcServerRequestMove("AJIPenguin.ServerRequestMove", ERemoteCall::Server,
+                                           &AJIPenguin::ServerRequestMove_Implementation);
+const TRemoteFunction RpcServerRequestHit("AJIPenguin.ServerRequestHit", ERemoteCall::Server,
+                                          &AJIPenguin::ServerRequestHit_Implementation);
+const TRemoteFunction RpcClientSetMove("AJIPenguin.ClientSetMove", ERemoteCall::Client,
+                                       &AJIPenguin::ClientSetMove_Implementation);
+const TRemoteFunction RpcClientSlideEnd("AJIPenguin.ClientSlideEnd", ERemoteCall::Client,
+                                        &AJIPenguin::ClientSlideEnd_Implementation);
+}  // namespace
+
+void AJIPenguin::ServerRequestMove(FIntPoint From, FIntPoint To, EJIMoveKind Kind, EJIDir Facing) {
+    RpcServerRequestMove.Call(this, From, To, Kind, Facing);
+}
+
+void AJIPenguin::ServerRequestHit(EJIDir Facing) { RpcServerRequestHit.Call(this, Facing); }
+
+void AJIPenguin::ClientSetMove(const FJIMoveState& M) { RpcClientSetMove.Call(this, M); }
+
+void AJIPenguin::ClientSlideEnd(FIntPoint Final) { RpcClientSlideEnd.Call(this, Final); }
+
+void AJIPenguin::ClientSetMove_Implementation(const FJIMoveState& M) {
+    bPredReady = true;
+    bPredSliding = false;
+    bDashQueued = false;
+    bHitQueued = false;
+    Move = M;
+    PredTile = M.To;
+    Tile = M.To;
+    PredEndAt = Now() + M.Duration;
+    if (M.Kind == EJIMoveKind::Turn) return;
+    StartVisual(M.To, M.Kind, M.Duration);
+    if (!ApplySnapRule() && VisDuration <= 0.f) VisDuration = CorrectionMinDuration;
+}
+
+void AJIPenguin::ClientSlideEnd_Implementation(FIntPoint Final) {
+    const float T = Now();
+    if (PredTile == Final) return;
+    if (T < PredEndAt && Move.Kind != EJIMoveKind::Slide) return;  // the owner already left the slide
+    bPredSliding = false;
+    PredTile = Final;
+    Tile = Final;
+    Move.From = Final;
+    Move.To = Final;
+    Move.Kind = EJIMoveKind::Slide;
+    PredEndAt = T + SlideEndPull;
+    StartVisual(Final, EJIMoveKind::Slide, SlideEndPull);
+}
+
+// --- Change handlers ---
+
+void AJIPenguin::OnRep_Move() {
+    if (!HasAuthority()) Tile = Move.To;
+    if (Move.Kind == EJIMoveKind::Turn) return;
+    StartVisual(Move.To, Move.Kind, Move.Duration);
+    ApplySnapRule();
+}
+
+void AJIPenguin::OnRep_Look() {}
+
+void AJIPenguin::OnRep_Frozen() {
+    if (bFrozen) bPredSliding = false;
+}
+
+void AJIPenguin::OnRep_Away() { SetActorHiddenInGame(bAway); }
+
+void AJIPenguin::OnRep_Scoop() { ScoopAt = Now(); }
+
+void AJIPenguin::OnRep_Swing() { SwingStartedAt = Now(); }
+
+void AJIPenguin::OnRep_Throw() { ThrowAt = Now(); }
+
+// --- Accessors ---
+
+FVector AJIPenguin::GetLabelLocation() const {
+    const USceneComponent* R = GetRootComponent();
+    const FVector Base = R ? R->GetComponentLocation() : FVector();
+    return Base + FVector(0.0, 0.0, LabelHeight);
+}
+
+bool AJIPenguin::IsPredictingOwner() const { return IsLocallyControlled() && !HasAuthority(); }
+
+bool AJIPenguin::IsRemoteOnServer() const { return HasAuthority() && GetController() && !IsLocallyControlled(); }
+
+float AJIPenguin::GetServerTime() const {
+    UWorld* W = GetWorld();
+    if (!W) return 0.f;
+    if (const AGameStateBase* GS = W->GetGameState()) return static_cast<float>(GS->GetServerWorldTimeSeconds());
+    return static_cast<float>(W->GetTimeSeconds());
+}
+
+AJIGameState* AJIPenguin::GetJIGameState() const {
+    UWorld* W = GetWorld();
+    return W ? Cast<AJIGameState>(W->GetGameState()) : nullptr;
+}
+
+float AJIPenguin::Now() const {
+    const UWorld* W = GetWorld();
+    return W ? static_cast<float>(W->GetTimeSeconds()) : 0.f;
+}
+
+// --- Visual move ---
+
+void AJIPenguin::StartVisual(FIntPoint Cell, EJIMoveKind Kind, float Duration) {
+    VisFrom = GetActorLocation();
+    VisTo = CellToWorld(Cell);
+    VisStartAt = Now();
+    VisDuration = Duration;
+    VisKind = Kind;
+}
+
+bool AJIPenguin::ApplySnapRule() {
+    const double Dx = VisTo.X - VisFrom.X;
+    const double Dy = VisTo.Y - VisFrom.Y;
+    const bool bFar = VisKind != EJIMoveKind::Dash && Dx * Dx + Dy * Dy > SnapDistanceSq;
+    if (VisKind != EJIMoveKind::Teleport && !bFar) return false;
+    VisDuration = 0.f;
+    SetActorLocation(VisTo);
+    VisFrom = VisTo;
+    return true;
+}

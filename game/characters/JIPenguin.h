@@ -1,0 +1,221 @@
+// The pawn of every player and bot: one penguin on the tile grid.
+//
+// Three kinds of machine see a penguin. The server (a listen host or a standalone game) is the only
+// authority on where it stands: its move function writes the replicated move record. The owning
+// client (the remote machine whose controller possesses it) predicts its own moves and reports
+// them with ServerRequestMove / ServerRequestHit; the server replays them against its own state and
+// corrects the owner with ClientSetMove. Every other client only draws the replicated state.
+//
+// Move and SwingCount skip the owner: the owner keeps its own predicted copies of both.
+#pragma once
+
+#include "engine/world/Controller.h"  // Pawn.h reads its controller inline
+#include "engine/world/Pawn.h"
+#include "game/module/JITypes.h"
+
+class AJIGameState;
+class AJIWorld;
+class IJIMoveRules;
+class USceneComponent;
+
+// One queued request of the owning client, replayed by the server when the penguin is idle.
+struct FJIMoveRequest {
+    uint8 Kind = 0;  // an EJIMoveKind
+    FIntPoint From;
+    FIntPoint To;
+    uint8 Facing = 0;  // an EJIDir
+    uint8 bHit = 0;    // 1 for a hit request
+};
+
+class AJIPenguin : public APawn {
+    DECLARE_CLASS(AJIPenguin, APawn)
+public:
+
+    AJIPenguin();
+
+    void GetLifetimeReplicatedProps(FLifetimePropertyList& Out) const override;
+    void BeginPlay() override;
+    void Tick(float DeltaSeconds) override;
+
+    // Bodies of the remote calls, run on the receiving machine.
+    virtual void ClientSlideEnd_Implementation(FIntPoint Final);
+    virtual void ClientSetMove_Implementation(const FJIMoveState& M);
+    virtual void ServerRequestHit_Implementation(EJIDir Facing);
+    virtual void ServerRequestMove_Implementation(FIntPoint From, FIntPoint To, EJIMoveKind Kind, EJIDir Facing);
+
+    // Remote calls (reliable): send, or run locally where this machine is the receiver.
+    void ServerRequestMove(FIntPoint From, FIntPoint To, EJIMoveKind Kind, EJIDir Facing);
+    void ServerRequestHit(EJIDir Facing);
+    void ClientSetMove(const FJIMoveState& M);
+    void ClientSlideEnd(FIntPoint Final);
+
+    // Change handlers. The game mode calls OnRep_Look, OnRep_Frozen, OnRep_Scoop and OnRep_Throw on
+    // the host itself; OnRep_Move and OnRep_Swing never run on the server, whose move function and
+    // Swing do that work directly.
+    void OnRep_Move();
+    void OnRep_Look();
+    void OnRep_Frozen();
+    void OnRep_Away();
+    void OnRep_Scoop();
+    void OnRep_Swing();
+    void OnRep_Throw();
+
+    // --- Accessors ---
+    FVector GetLabelLocation() const;
+    // Locally controlled on a machine without authority: keys feed the penguin's own prediction.
+    bool IsPredictingOwner() const;
+    // The authority serving a remote owner.
+    bool IsRemoteOnServer() const;
+    // The game state's estimate of the server's world time, else this world's own time.
+    float GetServerTime() const;
+    AJIGameState* GetJIGameState() const;
+
+    // --- Server moves ---
+    // The only writer of Move.
+    void SetMove(FIntPoint From, FIntPoint To, EJIMoveKind Kind, EJIDir Facing, float Duration, bool bOwnerPredicted);
+    void Teleport(FIntPoint Cell, EJIDir Facing);
+    bool TryStep(EJIDir Dir);
+    bool TryDash(float Now);
+    void HandleMoveInput(EJIDir Dir, bool bPressed);
+    void ServerTickMovement(float Now);
+    void ProcessRequestQueue(float Now);
+    void Resync(float Now);
+    bool ContinueSlide(float Now);
+    bool CanSteerOffIce() const;
+    void Swing();
+    bool OccupiesCell(FIntPoint Cell, float Now) const;
+    // Length of one walk step at the current speed level.
+    float WalkStep() const;
+
+    // --- Owner prediction (the owning client of a remote player) ---
+    void OnMoveKey(EJIDir Dir, bool bPressed);
+    void OnDashPressed();
+    void OnHitPressed();
+    bool PredictStep(EJIDir Dir, float Now);
+    bool PredictDash(float Now);
+    bool PredictSlideContinue(float Now);
+    // The server's enter rule on the state this client sees.
+    bool ClientCanEnter(FIntPoint Cell) const;
+    bool OtherPenguinOn(FIntPoint Cell) const;
+
+    // --- Presentation ---
+    void StartVisual(FIntPoint Cell, EJIMoveKind Kind, float Duration);
+
+    // --- Replicated, in registration order ---
+    FJIMoveState Move;
+    FString DisplayName;
+    EJITeam Team = EJITeam::None;
+    bool bFrozen = false;
+    bool bInMatch = false;
+    bool bIsBot = false;
+    bool bCanMove = true;
+    int32 HatIndex = -1;
+    int32 WeaponIndex = 1;
+    int32 GlowIndex = 0;
+    int32 VoteHat = -1;
+    int32 VoteMap = -1;
+    int32 Freezes = 0;
+    int32 Saves = 0;
+    int32 TotalWins = 0;
+    int32 TotalGames = 0;
+    float DashReadyAt = 0.f;  // server seconds
+    uint8 SwingCount = 0;     // wraps at 256
+    bool bAway = false;
+    uint8 SpeedLevel = 0;  // Thunder pickups taken, 0 to 3
+    uint8 BombMax = 1;
+    bool bBoot = false;
+    float StarUntil = 0.f;  // server seconds
+    uint8 Snowballs = 0;
+    float KnockedUntil = 0.f;  // server seconds
+    uint8 ScoopCount = 0;
+    uint8 ThrowCount = 0;
+    uint8 SnowHits = 0;
+    bool bGiantBall = false;
+
+    // --- Not replicated ---
+    float LastSnowHitAt = -100.f;
+
+    // Server-side movement state.
+    FIntPoint Tile;  // on the server the destination as soon as a move starts
+    float MoveEndAt = 0.f;
+    float NextHitAt = 0.f;
+    float PendingHitAt = -1.f;  // -1: no deferred hit
+    TArray<FJIMoveRequest> RequestQueue;
+    float LastResyncAt = -10.f;
+    float JoinAnnounceAt = -1.f;
+    bool bMoving = false;  // a Walk, Dash or Slide whose end ContinueSlide has not looked at yet
+    EJIDir MoveDir = EJIDir::Down;
+    bool bKeyHeld = false;
+    EJIDir HeldDir = EJIDir::Down;
+    float NextStepAt = 0.f;
+    bool bDashRequested = false;
+
+    // Bot brain memory; only the bot code touches it.
+    float BotThinkAt = 0.f;
+    float BotActAt = 0.f;
+    TWeakObjectPtr<AJIPenguin> BotSeenFoe;
+    float BotReactAt = 0.f;
+    TWeakObjectPtr<AJIPenguin> BotCommitFoe;
+    float BotCommitUntil = 0.f;
+    TWeakObjectPtr<AJIPenguin> BotStandoffFoe;
+    float BotStandoffSince = 0.f;
+    float BotNextFeintAt = 0.f;
+    TWeakObjectPtr<AJIPenguin> BotWatchedFoe;
+    uint16 BotWatchedSeq = 0;
+    float BotNextBombAt = 0.f;
+    float BotLeopardReactAt = -1.f;
+    float NextSnowballAt = 0.f;
+    float BotThrowAt = -1.f;
+    TWeakObjectPtr<AJIPenguin> BotSnowAimFoe;
+    int32 BotDodgedBall = -1;
+    float TeamChangedAt = 0.f;
+    int32 DesiredWeapon = -1;  // asked for by the player; applied only when unlocked
+    FString SpeechText;        // last chat line said, for the speech bubble
+    float SpeechAt = -100.f;
+
+    USceneComponent* Root = nullptr;
+
+    // Owner prediction state (meaningful on the owning client).
+    FIntPoint PredTile;
+    float PredEndAt = 0.f;
+    bool bOwnerKeyHeld = false;
+    EJIDir OwnerHeldDir = EJIDir::Down;
+    float NextPredStepAt = 0.f;
+    bool bDashQueued = false;
+    bool bHitQueued = false;
+    float NextSwingAt = 0.f;
+    bool bPredReady = false;
+    bool bPredSliding = false;
+    EJIDir SlideDir = EJIDir::Down;
+
+    // Visual state (every machine), in local world seconds.
+    FVector VisFrom;
+    FVector VisTo;
+    float VisStartAt = 0.f;
+    float VisDuration = 0.f;  // 0 places the penguin at VisTo
+    EJIMoveKind VisKind = EJIMoveKind::Teleport;
+    float SwingStartedAt = -10.f;
+    float SlideLean = 0.f;
+    float KnockLean = 0.f;
+    float SpinYaw = 0.f;
+    float ScoopAt = -10.f;
+    float ThrowAt = -10.f;
+    float ArmSide = 1.f;
+    int32 AppliedHat = -2;  // -2: nothing attached yet, so the first look update builds
+    int32 AppliedWeapon = -2;
+
+private:
+    float Now() const;
+    // The arena rules, or none when the world's game mode is not the game's.
+    IJIMoveRules* Rules() const;
+    // Tile kind through the arena's lookup; false when there is no arena.
+    bool HasArena() const;
+    bool IsIce(FIntPoint Cell) const;
+    // Tries a dash from Tile in Dir for road two; true when made.
+    bool DashFrom(EJIDir Dir, float Now);
+    // The owner's part of the tick, before the presentation.
+    void OwnerTick(float Now);
+    void OwnerSwing(float Now);
+    // Places the actor at VisTo at once when the move must not be interpolated; true when it did.
+    bool ApplySnapRule();
+};
