@@ -2,6 +2,7 @@
 // views it hands to the arena. Replication to clients is in the net tests.
 #include <gtest/gtest.h>
 
+#include "engine/net/NetTestBed.h"
 #include "engine/world/World.h"
 #include "game/arena/JIGameState.h"
 #include "game/arena/JIWorld.h"
@@ -116,6 +117,142 @@ TEST_F(JIGameStateTest, GetPenguinsAppends) {
     GS->GetPenguins(Out);
     GS->GetPenguins(Out);
     EXPECT_EQ(Out, (TArray<AJIPenguin*>{A, B, A, B}));
+}
+
+// --- Over the network ---
+
+class AMatchRecordTestMode : public AGameModeBase {
+    DECLARE_CLASS(AMatchRecordTestMode, AGameModeBase)
+public:
+    AMatchRecordTestMode() { GameStateClass = AJIGameState::StaticClass(); }
+};
+
+class JIGameStateNetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FNetTestBedOptions Options;
+        Options.GameModeClass = AMatchRecordTestMode::StaticClass();
+        Bed = std::make_unique<FNetTestBed>(Options);
+        Client = &Bed->AddClient("?Name=Bob");
+        ASSERT_TRUE(Bed->StepUntilAllJoined());
+        Host = Bed->Host().GetWorld()->GetGameState<AJIGameState>();
+        ASSERT_TRUE(Host);
+        ASSERT_TRUE(Bed->StepUntil([&] { return OnClient() != nullptr; }));
+    }
+    AJIGameState* OnClient() const { return Client->GetWorld()->GetGameState<AJIGameState>(); }
+
+    std::unique_ptr<FNetTestBed> Bed;
+    FNetTestBed::FMachine* Client = nullptr;
+    AJIGameState* Host = nullptr;
+};
+
+TEST_F(JIGameStateNetTest, EveryPropertyReachesTheClientAndHandlersRunOnlyOnChange) {
+    AJIGameState* C = OnClient();
+    ASSERT_TRUE(C->World) << "the client builds its own arena";
+    EXPECT_NE(C->World, Host->World);
+    const FIntPoint Snowman = [&] {
+        for (const auto& Pair : Host->World->PristineKinds)
+            if (Pair.Value == EJITileKind::Snowman) return Pair.Key;
+        return FIntPoint();
+    }();
+    AJILeopard* Leopard = Bed->Host().GetWorld()->SpawnActor<AJILeopard>(FTransform());
+
+    Host->Phase = EJIPhase::Playing;
+    Host->PhaseEnd = 12.5f;
+    Host->MapIndex = 3;
+    Host->RedHat = 4;
+    Host->BlueHat = 7;
+    Host->HatChoices = {1, 2, 3, 4, 5, 6};
+    Host->Banner = "Red needs 1 more";
+    Host->Results = {FJIResultRow{"Pip", EJITeam::Blue, 3, 1, true}};
+    Host->Winner = EJITeam::Blue;
+    Host->NextCannonAt = 40.f;
+    Host->DestroyedTiles = {Snowman};
+    Host->BotTarget = 6;
+    Host->BotLevel = 2;
+    Host->Rankings = {FJIRankRow{"Pip", 5, 9}, FJIRankRow{"Ola", 2, 2}};
+    Host->ArenaIndex = 4;
+    Host->Round = 2;
+    Host->RedRounds = 1;
+    Host->BlueRounds = 1;
+    Host->RoundWinner = EJITeam::Red;
+    Host->BombRange = 3;
+    Host->DuelUntil = 77.f;
+    Host->NextSeagullAt = 55.f;
+    Host->LiveBombs = {FJIBombState{9, FIntPoint(3, 4), 21.f, 2, EJITeam::Red}};
+    Host->Pickups = {FJIPickup{4, FIntPoint(5, 6), EJIItem::Star, 30.f, FVector(100, 200, 300)}};
+    Host->DuelWalls = {FIntPoint(7, 7)};
+    Host->Leopard = Leopard;
+
+    ASSERT_TRUE(Bed->StepUntil([&] { return C->Leopard.Get() && C->Round == 2; }));
+    EXPECT_EQ(C->Phase, EJIPhase::Playing);
+    EXPECT_FLOAT_EQ(C->PhaseEnd, 12.5f);
+    EXPECT_EQ(C->MapIndex, 3);
+    EXPECT_EQ(C->RedHat, 4);
+    EXPECT_EQ(C->BlueHat, 7);
+    EXPECT_EQ(C->HatChoices, Host->HatChoices);
+    EXPECT_EQ(C->Banner, "Red needs 1 more");
+    EXPECT_EQ(C->Results, Host->Results);
+    EXPECT_EQ(C->Winner, EJITeam::Blue);
+    EXPECT_FLOAT_EQ(C->NextCannonAt, 40.f);
+    EXPECT_EQ(C->DestroyedTiles, Host->DestroyedTiles);
+    EXPECT_EQ(C->BotTarget, 6);
+    EXPECT_EQ(C->BotLevel, 2);
+    EXPECT_EQ(C->Rankings, Host->Rankings);
+    EXPECT_EQ(C->ArenaIndex, 4);
+    EXPECT_EQ(C->RedRounds, 1);
+    EXPECT_EQ(C->BlueRounds, 1);
+    EXPECT_EQ(C->RoundWinner, EJITeam::Red);
+    EXPECT_EQ(C->BombRange, 3);
+    EXPECT_FLOAT_EQ(C->DuelUntil, 77.f);
+    EXPECT_FLOAT_EQ(C->NextSeagullAt, 55.f);
+    EXPECT_EQ(C->LiveBombs, Host->LiveBombs);
+    EXPECT_EQ(C->Pickups, Host->Pickups);
+    EXPECT_EQ(C->DuelWalls, Host->DuelWalls);
+    EXPECT_EQ(C->Leopard.Get(), Client->Find(Leopard));
+
+    // The handlers handed the arrays to the client's arena.
+    EXPECT_EQ(C->World->GetTileKind(Snowman), EJITileKind::Floor);
+    EXPECT_EQ(C->World->GetTileKind(FIntPoint(7, 7)), EJITileKind::Solid);
+    EXPECT_EQ(C->World->LastHatChoices, Host->HatChoices);
+    EXPECT_EQ(C->World->LastRankings, Host->Rankings);
+
+    // Undo what the handlers did on the client only: an unrelated change must not run them again.
+    C->World->TileKinds.Add(Snowman, EJITileKind::Snowman);
+    C->World->LastHatChoices.Empty();
+    C->World->LastRankings.Empty();
+    Host->Banner = "Go!";
+    ASSERT_TRUE(Bed->StepUntil([&] { return C->Banner == "Go!"; }));
+    Bed->StepSeconds(0.2);
+    EXPECT_EQ(C->World->GetTileKind(Snowman), EJITileKind::Snowman);
+    EXPECT_TRUE(C->World->LastHatChoices.IsEmpty());
+    EXPECT_TRUE(C->World->LastRankings.IsEmpty());
+
+    // A change of one array runs its own handler only.
+    Host->HatChoices = {6, 5, 4, 3, 2, 1};
+    ASSERT_TRUE(Bed->StepUntil([&] { return C->World->LastHatChoices == Host->HatChoices; }));
+    EXPECT_TRUE(C->World->LastRankings.IsEmpty());
+    EXPECT_EQ(C->World->GetTileKind(Snowman), EJITileKind::Snowman);
+}
+
+TEST_F(JIGameStateNetTest, MulticastsRunOnHostAndClientInOrder) {
+    AJIPenguin* Pip = Bed->Host().GetWorld()->SpawnActor<AJIPenguin>(FTransform());
+    ASSERT_TRUE(Bed->StepUntil([&] { return Client->Find(Pip) != nullptr; }));
+    Host->MulticastSystem("one");
+    Host->MulticastChat(Pip, "Pip", "hi", EJITeam::Red);
+    Host->MulticastSystem("two");
+    Host->MulticastChat(nullptr, "Host", "bye", EJITeam::None);
+    ASSERT_EQ(Host->SystemLines.Num(), 2) << "a multicast runs on the host at once";
+    EXPECT_EQ(Pip->SpeechText, "hi");
+
+    AJIGameState* C = OnClient();
+    ASSERT_TRUE(Bed->StepUntil([&] { return C->ChatLines.Num() == 2; }));
+    ASSERT_EQ(C->SystemLines.Num(), 2);
+    EXPECT_EQ(C->SystemLines[0].Text, "one");
+    EXPECT_EQ(C->SystemLines[1].Text, "two");
+    EXPECT_EQ(C->ChatLines[0].Text, "hi");
+    EXPECT_EQ(C->ChatLines[1].Name, "Host");
+    EXPECT_EQ(Client->Find(Pip)->SpeechText, "hi") << "the sender arrives as the client's copy of it";
 }
 
 }  // namespace

@@ -8,26 +8,9 @@
 #include "game/arena/JIWorld.h"
 #include "game/characters/JIMoveRules.h"
 #include "game/characters/JIPenguin.h"
+#include "tests/game/characters/StubMoveRules.h"
 
 namespace {
-
-class FStubRules : public IJIMoveRules {
-public:
-    AJIWorld* Arena = nullptr;
-    TSet<FIntPoint> Occupied;  // cells some other mover holds
-    int32 Entered = 0;
-    int32 Hits = 0;
-    TArray<FIntPoint> Tackles;
-
-    bool CanEnterTile(AJIPenguin*, FIntPoint T) override {
-        return IsWalkableKind(Arena->GetTileKind(T)) && !Occupied.Contains(T);
-    }
-    bool CanDashOverTile(FIntPoint T) override { return IsDashPassableKind(Arena->GetTileKind(T)); }
-    void OnPenguinEnteredTile(AJIPenguin*) override { ++Entered; }
-    void HandleHit(AJIPenguin*) override { ++Hits; }
-    void SnowTackle(AJIPenguin*, FIntPoint Cell, EJIDir) override { Tackles.Add(Cell); }
-    void LeopardTakePickup(AJILeopard*) override {}
-};
 
 // An empty corner far from every grid.
 constexpr FIntPoint O{-500, -500};
@@ -63,7 +46,7 @@ protected:
     }
 
     UWorld World;
-    FStubRules Rules;
+    FStubMoveRules Rules;
     AJIGameState* GS = nullptr;
     AJIPenguin* P = nullptr;
 };

@@ -1,0 +1,120 @@
+// Penguins between a host and two clients over loopback: what each machine receives of the move
+// record and the swing count, and how the owner's requests and the server's corrections travel.
+#include <gtest/gtest.h>
+
+#include "engine/net/NetTestBed.h"
+#include "engine/world/PlayerController.h"
+#include "game/arena/JIGameState.h"
+#include "game/characters/JIPenguin.h"
+#include "tests/game/characters/StubMoveRules.h"
+
+namespace {
+
+// Gives every player a penguin, as the game's own mode does, without its match rules.
+class APenguinTestMode : public AGameModeBase {
+    DECLARE_CLASS(APenguinTestMode, AGameModeBase)
+public:
+    APenguinTestMode() {
+        GameStateClass = AJIGameState::StaticClass();
+        DefaultPawnClass = AJIPenguin::StaticClass();
+    }
+};
+
+// An empty corner of the tile map, laid as floor on the host.
+constexpr FIntPoint O{-500, -500};
+FIntPoint At(int32 X, int32 Y) { return FIntPoint(O.X + X, O.Y + Y); }
+
+class PenguinNetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FNetTestBedOptions Options;
+        Options.GameModeClass = APenguinTestMode::StaticClass();
+        Bed = std::make_unique<FNetTestBed>(Options);
+        Bob = &Bed->AddClient("?Name=Bob");
+        Ann = &Bed->AddClient("?Name=Ann");
+        ASSERT_TRUE(Bed->StepUntilAllJoined());
+        UWorld* HostWorld = Bed->Host().GetWorld();
+        AJIGameState* GS = HostWorld->GetGameState<AJIGameState>();
+        ASSERT_TRUE(GS && GS->World);
+        for (int32 Y = 0; Y < 6; ++Y)
+            for (int32 X = 0; X < 6; ++X) GS->World->TileKinds.Add(At(X, Y), EJITileKind::Floor);
+        Rules.Arena = GS->World;
+        JIMoveRules::SetOverride(HostWorld, &Rules);
+
+        ASSERT_TRUE(Bed->StepUntil([&] {
+            for (AJIPenguin* P : Bed->Host().GetActors<AJIPenguin>()) {
+                AJIPenguin* Copy = Bob->Find(P);
+                if (Copy && Copy->IsLocallyControlled()) BobsOnHost = P;
+            }
+            return BobsOnHost && OnAnn();
+        }));
+    }
+    void TearDown() override {
+        if (Bed) JIMoveRules::SetOverride(Bed->Host().GetWorld(), nullptr);
+    }
+
+    AJIPenguin* OnBob() const { return Bob->Find(BobsOnHost); }
+    AJIPenguin* OnAnn() const { return Ann->Find(BobsOnHost); }
+
+    std::unique_ptr<FNetTestBed> Bed;
+    FNetTestBed::FMachine* Bob = nullptr;
+    FNetTestBed::FMachine* Ann = nullptr;
+    FStubMoveRules Rules;
+    AJIPenguin* BobsOnHost = nullptr;
+};
+
+TEST_F(PenguinNetTest, OwnerNeverReceivesMoveOrSwingCount) {
+    ASSERT_TRUE(OnBob()->IsLocallyControlled());
+    ASSERT_TRUE(BobsOnHost->IsRemoteOnServer());
+    // A move the owner predicted itself: the record changes but no correction is sent.
+    BobsOnHost->SetMove(At(1, 1), At(2, 1), EJIMoveKind::Walk, EJIDir::Right, 0.3f, true);
+    BobsOnHost->Swing();
+    BobsOnHost->DisplayName = "Bob";
+    ASSERT_TRUE(Bed->StepUntil([&] { return OnAnn()->Move.To == At(2, 1) && OnBob()->DisplayName == "Bob"; }));
+    Bed->StepSeconds(0.2);
+
+    EXPECT_EQ(OnAnn()->Move.Kind, EJIMoveKind::Walk);
+    EXPECT_EQ(OnAnn()->Tile, At(2, 1)) << "other clients take the cell from the record";
+    EXPECT_EQ(OnAnn()->SwingCount, 1);
+    EXPECT_GT(OnAnn()->SwingStartedAt, 0.f);
+
+    EXPECT_EQ(OnBob()->Move, FJIMoveState()) << "the owner keeps its own move record";
+    EXPECT_EQ(OnBob()->SwingCount, 0);
+    EXPECT_FLOAT_EQ(OnBob()->SwingStartedAt, -10.f);
+}
+
+TEST_F(PenguinNetTest, SwingCountWrapStillFiresTheHandler) {
+    BobsOnHost->SwingCount = 254;
+    BobsOnHost->Swing();
+    ASSERT_TRUE(Bed->StepUntil([&] { return OnAnn()->SwingCount == 255; }));
+    const float First = OnAnn()->SwingStartedAt;
+    Bed->StepSeconds(0.1);
+    BobsOnHost->Swing();
+    ASSERT_TRUE(Bed->StepUntil([&] { return OnAnn()->SwingCount == 0; }));
+    EXPECT_GT(OnAnn()->SwingStartedAt, First);
+}
+
+TEST_F(PenguinNetTest, RejectedRequestSnapsTheOwnerBackAndAcceptedOnesSendNothing) {
+    BobsOnHost->Teleport(At(1, 1), EJIDir::Right);
+    ASSERT_TRUE(Bed->StepUntil([&] { return OnBob()->PredTile == At(1, 1); })) << "a teleport always reaches the owner";
+    EXPECT_EQ(OnBob()->Move.Kind, EJIMoveKind::Teleport);
+    EXPECT_EQ(OnBob()->GetActorLocation(), FVector(At(1, 1).X * 100.0, At(1, 1).Y * 100.0, 0.0));
+
+    // The owner's request travels to the server and is applied without a reply.
+    OnBob()->Move.Seq = 777;
+    OnBob()->ServerRequestMove(At(1, 1), At(2, 1), EJIMoveKind::Walk, EJIDir::Right);
+    ASSERT_TRUE(Bed->StepUntil([&] { return BobsOnHost->Tile == At(2, 1); }));
+    Bed->StepSeconds(0.4);
+    EXPECT_EQ(OnBob()->Move.Seq, 777);
+
+    // A walk into an occupied cell from the server's own cell is corrected at once.
+    Rules.Occupied.Add(At(3, 1));
+    OnBob()->ServerRequestMove(At(2, 1), At(3, 1), EJIMoveKind::Walk, EJIDir::Right);
+    ASSERT_TRUE(Bed->StepUntil([&] { return OnBob()->Move.Seq != 777; }));
+    EXPECT_EQ(OnBob()->Move.Kind, EJIMoveKind::Teleport);
+    EXPECT_EQ(OnBob()->Move.To, At(2, 1));
+    EXPECT_EQ(OnBob()->PredTile, At(2, 1));
+    EXPECT_EQ(OnBob()->Move.Seq, BobsOnHost->Move.Seq) << "the correction carries the server's sequence";
+}
+
+}  // namespace
