@@ -8,6 +8,9 @@
 #include "game/characters/JIPenguin.h"
 #include "game/module/JINetTypes.h"
 
+// Known by name from start-up, so a client can make the record the host announces.
+[[maybe_unused]] static UClass* const GameStateClass = RegisterClass<AJIGameState>();
+
 AJIGameState::AJIGameState() = default;
 
 void AJIGameState::GetLifetimeReplicatedProps(FLifetimePropertyList& Out) const {

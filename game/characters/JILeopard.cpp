@@ -12,6 +12,9 @@ constexpr float PounceMinArc = 110.f;
 constexpr float FullHP = 2;
 }  // namespace
 
+// Known by name from start-up, so a client can make the leopard the host announces.
+[[maybe_unused]] static UClass* const LeopardClass = RegisterClass<AJILeopard>();
+
 AJILeopard::AJILeopard() {
     Root = CreateDefaultSubobject<USceneComponent>("Root");
     SetRootComponent(Root);

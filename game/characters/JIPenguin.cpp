@@ -1,6 +1,8 @@
 // The penguin's frame: defaults, replication, remote calls, accessors and the visual move.
 #include "game/characters/JIPenguin.h"
 
+#include "engine/core/CommandLine.h"
+#include "engine/core/Parse.h"
 #include "engine/net/LifetimeProperty.h"
 #include "engine/net/RemoteFunction.h"
 #include "engine/world/GameStateBase.h"
@@ -17,6 +19,9 @@ constexpr float LabelHeight = 150.f;
 
 FVector CellToWorld(FIntPoint Cell) { return FVector(Cell.X * 100.0, Cell.Y * 100.0, 0.0); }
 }  // namespace
+
+// Known by name from start-up, so a client can make the penguins the host announces.
+[[maybe_unused]] static UClass* const PenguinClass = RegisterClass<AJIPenguin>();
 
 AJIPenguin::AJIPenguin() {
     Root = CreateDefaultSubobject<USceneComponent>("Root");
@@ -73,6 +78,9 @@ void AJIPenguin::Tick(float DeltaSeconds) {
     const float T = Now();
     if (HasAuthority()) ServerTickMovement(T);
     if (IsPredictingOwner()) OwnerTick(T);
+    // Test switch: every penguin this machine has authority over swings at its own period.
+    static const bool bAutoSwing = FParse::Param(FCommandLine::Get(), "JIAutoSwing");
+    if (bAutoSwing && HasAuthority() && T - SwingStartedAt > 1.f + 0.1f * static_cast<float>(GetUniqueID() % 7)) Swing();
 
     FVector Point = VisTo;
     if (VisDuration > 0.f) {
