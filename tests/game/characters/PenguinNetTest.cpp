@@ -36,10 +36,11 @@ protected:
         UWorld* HostWorld = Bed->Host().GetWorld();
         AJIGameState* GS = HostWorld->GetGameState<AJIGameState>();
         ASSERT_TRUE(GS && GS->World);
-        for (int32 Y = 0; Y < 6; ++Y)
-            for (int32 X = 0; X < 6; ++X) GS->World->TileKinds.Add(At(X, Y), EJITileKind::Floor);
         Rules.Arena = GS->World;
         JIMoveRules::SetOverride(HostWorld, &Rules);
+        ASSERT_TRUE(Bed->StepUntil([&] { return Bob->GetWorld()->GetGameState<AJIGameState>() != nullptr; }));
+        for (int32 Y = 0; Y < 6; ++Y)
+            for (int32 X = 0; X < 6; ++X) Lay(At(X, Y), EJITileKind::Floor);
 
         ASSERT_TRUE(Bed->StepUntil([&] {
             for (AJIPenguin* P : Bed->Host().GetActors<AJIPenguin>()) {
@@ -51,6 +52,17 @@ protected:
     }
     void TearDown() override {
         if (Bed) JIMoveRules::SetOverride(Bed->Host().GetWorld(), nullptr);
+    }
+
+    // The same tile on the host and on Bob's machine, which predicts with it.
+    void Lay(FIntPoint Cell, EJITileKind Kind) {
+        for (FNetTestBed::FMachine* M : {&Bed->Host(), Bob})
+            M->GetWorld()->GetGameState<AJIGameState>()->World->TileKinds.Add(Cell, Kind);
+    }
+    // Places Bob's penguin on both machines and lets the correction arrive.
+    void PlaceBob(FIntPoint Cell, EJIDir Facing) {
+        BobsOnHost->Teleport(Cell, Facing);
+        ASSERT_TRUE(Bed->StepUntil([&] { return OnBob()->PredTile == Cell; }));
     }
 
     AJIPenguin* OnBob() const { return Bob->Find(BobsOnHost); }
@@ -115,6 +127,47 @@ TEST_F(PenguinNetTest, RejectedRequestSnapsTheOwnerBackAndAcceptedOnesSendNothin
     EXPECT_EQ(OnBob()->Move.To, At(2, 1));
     EXPECT_EQ(OnBob()->PredTile, At(2, 1));
     EXPECT_EQ(OnBob()->Move.Seq, BobsOnHost->Move.Seq) << "the correction carries the server's sequence";
+}
+
+// --- The owner's prediction against the server ---
+
+TEST_F(PenguinNetTest, KeyHeldIntoAWallTurnsOnceAndSendsNoWalk) {
+    PlaceBob(At(1, 1), EJIDir::Down);
+    Lay(At(0, 1), EJITileKind::Solid);
+    const uint16 SeqBefore = BobsOnHost->Move.Seq;
+    OnBob()->OnMoveKey(EJIDir::Left, true);
+    Bed->StepSeconds(1.0);
+    EXPECT_EQ(OnBob()->PredTile, At(1, 1));
+    EXPECT_EQ(BobsOnHost->Tile, At(1, 1));
+    EXPECT_EQ(BobsOnHost->Move.Facing, EJIDir::Left);
+    EXPECT_EQ(BobsOnHost->Move.Seq, static_cast<uint16>(SeqBefore + 1)) << "one turn request, nothing more";
+}
+
+TEST_F(PenguinNetTest, OwnerAndServerSlideAlikeWithoutSlideRequests) {
+    PlaceBob(At(0, 2), EJIDir::Right);
+    for (int32 X = 1; X <= 4; ++X) Lay(At(X, 2), EJITileKind::Ice);
+    Lay(At(5, 2), EJITileKind::Solid);
+    OnBob()->OnMoveKey(EJIDir::Right, true);
+    Bed->Step();
+    OnBob()->OnMoveKey(EJIDir::Right, false);
+    EXPECT_EQ(OnBob()->Move.Kind, EJIMoveKind::Walk);
+    ASSERT_TRUE(Bed->StepUntil([&] { return OnBob()->PredTile == At(4, 2) && BobsOnHost->Tile == At(4, 2); }));
+    Bed->StepSeconds(0.5);
+    EXPECT_EQ(OnBob()->PredTile, At(4, 2));
+    EXPECT_EQ(BobsOnHost->LastResyncAt, -10.f) << "the server agreed with every predicted move";
+    EXPECT_EQ(BobsOnHost->Move.Kind, EJIMoveKind::Slide);
+}
+
+TEST_F(PenguinNetTest, StepIntoACellOnlyTheServerSeesTakenSnapsBack) {
+    PlaceBob(At(1, 1), EJIDir::Right);
+    Rules.Occupied.Add(At(2, 1));
+    OnBob()->OnMoveKey(EJIDir::Right, true);
+    Bed->Step();
+    OnBob()->OnMoveKey(EJIDir::Right, false);
+    EXPECT_EQ(OnBob()->PredTile, At(2, 1)) << "the owner moves at once";
+    ASSERT_TRUE(Bed->StepUntil([&] { return OnBob()->PredTile == At(1, 1); }));
+    EXPECT_EQ(OnBob()->Move.Kind, EJIMoveKind::Teleport);
+    EXPECT_EQ(BobsOnHost->Tile, At(1, 1));
 }
 
 }  // namespace
