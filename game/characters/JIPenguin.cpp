@@ -3,9 +3,15 @@
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/Parse.h"
+#include "engine/anim/AnimSequence.h"
+#include "engine/anim/SkeletalMeshComponent.h"
+#include "engine/content/LoadObject.h"
 #include "engine/net/LifetimeProperty.h"
 #include "engine/net/RemoteFunction.h"
+#include "engine/world/CameraComponent.h"
 #include "engine/world/GameStateBase.h"
+#include "engine/world/SpringArmComponent.h"
+#include "engine/world/StaticMeshComponent.h"
 #include "engine/world/Controller.h"
 #include "engine/world/World.h"
 #include "game/arena/JIGameState.h"
@@ -18,14 +24,83 @@ constexpr float SlideEndPull = 0.08f;
 constexpr float LabelHeight = 150.f;
 
 FVector CellToWorld(FIntPoint Cell) { return FVector(Cell.X * 100.0, Cell.Y * 100.0, 0.0); }
+
+// Yaw of a direction's unit step: Down 90, Left 180, Up -90, Right 0.
+float FacingYaw(EJIDir Dir) {
+    static constexpr float Yaw[4] = {90.f, 180.f, -90.f, 0.f};
+    return Yaw[static_cast<uint8>(Dir) & 3];
+}
+
+UStaticMeshComponent* MakeShape(AJIPenguin* Owner, const char* Name, const char* MeshPath, USceneComponent* Parent) {
+    UStaticMeshComponent* C = Owner->CreateDefaultSubobject<UStaticMeshComponent>(Name);
+    C->SetupAttachment(Parent);
+    C->SetStaticMesh(LoadObject<UStaticMesh>(nullptr, MeshPath));
+    C->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    C->SetVisibility(false);
+    return C;
+}
 }  // namespace
 
 // Known by name from start-up, so a client can make the penguins the host announces.
 [[maybe_unused]] static UClass* const PenguinClass = RegisterClass<AJIPenguin>();
 
 AJIPenguin::AJIPenguin() {
+    // Found once per process and shared by every penguin.
+    static ConstructorHelpers::FObjectFinder<USkeletalMesh> PenguinMesh(
+        "/Game/Animal_pack_ultra_2/Meshes/Penguin/SK_penguin.SK_penguin");
+    static ConstructorHelpers::FObjectFinder<UAnimSequence> Idle(
+        "/Game/Animal_pack_ultra_2/Animations/penguin_idle_v1_anim.penguin_idle_v1_anim");
+    static ConstructorHelpers::FObjectFinder<UAnimSequence> Run(
+        "/Game/Animal_pack_ultra_2/Animations/penguin_run_anim.penguin_run_anim");
+    static ConstructorHelpers::FObjectFinder<UAnimSequence> Bite(
+        "/Game/Animal_pack_ultra_2/Animations/penguin_bite_anim.penguin_bite_anim");
+    static ConstructorHelpers::FObjectFinder<UAnimSequence> Jump(
+        "/Game/Animal_pack_ultra_2/Animations/penguin_jump_anim.penguin_jump_anim");
+    static const FName HeadBone("AlienHead5");
+
     Root = CreateDefaultSubobject<USceneComponent>("Root");
     SetRootComponent(Root);
+    Body = CreateDefaultSubobject<USceneComponent>("Body");
+    Body->SetupAttachment(Root);
+    Mesh = CreateDefaultSubobject<USkeletalMeshComponent>("Mesh");
+    Mesh->SetupAttachment(Body);
+    Mesh->SetSkeletalMesh(PenguinMesh.Object);
+    Mesh->SetRelativeRotation(FRotator(0.0, -90.0, 0.0));
+    Mesh->SetRelativeScale3D(FVector(1.4, 1.4, 1.4));
+    Mesh->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    Mesh->VisibilityBasedAnimTickOption = EVisibilityBasedAnimTickOption::AlwaysTickPoseAndRefreshBones;
+    HatRoot = CreateDefaultSubobject<USceneComponent>("HatRoot");
+    HatRoot->SetupAttachment(Mesh, HeadBone);
+    WeaponPivot = CreateDefaultSubobject<USceneComponent>("WeaponPivot");
+    WeaponPivot->SetupAttachment(Body);
+    WeaponPivot->SetRelativeLocation(FVector(12.0, 50.0, 62.0));
+    Ice = MakeShape(this, "Ice", "/Engine/BasicShapes/Cube.Cube", Root);
+    Ice->SetRelativeLocation(FVector(0.0, 0.0, 70.0));
+    Ice->SetRelativeScale3D(FVector(1.15, 1.15, 1.45));
+    Ring = MakeShape(this, "Ring", "/Engine/BasicShapes/Cylinder.Cylinder", Root);
+    Ring->SetRelativeLocation(FVector(0.0, 0.0, 13.0));
+    Ring->SetRelativeScale3D(FVector(0.8, 0.8, 0.02));
+    Ring->SetCastShadow(false);
+    Arm = CreateDefaultSubobject<USpringArmComponent>("Arm");
+    Arm->SetupAttachment(Root);
+    Arm->SetRelativeLocation(FVector(0.0, 0.0, 60.0));
+    Arm->SetUsingAbsoluteRotation(true);
+    Arm->SetRelativeRotation(FRotator(-38.0, 225.0, 0.0));
+    Arm->TargetArmLength = 2100.f;
+    Arm->bDoCollisionTest = false;
+    Arm->bEnableCameraLag = true;
+    Arm->CameraLagSpeed = 9.f;
+    Arm->bInheritPitch = false;
+    Arm->bInheritYaw = false;
+    Arm->bInheritRoll = false;
+    Camera = CreateDefaultSubobject<UCameraComponent>("Camera");
+    Camera->SetupAttachment(Arm);
+    Camera->SetFieldOfView(32.f);
+    AnimIdle = Idle.Object;
+    AnimRun = Run.Object;
+    AnimBite = Bite.Object;
+    AnimJump = Jump.Object;
+
     bReplicates = true;
     bAlwaysRelevant = true;
     NetUpdateFrequency = 60.f;
@@ -81,6 +156,10 @@ void AJIPenguin::Tick(float DeltaSeconds) {
     // Test switch: every penguin this machine has authority over swings at its own period.
     static const bool bAutoSwing = FParse::Param(FCommandLine::Get(), "JIAutoSwing");
     if (bAutoSwing && HasAuthority() && T - SwingStartedAt > 1.f + 0.1f * static_cast<float>(GetUniqueID() % 7)) Swing();
+    if (bArmLagSuspended && Arm) {
+        Arm->bEnableCameraLag = true;
+        bArmLagSuspended = false;
+    }
 
     FVector Point = VisTo;
     if (VisDuration > 0.f) {
@@ -94,6 +173,7 @@ void AJIPenguin::Tick(float DeltaSeconds) {
         }
     }
     SetActorLocation(Point);
+    if (Body) Body->SetRelativeRotation(FRotator(0.0, FacingYaw(Move.Facing) + SpinYaw, 0.0));
 }
 
 // --- Remote calls ---
@@ -207,6 +287,10 @@ void AJIPenguin::StartVisual(FIntPoint Cell, EJIMoveKind Kind, float Duration) {
     VisStartAt = Now();
     VisDuration = Duration;
     VisKind = Kind;
+    if (Kind == EJIMoveKind::Dash && AnimJump && Mesh) {
+        CurrentAnim = AnimJump;
+        Mesh->PlayAnimation(AnimJump, false);
+    }
 }
 
 bool AJIPenguin::ApplySnapRule() {
@@ -217,5 +301,9 @@ bool AJIPenguin::ApplySnapRule() {
     VisDuration = 0.f;
     SetActorLocation(VisTo);
     VisFrom = VisTo;
+    if (Arm && Arm->bEnableCameraLag) {
+        Arm->bEnableCameraLag = false;
+        bArmLagSuspended = true;
+    }
     return true;
 }

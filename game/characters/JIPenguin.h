@@ -16,7 +16,12 @@
 class AJIGameState;
 class AJIWorld;
 class IJIMoveRules;
+class UAnimSequence;
+class UCameraComponent;
 class USceneComponent;
+class USkeletalMeshComponent;
+class USpringArmComponent;
+class UStaticMeshComponent;
 
 // One queued request of the owning client, replayed by the server when the penguin is idle.
 struct FJIMoveRequest {
@@ -173,7 +178,16 @@ public:
     FString SpeechText;        // last chat line said, for the speech bubble
     float SpeechAt = -100.f;
 
+    // Body parts; Body turns, leans and lifts every frame and carries the mesh.
     USceneComponent* Root = nullptr;
+    USceneComponent* Body = nullptr;
+    USkeletalMeshComponent* Mesh = nullptr;
+    USceneComponent* HatRoot = nullptr;
+    USceneComponent* WeaponPivot = nullptr;
+    UStaticMeshComponent* Ice = nullptr;
+    UStaticMeshComponent* Ring = nullptr;
+    USpringArmComponent* Arm = nullptr;
+    UCameraComponent* Camera = nullptr;
 
     // Owner prediction state (meaningful on the owning client).
     FIntPoint PredTile;
@@ -204,6 +218,12 @@ public:
     int32 AppliedHat = -2;  // -2: nothing attached yet, so the first look update builds
     int32 AppliedWeapon = -2;
 
+    UAnimSequence* AnimIdle = nullptr;
+    UAnimSequence* AnimRun = nullptr;
+    UAnimSequence* AnimBite = nullptr;
+    UAnimSequence* AnimJump = nullptr;
+    UAnimSequence* CurrentAnim = nullptr;
+
 private:
     float Now() const;
     // The arena rules, or none when the world's game mode is not the game's.
@@ -218,4 +238,6 @@ private:
     void OwnerSwing(float Now);
     // Places the actor at VisTo at once when the move must not be interpolated; true when it did.
     bool ApplySnapRule();
+    // Switched off by a snap for one frame so the camera jumps with the penguin.
+    bool bArmLagSuspended = false;
 };
