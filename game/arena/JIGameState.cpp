@@ -142,22 +142,28 @@ void AJIGameState::MulticastChat(AJIPenguin* Who, const FString& Name, const FSt
 }
 
 void AJIGameState::MulticastExplode_Implementation(int32 Id, const TArray<FIntPoint>& Tiles) {
+    if (World) World->ShowExplosion(Id, Tiles);
 }
 
 void AJIGameState::MulticastFire_Implementation(int32 Id, int32 Cannon, FIntPoint Target, float Flight, float Fuse) {
+    if (World) World->ShowCannonShot(Id, Cannon, Target, Flight, Fuse);
 }
 
 void AJIGameState::MulticastSeagull_Implementation(FVector_NetQuantize From, FVector_NetQuantize To, float Duration) {
+    if (World) World->ShowSeagull(From, To, Duration);
 }
 
 void AJIGameState::MulticastSnowball_Implementation(int32 Id, FIntPoint From, EJIDir Dir, float Step, bool bGiant) {
+    if (World) World->ShowSnowball(Id, From, Dir, Step, bGiant);
 }
 
 void AJIGameState::MulticastSnowSplat_Implementation(int32 Id, FIntPoint At, bool bHit) {
+    if (World) World->ShowSnowSplat(Id, At, bHit);
 }
 
 void AJIGameState::MulticastAvalanche_Implementation(FIntPoint From, EJIDir Dir, int32 Length, int32 Width,
                                                      float StartAt, float Step) {
+    if (World) World->ShowAvalanche(From, Dir, Length, Width, StartAt, Step);
 }
 
 void AJIGameState::MulticastSystem_Implementation(const FString& Text) {
