@@ -92,21 +92,21 @@ void AJIGameState::OnRep_DuelWalls() {
 
 namespace {
 const TRemoteFunction RpcMulticastExplode("AJIGameState.MulticastExplode", ERemoteCall::Multicast,
-                                         &AJIGameState::MulticastExplode_Implementation);
+                                          &AJIGameState::MulticastExplode_Implementation);
 const TRemoteFunction RpcMulticastFire("AJIGameState.MulticastFire", ERemoteCall::Multicast,
-                                         &AJIGameState::MulticastFire_Implementation);
+                                       &AJIGameState::MulticastFire_Implementation);
 const TRemoteFunction RpcMulticastSeagull("AJIGameState.MulticastSeagull", ERemoteCall::Multicast,
-                                         &AJIGameState::MulticastSeagull_Implementation);
+                                          &AJIGameState::MulticastSeagull_Implementation);
 const TRemoteFunction RpcMulticastSnowball("AJIGameState.MulticastSnowball", ERemoteCall::Multicast,
-                                         &AJIGameState::MulticastSnowball_Implementation);
+                                           &AJIGameState::MulticastSnowball_Implementation);
 const TRemoteFunction RpcMulticastSnowSplat("AJIGameState.MulticastSnowSplat", ERemoteCall::Multicast,
-                                         &AJIGameState::MulticastSnowSplat_Implementation);
+                                            &AJIGameState::MulticastSnowSplat_Implementation);
 const TRemoteFunction RpcMulticastAvalanche("AJIGameState.MulticastAvalanche", ERemoteCall::Multicast,
-                                         &AJIGameState::MulticastAvalanche_Implementation);
+                                            &AJIGameState::MulticastAvalanche_Implementation);
 const TRemoteFunction RpcMulticastSystem("AJIGameState.MulticastSystem", ERemoteCall::Multicast,
                                          &AJIGameState::MulticastSystem_Implementation);
 const TRemoteFunction RpcMulticastChat("AJIGameState.MulticastChat", ERemoteCall::Multicast,
-                                         &AJIGameState::MulticastChat_Implementation);
+                                       &AJIGameState::MulticastChat_Implementation);
 }  // namespace
 
 void AJIGameState::MulticastExplode(int32 Id, const TArray<FIntPoint>& Tiles) {
@@ -129,13 +129,12 @@ void AJIGameState::MulticastSnowSplat(int32 Id, FIntPoint At, bool bHit) {
     RpcMulticastSnowSplat.Call(this, Id, At, bHit);
 }
 
-void AJIGameState::MulticastAvalanche(FIntPoint From, EJIDir Dir, int32 Length, int32 Width, float StartAt, float Step) {
+void AJIGameState::MulticastAvalanche(FIntPoint From, EJIDir Dir, int32 Length, int32 Width, float StartAt,
+                                      float Step) {
     RpcMulticastAvalanche.Call(this, From, Dir, Length, Width, StartAt, Step);
 }
 
-void AJIGameState::MulticastSystem(const FString& Text) {
-    RpcMulticastSystem.Call(this, Text);
-}
+void AJIGameState::MulticastSystem(const FString& Text) { RpcMulticastSystem.Call(this, Text); }
 
 void AJIGameState::MulticastChat(AJIPenguin* Who, const FString& Name, const FString& Text, EJITeam Team) {
     RpcMulticastChat.Call(this, Who, Name, Text, Team);
@@ -145,15 +144,18 @@ void AJIGameState::MulticastExplode_Implementation(int32 Id, const TArray<FIntPo
     if (World) World->ShowExplosion(Id, Tiles);
 }
 
-void AJIGameState::MulticastFire_Implementation(int32 Id, int32 Cannon, FIntPoint Target, float Flight, float Fuse) {
+void AJIGameState::MulticastFire_Implementation(int32 Id, int32 Cannon, FIntPoint Target, float Flight,
+                                                float Fuse) {
     if (World) World->ShowCannonShot(Id, Cannon, Target, Flight, Fuse);
 }
 
-void AJIGameState::MulticastSeagull_Implementation(FVector_NetQuantize From, FVector_NetQuantize To, float Duration) {
+void AJIGameState::MulticastSeagull_Implementation(FVector_NetQuantize From, FVector_NetQuantize To,
+                                                   float Duration) {
     if (World) World->ShowSeagull(From, To, Duration);
 }
 
-void AJIGameState::MulticastSnowball_Implementation(int32 Id, FIntPoint From, EJIDir Dir, float Step, bool bGiant) {
+void AJIGameState::MulticastSnowball_Implementation(int32 Id, FIntPoint From, EJIDir Dir, float Step,
+                                                    bool bGiant) {
     if (World) World->ShowSnowball(Id, From, Dir, Step, bGiant);
 }
 

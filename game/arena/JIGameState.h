@@ -28,7 +28,6 @@ struct FJISystemLine {
 class AJIGameState : public AGameStateBase {
     DECLARE_CLASS(AJIGameState, AGameStateBase)
 public:
-
     static constexpr int32 MaxChatLines = 60;
     static constexpr int32 MaxSystemLines = 4;
 
@@ -39,15 +38,19 @@ public:
     void PostInitializeComponents() override;
 
     // Bodies of the multicast events, run on every machine, the host included.
-    virtual void MulticastAvalanche_Implementation(FIntPoint From, EJIDir Dir, int32 Length, int32 Width, float StartAt,
-                                                   float Step);
+    virtual void MulticastAvalanche_Implementation(FIntPoint From, EJIDir Dir, int32 Length, int32 Width,
+                                                   float StartAt, float Step);
     virtual void MulticastSnowSplat_Implementation(int32 Id, FIntPoint At, bool bHit);
-    virtual void MulticastSnowball_Implementation(int32 Id, FIntPoint From, EJIDir Dir, float Step, bool bGiant);
-    virtual void MulticastSeagull_Implementation(FVector_NetQuantize From, FVector_NetQuantize To, float Duration);
+    virtual void MulticastSnowball_Implementation(int32 Id, FIntPoint From, EJIDir Dir, float Step,
+                                                  bool bGiant);
+    virtual void MulticastSeagull_Implementation(FVector_NetQuantize From, FVector_NetQuantize To,
+                                                 float Duration);
     virtual void MulticastExplode_Implementation(int32 Id, const TArray<FIntPoint>& Tiles);
-    virtual void MulticastFire_Implementation(int32 Id, int32 Cannon, FIntPoint Target, float Flight, float Fuse);
+    virtual void MulticastFire_Implementation(int32 Id, int32 Cannon, FIntPoint Target, float Flight,
+                                              float Fuse);
     virtual void MulticastSystem_Implementation(const FString& Text);
-    virtual void MulticastChat_Implementation(AJIPenguin* Who, const FString& Name, const FString& Text, EJITeam Team);
+    virtual void MulticastChat_Implementation(AJIPenguin* Who, const FString& Name, const FString& Text,
+                                              EJITeam Team);
 
     // Reliable multicasts, sent by the game mode on the host.
     void MulticastExplode(int32 Id, const TArray<FIntPoint>& Tiles);

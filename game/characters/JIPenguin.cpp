@@ -1,18 +1,18 @@
 // The penguin's frame: defaults, replication, remote calls, accessors and the visual move.
 #include "game/characters/JIPenguin.h"
 
-#include "engine/core/CommandLine.h"
-#include "engine/core/Parse.h"
 #include "engine/anim/AnimSequence.h"
 #include "engine/anim/SkeletalMeshComponent.h"
 #include "engine/content/LoadObject.h"
+#include "engine/core/CommandLine.h"
+#include "engine/core/Parse.h"
 #include "engine/net/LifetimeProperty.h"
 #include "engine/net/RemoteFunction.h"
 #include "engine/world/CameraComponent.h"
+#include "engine/world/Controller.h"
 #include "engine/world/GameStateBase.h"
 #include "engine/world/SpringArmComponent.h"
 #include "engine/world/StaticMeshComponent.h"
-#include "engine/world/Controller.h"
 #include "engine/world/World.h"
 #include "game/arena/JIGameState.h"
 #include "game/module/JINetTypes.h"
@@ -31,7 +31,8 @@ float FacingYaw(EJIDir Dir) {
     return Yaw[static_cast<uint8>(Dir) & 3];
 }
 
-UStaticMeshComponent* MakeShape(AJIPenguin* Owner, const char* Name, const char* MeshPath, USceneComponent* Parent) {
+UStaticMeshComponent* MakeShape(AJIPenguin* Owner, const char* Name, const char* MeshPath,
+                                USceneComponent* Parent) {
     UStaticMeshComponent* C = Owner->CreateDefaultSubobject<UStaticMeshComponent>(Name);
     C->SetupAttachment(Parent);
     C->SetStaticMesh(LoadObject<UStaticMesh>(nullptr, MeshPath));
@@ -155,7 +156,9 @@ void AJIPenguin::Tick(float DeltaSeconds) {
     if (IsPredictingOwner()) OwnerTick(T);
     // Test switch: every penguin this machine has authority over swings at its own period.
     static const bool bAutoSwing = FParse::Param(FCommandLine::Get(), "JIAutoSwing");
-    if (bAutoSwing && HasAuthority() && T - SwingStartedAt > 1.f + 0.1f * static_cast<float>(GetUniqueID() % 7)) Swing();
+    if (bAutoSwing && HasAuthority() &&
+        T - SwingStartedAt > 1.f + 0.1f * static_cast<float>(GetUniqueID() % 7))
+        Swing();
     if (bArmLagSuspended && Arm) {
         Arm->bEnableCameraLag = true;
         bArmLagSuspended = false;
@@ -260,12 +263,15 @@ FVector AJIPenguin::GetLabelLocation() const {
 
 bool AJIPenguin::IsPredictingOwner() const { return IsLocallyControlled() && !HasAuthority(); }
 
-bool AJIPenguin::IsRemoteOnServer() const { return HasAuthority() && GetController() && !IsLocallyControlled(); }
+bool AJIPenguin::IsRemoteOnServer() const {
+    return HasAuthority() && GetController() && !IsLocallyControlled();
+}
 
 float AJIPenguin::GetServerTime() const {
     UWorld* W = GetWorld();
     if (!W) return 0.f;
-    if (const AGameStateBase* GS = W->GetGameState()) return static_cast<float>(GS->GetServerWorldTimeSeconds());
+    if (const AGameStateBase* GS = W->GetGameState())
+        return static_cast<float>(GS->GetServerWorldTimeSeconds());
     return static_cast<float>(W->GetTimeSeconds());
 }
 

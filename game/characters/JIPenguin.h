@@ -35,7 +35,6 @@ struct FJIMoveRequest {
 class AJIPenguin : public APawn {
     DECLARE_CLASS(AJIPenguin, APawn)
 public:
-
     AJIPenguin();
 
     void GetLifetimeReplicatedProps(FLifetimePropertyList& Out) const override;
@@ -46,7 +45,8 @@ public:
     virtual void ClientSlideEnd_Implementation(FIntPoint Final);
     virtual void ClientSetMove_Implementation(const FJIMoveState& M);
     virtual void ServerRequestHit_Implementation(EJIDir Facing);
-    virtual void ServerRequestMove_Implementation(FIntPoint From, FIntPoint To, EJIMoveKind Kind, EJIDir Facing);
+    virtual void ServerRequestMove_Implementation(FIntPoint From, FIntPoint To, EJIMoveKind Kind,
+                                                  EJIDir Facing);
 
     // Remote calls (reliable): send, or run locally where this machine is the receiver.
     void ServerRequestMove(FIntPoint From, FIntPoint To, EJIMoveKind Kind, EJIDir Facing);
@@ -77,7 +77,8 @@ public:
 
     // --- Server moves ---
     // The only writer of Move.
-    void SetMove(FIntPoint From, FIntPoint To, EJIMoveKind Kind, EJIDir Facing, float Duration, bool bOwnerPredicted);
+    void SetMove(FIntPoint From, FIntPoint To, EJIMoveKind Kind, EJIDir Facing, float Duration,
+                 bool bOwnerPredicted);
     void Teleport(FIntPoint Cell, EJIDir Facing);
     bool TryStep(EJIDir Dir);
     bool TryDash(float Now);

@@ -38,7 +38,8 @@ bool AJIPenguin::ClientCanEnter(FIntPoint Cell) const {
     if (!GS || !GS->World) return false;
     if (!IsWalkableKind(GS->World->GetTileKind(Cell))) return false;
     if (OtherPenguinOn(Cell)) return false;
-    if (GS->LiveBombs.ContainsByPredicate([&](const FJIBombState& B) { return B.Tile == Cell; })) return false;
+    if (GS->LiveBombs.ContainsByPredicate([&](const FJIBombState& B) { return B.Tile == Cell; }))
+        return false;
     const AJILeopard* L = GS->Leopard.Get();
     return !(L && !L->bDead && L->Tile == Cell);
 }

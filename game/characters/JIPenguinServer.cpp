@@ -131,7 +131,8 @@ void AJIPenguin::ServerTickMovement(float NowTime) {
     if (bKeyHeld && NowTime >= NextStepAt) TryStep(HeldDir);
 }
 
-void AJIPenguin::ServerRequestMove_Implementation(FIntPoint From, FIntPoint To, EJIMoveKind Kind, EJIDir Facing) {
+void AJIPenguin::ServerRequestMove_Implementation(FIntPoint From, FIntPoint To, EJIMoveKind Kind,
+                                                  EJIDir Facing) {
     const float T = Now();
     if (bAway || T < KnockedUntil) return;
     if (RequestQueue.Num() >= MaxQueuedRequests) {
@@ -140,8 +141,9 @@ void AJIPenguin::ServerRequestMove_Implementation(FIntPoint From, FIntPoint To, 
     }
     // Steering off the ice during a slide step: the owner left the slide from the cell where the
     // running step began, so the server replaces that step at once instead of queueing.
-    if (Kind == EJIMoveKind::Walk && RequestQueue.IsEmpty() && Move.Kind == EJIMoveKind::Slide && T < MoveEndAt &&
-        From == Move.From && Facing != Move.Facing && To == From + DirDelta(Facing) && !bFrozen && bCanMove) {
+    if (Kind == EJIMoveKind::Walk && RequestQueue.IsEmpty() && Move.Kind == EJIMoveKind::Slide &&
+        T < MoveEndAt && From == Move.From && Facing != Move.Facing && To == From + DirDelta(Facing) &&
+        !bFrozen && bCanMove) {
         IJIMoveRules* R = Rules();
         if (R && HasArena() && IsIce(From) && !IsIce(To) && R->CanEnterTile(this, To)) {
             SetMove(From, To, EJIMoveKind::Walk, Facing, WalkStep(), true);
@@ -155,7 +157,8 @@ void AJIPenguin::ServerRequestMove_Implementation(FIntPoint From, FIntPoint To, 
 void AJIPenguin::ServerRequestHit_Implementation(EJIDir Facing) {
     const float T = Now();
     if (bAway || RequestQueue.Num() >= MaxQueuedRequests || T < KnockedUntil) return;
-    RequestQueue.Add(FJIMoveRequest{static_cast<uint8>(EJIMoveKind::Turn), Tile, Tile, static_cast<uint8>(Facing), 1});
+    RequestQueue.Add(
+        FJIMoveRequest{static_cast<uint8>(EJIMoveKind::Turn), Tile, Tile, static_cast<uint8>(Facing), 1});
     ProcessRequestQueue(T);
 }
 
@@ -174,12 +177,14 @@ void AJIPenguin::ProcessRequestQueue(float NowTime) {
             continue;
         }
         if (Kind == EJIMoveKind::Turn) {
-            if (!bFrozen && NowTime >= KnockedUntil) SetMove(Tile, Tile, EJIMoveKind::Turn, Facing, 0.f, true);
+            if (!bFrozen && NowTime >= KnockedUntil)
+                SetMove(Tile, Tile, EJIMoveKind::Turn, Facing, 0.f, true);
             continue;
         }
         const FIntPoint Step = DirDelta(Facing);
         const bool bCanAct = !bFrozen && bCanMove && Req.From == Tile && NowTime >= KnockedUntil;
-        if (bCanAct && Kind == EJIMoveKind::Walk && Req.To == Req.From + Step && R->CanEnterTile(this, Req.To)) {
+        if (bCanAct && Kind == EJIMoveKind::Walk && Req.To == Req.From + Step &&
+            R->CanEnterTile(this, Req.To)) {
             SetMove(Req.From, Req.To, EJIMoveKind::Walk, Facing, WalkStep(), true);
             continue;
         }
@@ -244,7 +249,8 @@ bool AJIPenguin::CanSteerOffIce() const {
     EJIDir Wanted;
     if (!RequestQueue.IsEmpty()) {
         const FJIMoveRequest& First = RequestQueue[0];
-        if (First.bHit || First.Kind != static_cast<uint8>(EJIMoveKind::Walk) || First.From != Tile) return false;
+        if (First.bHit || First.Kind != static_cast<uint8>(EJIMoveKind::Walk) || First.From != Tile)
+            return false;
         Wanted = static_cast<EJIDir>(First.Facing & 3);
     } else {
         if (!bKeyHeld || IsRemoteOnServer()) return false;

@@ -14,8 +14,12 @@ constexpr uint32 NetEnumCount(EJIMoveKind) { return EJIMoveKindMax + 1; }
 inline void NetSerialize(FNetArchive& Ar, FJIMoveState& V) {
     Ar << V.From << V.To << V.Kind << V.Facing << V.Duration << V.Seq;
 }
-inline void NetSerialize(FNetArchive& Ar, FJIBombState& V) { Ar << V.Id << V.Tile << V.ExplodeAt << V.Range << V.Team; }
-inline void NetSerialize(FNetArchive& Ar, FJIPickup& V) { Ar << V.Id << V.Tile << V.Item << V.LandAt << V.From; }
+inline void NetSerialize(FNetArchive& Ar, FJIBombState& V) {
+    Ar << V.Id << V.Tile << V.ExplodeAt << V.Range << V.Team;
+}
+inline void NetSerialize(FNetArchive& Ar, FJIPickup& V) {
+    Ar << V.Id << V.Tile << V.Item << V.LandAt << V.From;
+}
 inline void NetSerialize(FNetArchive& Ar, FJIResultRow& V) {
     Ar << V.Name << V.Team << V.Freezes << V.Saves << V.bFrozen;
 }

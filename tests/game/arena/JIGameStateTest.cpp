@@ -46,7 +46,8 @@ TEST_F(JIGameStateTest, SixtyFirstChatLineDropsTheFirst) {
     AJIPenguin* Who = World.SpawnActor<AJIPenguin>(FTransform());
     World.TimeSeconds = 4.5;
     for (int32 I = 1; I <= 61; ++I)
-        GS->MulticastChat_Implementation(I == 61 ? Who : nullptr, "Pip", FString::Printf("line %d", I), EJITeam::Red);
+        GS->MulticastChat_Implementation(I == 61 ? Who : nullptr, "Pip", FString::Printf("line %d", I),
+                                         EJITeam::Red);
     ASSERT_EQ(GS->ChatLines.Num(), 60);
     EXPECT_EQ(GS->ChatLines[0].Text, "line 2");
     EXPECT_EQ(GS->ChatLines.Last().Text, "line 61");

@@ -82,7 +82,8 @@ TEST_F(PenguinNetTest, OwnerNeverReceivesMoveOrSwingCount) {
     BobsOnHost->SetMove(At(1, 1), At(2, 1), EJIMoveKind::Walk, EJIDir::Right, 0.3f, true);
     BobsOnHost->Swing();
     BobsOnHost->DisplayName = "Bob";
-    ASSERT_TRUE(Bed->StepUntil([&] { return OnAnn()->Move.To == At(2, 1) && OnBob()->DisplayName == "Bob"; }));
+    ASSERT_TRUE(
+        Bed->StepUntil([&] { return OnAnn()->Move.To == At(2, 1) && OnBob()->DisplayName == "Bob"; }));
     Bed->StepSeconds(0.2);
 
     EXPECT_EQ(OnAnn()->Move.Kind, EJIMoveKind::Walk);
@@ -108,7 +109,8 @@ TEST_F(PenguinNetTest, SwingCountWrapStillFiresTheHandler) {
 
 TEST_F(PenguinNetTest, RejectedRequestSnapsTheOwnerBackAndAcceptedOnesSendNothing) {
     BobsOnHost->Teleport(At(1, 1), EJIDir::Right);
-    ASSERT_TRUE(Bed->StepUntil([&] { return OnBob()->PredTile == At(1, 1); })) << "a teleport always reaches the owner";
+    ASSERT_TRUE(Bed->StepUntil([&] { return OnBob()->PredTile == At(1, 1); }))
+        << "a teleport always reaches the owner";
     EXPECT_EQ(OnBob()->Move.Kind, EJIMoveKind::Teleport);
     EXPECT_EQ(OnBob()->GetActorLocation(), FVector(At(1, 1).X * 100.0, At(1, 1).Y * 100.0, 0.0));
 
@@ -151,7 +153,8 @@ TEST_F(PenguinNetTest, OwnerAndServerSlideAlikeWithoutSlideRequests) {
     Bed->Step();
     OnBob()->OnMoveKey(EJIDir::Right, false);
     EXPECT_EQ(OnBob()->Move.Kind, EJIMoveKind::Walk);
-    ASSERT_TRUE(Bed->StepUntil([&] { return OnBob()->PredTile == At(4, 2) && BobsOnHost->Tile == At(4, 2); }));
+    ASSERT_TRUE(
+        Bed->StepUntil([&] { return OnBob()->PredTile == At(4, 2) && BobsOnHost->Tile == At(4, 2); }));
     Bed->StepSeconds(0.5);
     EXPECT_EQ(OnBob()->PredTile, At(4, 2));
     EXPECT_EQ(BobsOnHost->LastResyncAt, -10.f) << "the server agreed with every predicted move";

@@ -80,13 +80,14 @@ TEST_F(PenguinServerTest, RequestValidation) {
     Lay(At(2, 3), EJITileKind::LowPropA);  // below the penguin: blocks a walk, a dash passes
     Lay(At(1, 2), EJITileKind::Solid);     // left of it
     const FRequestCase Cases[] = {
-        {"valid walk", At(2, 2), At(3, 2), EJIMoveKind::Walk, EJIDir::Right, -5.f, 100.f, false, EOutcome::Applied},
-        {"blocked walk corrects at once", At(2, 2), At(2, 3), EJIMoveKind::Walk, EJIDir::Down, -5.f, 0.2f, false,
-         EOutcome::Resynced},
-        {"lagging request within spacing", At(3, 2), At(4, 2), EJIMoveKind::Walk, EJIDir::Right, -5.f, 0.5f, false,
-         EOutcome::Dropped},
-        {"lagging request after spacing", At(3, 2), At(4, 2), EJIMoveKind::Walk, EJIDir::Right, -5.f, 1.f, false,
-         EOutcome::Resynced},
+        {"valid walk", At(2, 2), At(3, 2), EJIMoveKind::Walk, EJIDir::Right, -5.f, 100.f, false,
+         EOutcome::Applied},
+        {"blocked walk corrects at once", At(2, 2), At(2, 3), EJIMoveKind::Walk, EJIDir::Down, -5.f, 0.2f,
+         false, EOutcome::Resynced},
+        {"lagging request within spacing", At(3, 2), At(4, 2), EJIMoveKind::Walk, EJIDir::Right, -5.f, 0.5f,
+         false, EOutcome::Dropped},
+        {"lagging request after spacing", At(3, 2), At(4, 2), EJIMoveKind::Walk, EJIDir::Right, -5.f, 1.f,
+         false, EOutcome::Resynced},
         {"dash 0.15 s early", At(2, 2), At(2, 4), EJIMoveKind::Dash, EJIDir::Down, 0.15f, 100.f, false,
          EOutcome::Applied},
         {"dash 0.25 s early", At(2, 2), At(2, 4), EJIMoveKind::Dash, EJIDir::Down, 0.25f, 100.f, false,
@@ -101,7 +102,8 @@ TEST_F(PenguinServerTest, RequestValidation) {
          EOutcome::Resynced},
         {"slide request", At(2, 2), At(3, 2), EJIMoveKind::Slide, EJIDir::Right, -5.f, 100.f, false,
          EOutcome::Resynced},
-        {"frozen walk", At(2, 2), At(3, 2), EJIMoveKind::Walk, EJIDir::Right, -5.f, 100.f, true, EOutcome::Resynced},
+        {"frozen walk", At(2, 2), At(3, 2), EJIMoveKind::Walk, EJIDir::Right, -5.f, 100.f, true,
+         EOutcome::Resynced},
     };
     for (const FRequestCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -391,7 +393,8 @@ TEST_F(PenguinIceTest, LateTickShiftsTheSlideByAtMostFiftyMilliseconds) {
     EXPECT_NEAR(P->MoveEndAt, Now() - 0.05f + 0.075f, 1e-4);
     World.TimeSeconds = P->MoveEndAt + 0.01f;
     P->ServerTickMovement(Now());
-    EXPECT_NEAR(P->MoveEndAt, WalkEnd + 0.2f - 0.05f + 0.15f, 1e-4) << "an early-enough tick keeps the cadence";
+    EXPECT_NEAR(P->MoveEndAt, WalkEnd + 0.2f - 0.05f + 0.15f, 1e-4)
+        << "an early-enough tick keeps the cadence";
 }
 
 TEST_F(PenguinServerTest, WithoutRulesTheQueueWaitsAndStepsOnlyTurn) {
