@@ -871,11 +871,13 @@ void UNetDriver::SendCall(UNetConnection* C, AActor* Actor, const FRemoteFunctio
             SendActorChanges(C, *R, Values);
         }
     }
-    FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::Call);
+    // Written with this driver as resolver, so actor parameters travel as their network ids.
+    TArray<uint8> Body;
+    FNetArchive Ar(Body, this);
     uint32 Id = GetNetIdForActor(Actor), FunctionId = Function.GetId();
     Ar << Id << FunctionId;
     Encode(Ar);
-    C->Out.EndMessage();
+    C->Out.AddMessage(ENetMessage::Call, Body);
 }
 
 void UNetDriver::SendTimeAsk() {
