@@ -2,7 +2,8 @@
 // views it hands to the arena. Replication to clients is in the net tests.
 #include <gtest/gtest.h>
 
-#include "engine/net/NetTestBed.h"
+#include "engine/world/GameModeBase.h"
+#include "tests/engine/net/NetTestBed.h"
 #include "engine/world/World.h"
 #include "game/arena/JIGameState.h"
 #include "game/arena/JIWorld.h"
@@ -132,7 +133,7 @@ class JIGameStateNetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FNetTestBedOptions Options;
-        Options.GameModeClass = AMatchRecordTestMode::StaticClass();
+        Options.Project.GameModeClass = AMatchRecordTestMode::StaticClass();
         Bed = std::make_unique<FNetTestBed>(Options);
         Client = &Bed->AddClient("?Name=Bob");
         ASSERT_TRUE(Bed->StepUntilAllJoined());

@@ -2,7 +2,8 @@
 // record and the swing count, and how the owner's requests and the server's corrections travel.
 #include <gtest/gtest.h>
 
-#include "engine/net/NetTestBed.h"
+#include "engine/world/GameModeBase.h"
+#include "tests/engine/net/NetTestBed.h"
 #include "engine/world/PlayerController.h"
 #include "game/arena/JIGameState.h"
 #include "game/characters/JIPenguin.h"
@@ -28,7 +29,7 @@ class PenguinNetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FNetTestBedOptions Options;
-        Options.GameModeClass = APenguinTestMode::StaticClass();
+        Options.Project.GameModeClass = APenguinTestMode::StaticClass();
         Bed = std::make_unique<FNetTestBed>(Options);
         Bob = &Bed->AddClient("?Name=Bob");
         Ann = &Bed->AddClient("?Name=Ann");
