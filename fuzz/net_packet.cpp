@@ -85,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     FNetTransportEvent Gone = Event(FNetTransportEvent::Disconnect, Peer);
     Host.Driver->ReceiveEvent(Gone);
     Host.Driver->TickDispatch(0.f);
+    Host.World->Tick(0.f);  // the world frees what was destroyed only as its frames advance
     Host.World->EndFrame();
     return 0;
 }

@@ -237,8 +237,10 @@ void UNetDriver::TrackWorldActors() {
 }
 
 uint32 UNetDriver::GetNetIdForActor(const AActor* Actor) {
-    if (!Actor || Actor->IsPendingKill() || !Actor->NetId) {
-        if (bServer && Actor && !Actor->NetId) {
+    // IsValid also covers a stale pointer to an actor whose memory is already gone.
+    if (!IsValid(Actor)) return 0;
+    if (!Actor->NetId) {
+        if (bServer) {
             if (FReplicatedActor* R = Track(const_cast<AActor*>(Actor))) return R->Raw->NetId;
         }
         return 0;
@@ -667,8 +669,39 @@ bool UNetDriver::HandleUpdate(const FNetMessageView& M, FString& OutError) {
 bool UNetDriver::HandleDestroy(const FNetMessageView& M, FString& OutError) {
     uint32 Id = 0;
     if (!ReadBody(M, nullptr, OutError, [&](FNetArchive& Ar) { Ar << Id; })) return false;
-    if (AActor* A = FindActorByNetId(Id)) A->Destroy();
+    AActor* Gone = FindActorByNetId(Id);
+    if (!Gone) {
+        Replicated.Remove(Id);
+        return true;
+    }
+    // Replicated pointers to the actor must not outlive it: every value that encodes differently
+    // once the actor is gone held it, and is read back in its emptied form (its id is now 0).
+    struct FBefore {
+        AActor* Actor;
+        TArray<TArray<uint8>> Values;
+    };
+    TArray<FBefore> Before;
+    for (auto& Entry : Replicated) {
+        AActor* A = Entry.Value.Actor.Get();
+        if (!A || A == Gone) continue;
+        FBefore& B = Before.Emplace_GetRef();
+        B.Actor = A;
+        EncodeProperties(Entry.Value, B.Values);
+    }
+    Gone->Destroy();
     Replicated.Remove(Id);
+    for (FBefore& B : Before) {
+        if (!IsValid(B.Actor)) continue;
+        const FReplicatedActor* R = Replicated.Find(B.Actor->NetId);
+        if (!R) continue;
+        TArray<TArray<uint8>> After;
+        EncodeProperties(*R, After);
+        for (int32 I = 0; I < After.Num(); ++I) {
+            if (After[I] == B.Values[I]) continue;
+            FNetArchive Ar(After[I].data(), After[I].Num(), this);
+            (*R->Props)[I].Serialize(Ar, B.Actor);
+        }
+    }
     return true;
 }
 

@@ -17,8 +17,8 @@
 //   Failure   S string reason (the server refused the join)
 //   Join        (empty) the client has opened the map; the server logs the player in
 // Game:
-//   Spawn     S varint count | per actor: varint net id, string class, varint owner id, FVector
-//               location, FRotator rotation | then per actor its property block
+//   Spawn     S varint count | per actor: varint net id, string class, FVector location, FRotator
+//               rotation | then per actor its property block (owner and controller are properties)
 //   Update    S varint net id | property block
 //   Destroy   S varint net id
 //   Call        varint net id | uint32 function id | parameters (each as NetSerialization.h says)

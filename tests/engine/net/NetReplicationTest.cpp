@@ -163,6 +163,13 @@ TEST(NetReplication, ActorReferencesResolveWhenTheActorExistsAndReadNullOtherwis
     B.Bed.Step(2);
     EXPECT_EQ(Copy->Target, nullptr);
     EXPECT_EQ(Copy->TargetChanged, 2);
+    // A referenced actor that goes leaves no stale pointer behind on the client.
+    Rec->Target = Other;
+    B.Bed.Step(2);
+    ASSERT_NE(Copy->Target, nullptr);
+    Other->Destroy();
+    B.Bed.Step(2);
+    EXPECT_EQ(Copy->Target, nullptr);
 }
 
 TEST(NetReplication, ServerTimeEstimateTracksTheHostClock) {
