@@ -39,7 +39,11 @@ void AddEngineProperties(const AActor* Actor, FLifetimePropertyList& Out) {
             AController* Old = Pawn->GetController();
             if (Old && Old != Controller && Old->GetPawn() == Pawn) Old->SetPawn(nullptr);
             Pawn->SetController(Controller);
-            if (Controller) Controller->SetPawn(Pawn);
+            if (!Controller || Controller->GetPawn() == Pawn) return;
+            Controller->SetPawn(Pawn);
+            // The owning client looks through its new pawn, as a fresh possession would.
+            if (APlayerController* PC = Cast<APlayerController>(Controller); PC && PC->IsLocalController())
+                PC->SetViewTarget(Pawn);
         });
     }
 }
@@ -603,6 +607,7 @@ bool UNetDriver::HandleSpawn(UNetConnection*, const FNetMessageView& M, FString&
         }
         UClass* Class = UClass::FindClass(FName(ClassName));
         if (!Class || !Class->IsChildOf(AActor::StaticClass()) || !Class->CanCreate()) {
+            // Classes become known by name once registered (RegisterClass<T>() at start-up).
             Ar.SetError(FString::Printf("unknown actor class \"%s\"", *ClassName));
             break;
         }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/net/NetTestBed.h"
+#include "engine/core/PlatformTime.h"
+#include "engine/net/NetTransport.h"
 #include "engine/net/NetworkVersion.h"
 #include "tests/engine/net/NetTestActors.h"
 
@@ -116,4 +118,28 @@ TEST(NetJoin, JoinToANonexistentServerFailsAndCanBeCancelled) {
     Bed.StepSeconds(0.5);
     EXPECT_FALSE(Bob.IsInGame());
     EXPECT_TRUE(Bob.NetworkFailures.IsEmpty());
+}
+
+TEST(NetJoin, PeerThatNeverSaysHelloIsDropped) {
+    FNetTestBed Bed(TestOptions());
+    FPlatformTime::SetManualSeconds(1000.0);
+    FNetTransport Raw;
+    FString Error;
+    ASSERT_TRUE(Raw.Connect("127.0.0.1", Bed.GetPort(), 1 << 16, Error));
+    FNetTransportEvent E;
+    bool bConnected = false, bDropped = false;
+    for (int32 I = 0; I < 100 && !bConnected; ++I) {
+        Bed.Step();
+        while (Raw.Poll(E)) bConnected |= E.Type == FNetTransportEvent::Connect;
+    }
+    ASSERT_TRUE(bConnected);
+    Bed.StepSeconds(0.5);
+    FPlatformTime::AdvanceManualSeconds(11.0);
+    for (int32 I = 0; I < 100 && !bDropped; ++I) {
+        Bed.Step();
+        while (Raw.Poll(E)) bDropped |= E.Type == FNetTransportEvent::Disconnect && E.DisconnectCode == uint32(ENetCloseCode::HelloTimeout);
+    }
+    FPlatformTime::ClearManualSeconds();
+    EXPECT_TRUE(bDropped);
+    EXPECT_EQ(Bed.Host().GetDriver()->GetClientConnections().Num(), 0);
 }
