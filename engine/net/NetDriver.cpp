@@ -244,7 +244,7 @@ uint32 UNetDriver::GetNetIdForActor(const AActor* Actor) {
     // IsValid also covers a stale pointer to an actor whose memory is already gone.
     if (!IsValid(Actor)) return 0;
     if (!Actor->NetId) {
-        if (bServer) {
+        if (bServer && Actor->GetWorld() == World) {
             if (FReplicatedActor* R = Track(const_cast<AActor*>(Actor))) return R->Raw->NetId;
         }
         return 0;
@@ -818,12 +818,14 @@ void UNetDriver::RemoveClosedConnections() {
 // ---- Send
 
 void UNetDriver::EncodeProperties(const FReplicatedActor& R, TArray<TArray<uint8>>& Out) {
+    // Copies first: encoding a reference may track a new actor and move the table's entries.
     AActor* A = R.Actor.Get();
-    Out.SetNum(R.Props->Num());
-    for (int32 I = 0; I < R.Props->Num(); ++I) {
+    const FLifetimePropertyList& Props = *R.Props;
+    Out.SetNum(Props.Num());
+    for (int32 I = 0; I < Props.Num(); ++I) {
         Out[I].Reset();
         FNetArchive Ar(Out[I], this);
-        (*R.Props)[I].Serialize(Ar, A);
+        Props[I].Serialize(Ar, A);
     }
 }
 
@@ -848,12 +850,13 @@ void UNetDriver::WritePropertyBlock(FNetArchive& Ar, UNetConnection* C, UNetConn
 }
 
 void UNetDriver::SpawnNewActors(UNetConnection* C) {
-    TArray<FReplicatedActor*> New;
+    // Ids, not entries: encoding may track an actor and so grow the table.
+    TArray<uint32> New;
     for (auto& Entry : Replicated) {
         FReplicatedActor& R = Entry.Value;
         if (!R.Actor.IsValid() || !IsRelevant(R, C)) continue;
         const UNetConnection::FActorState* S = C->Actors.Find(Entry.Key);
-        if (!S || !S->bSpawned) New.Add(&R);
+        if (!S || !S->bSpawned) New.Add(Entry.Key);
     }
     for (int32 Start = 0; Start < New.Num(); Start += MaxSpawnBatch) {
         const int32 End = std::min(New.Num(), Start + MaxSpawnBatch);
@@ -861,7 +864,7 @@ void UNetDriver::SpawnNewActors(UNetConnection* C) {
         uint32 Count = static_cast<uint32>(End - Start);
         Ar << Count;
         for (int32 I = Start; I < End; ++I) {
-            AActor* A = New[I]->Actor.Get();
+            AActor* A = Replicated.Find(New[I])->Actor.Get();
             uint32 Id = A->NetId;
             FString ClassName = A->GetClass()->GetName();
             FVector Location = A->GetActorLocation();
@@ -870,10 +873,10 @@ void UNetDriver::SpawnNewActors(UNetConnection* C) {
         }
         TArray<TArray<uint8>> Values;
         for (int32 I = Start; I < End; ++I) {
-            EncodeProperties(*New[I], Values);
-            UNetConnection::FActorState& S = C->Actors.FindOrAdd(New[I]->Actor.Get()->NetId);
+            EncodeProperties(*Replicated.Find(New[I]), Values);
+            UNetConnection::FActorState& S = C->Actors.FindOrAdd(New[I]);
             S.bSpawned = true;
-            WritePropertyBlock(Ar, C, S, *New[I], Values, true);
+            WritePropertyBlock(Ar, C, S, *Replicated.Find(New[I]), Values, true);
         }
         C->Out.EndMessage();
     }
@@ -904,9 +907,10 @@ void UNetDriver::SendCall(UNetConnection* C, AActor* Actor, const FRemoteFunctio
         TrackWorldActors();
         SpawnNewActors(C);
         if (FReplicatedActor* R = Track(Actor)) {
+            const uint32 Id = Actor->NetId;
             TArray<TArray<uint8>> Values;
             EncodeProperties(*R, Values);
-            SendActorChanges(C, *R, Values);
+            SendActorChanges(C, *Replicated.Find(Id), Values);
         }
     }
     // Written with this driver as resolver, so actor parameters travel as their network ids.
@@ -937,16 +941,20 @@ void UNetDriver::TickFlush(float) {
         for (auto& C : Connections)
             if (C->IsOpen()) SpawnNewActors(C.get());
         TArray<TArray<uint8>> Values;
-        for (auto& Entry : Replicated) {
-            FReplicatedActor& R = Entry.Value;
-            AActor* A = R.Actor.Get();
+        bool bAnyOpen = false;
+        for (auto& C : Connections) bAnyOpen |= C->IsOpen();
+        for (uint32 Id : Replicated.GetKeys()) {
+            FReplicatedActor* R = Replicated.Find(Id);
+            AActor* A = R ? R->Actor.Get() : nullptr;
             if (!A) continue;
             const bool bForced = A->ConsumeForcedNetUpdate();
-            if (!bForced && Now < R.NextUpdateAt) continue;
-            R.NextUpdateAt = Now + 1.0 / std::max(A->NetUpdateFrequency, 0.01f);
-            EncodeProperties(R, Values);
+            if (!bForced && Now < R->NextUpdateAt) continue;
+            R->NextUpdateAt = Now + 1.0 / std::max(A->NetUpdateFrequency, 0.01f);
+            if (!bAnyOpen) continue;
+            EncodeProperties(*R, Values);
+            R = Replicated.Find(Id);
             for (auto& C : Connections)
-                if (C->IsOpen()) SendActorChanges(C.get(), R, Values);
+                if (C->IsOpen()) SendActorChanges(C.get(), *R, Values);
         }
     } else if (!bClientFailed) {
         SendTimeAsk();
