@@ -20,6 +20,9 @@
     X(DepthMask, PFNGLDEPTHMASKPROC)                             \
     X(DepthFunc, PFNGLDEPTHFUNCPROC)                             \
     X(CullFace, PFNGLCULLFACEPROC)                               \
+    X(StencilFunc, PFNGLSTENCILFUNCPROC)                         \
+    X(StencilOp, PFNGLSTENCILOPPROC)                             \
+    X(ClearStencil, PFNGLCLEARSTENCILPROC)                       \
     X(PixelStorei, PFNGLPIXELSTOREIPROC)                         \
     X(ReadPixels, PFNGLREADPIXELSPROC)                           \
     X(Finish, PFNGLFINISHPROC)                                   \

@@ -31,6 +31,7 @@ bool FRenderWindow::Create(const FWindowSettings& Settings) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     Uint32 Flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     Flags |= Settings.bVisible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;

@@ -129,7 +129,8 @@ const TArray<FRenderMatrix>& FSceneCollector::PartMatrices(const UStaticMesh& Me
 
 void FSceneCollector::AddPart(EBasicShape Shape, int32 Slot, const FRenderMatrix& World,
                               const UPrimitiveComponent& Component, FSceneDrawList& Out) {
-    if (!Frustum.Contains(Column(World, 3), ShapeRadius * MaxAxisScale(World))) return;
+    const double Radius = ShapeRadius * MaxAxisScale(World);
+    if (!Frustum.Contains(Column(World, 3), Radius)) return;
     const FResolvedMaterial& M = Material(Component.GetMaterial(Slot));
     FDrawInstance Inst;
     Inst.Model = World;
@@ -143,6 +144,14 @@ void FSceneCollector::AddPart(EBasicShape Shape, int32 Slot, const FRenderMatrix
         Out.Mirrored[int32(DrawShape)].Add(Inst);
     else
         Out.Bucket(M.Blend, DrawShape).Add(Inst);
+    // Parts that do not rise above the shadow plane (ground, tiles, stones) would only darken the
+    // ground under themselves.
+    if (Component.CastShadow && M.Blend == EDrawBlend::Opaque) {
+        const double HalfHeight = 50.0 * (std::abs(World.At(2, 0)) + std::abs(World.At(2, 1)) +
+                                          (Shape == EBasicShape::Plane ? 0.0 : std::abs(World.At(2, 2))));
+        if (World.At(2, 3) + HalfHeight > FSceneDrawList::ShadowPlaneZ + 8)
+            Out.ShadowCasters[int32(DrawShape)].Add(Inst);
+    }
     // An overlay draws the part once more over the component's own material.
     const UMaterialInterface* Overlay = Component.GetOverlayMaterial();
     if (!IsValid(Overlay)) return;

@@ -12,6 +12,7 @@ void FSceneDrawList::Reset() {
     for (auto& ByBlend : Instances)
         for (auto& List : ByBlend) List.Empty();
     for (auto& List : Mirrored) List.Empty();
+    for (auto& List : ShadowCasters) List.Empty();
     Quads.Empty();
     Texts.Empty();
     Lighting = FSceneLighting();

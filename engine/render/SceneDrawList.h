@@ -74,6 +74,10 @@ struct FSceneDrawList {
     TArray<FDrawInstance> Instances[3][DrawShapeCount];  // by EDrawBlend, then EDrawShape
     // Opaque instances whose transform mirrors the shape: drawn without face culling.
     TArray<FDrawInstance> Mirrored[DrawShapeCount];
+    // Shadow casters (opaque parts of components that cast shadows and rise above the shadow plane);
+    // the sun flattens them onto the plane as dark shapes.
+    TArray<FDrawInstance> ShadowCasters[DrawShapeCount];
+    static constexpr float ShadowPlaneZ = 12.9f;  // just above the ground stones
     TArray<FDrawQuad> Quads;
     TArray<FDrawText> Texts;
 

@@ -91,6 +91,29 @@ void main() {
 }
 )";
 
+// Shadows: each caster's vertices slide along the sunlight onto the shadow plane.
+const char* ShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 InPos;
+layout(location = 2) in vec4 M0;
+layout(location = 3) in vec4 M1;
+layout(location = 4) in vec4 M2;
+layout(location = 5) in vec4 M3;
+uniform mat4 ViewProj;
+uniform vec3 SunDir;
+uniform float PlaneZ;
+void main() {
+    vec4 W = mat4(M0, M1, M2, M3) * vec4(InPos, 1.0);
+    vec3 P = W.xyz + SunDir * ((PlaneZ - W.z) / SunDir.z);
+    gl_Position = ViewProj * vec4(P, 1.0);
+}
+)";
+
+const char* ShadowFragment = R"(#version 330 core
+uniform vec4 ShadowColor;
+out vec4 Out;
+void main() { Out = ShadowColor; }
+)";
+
 const char* SkyFragment = R"(#version 330 core
 in vec3 Color;
 out vec4 Out;
@@ -162,6 +185,10 @@ bool FSceneRenderer::Init(FString& Error) {
     }
     if (!SkyShader.Build(*WithLighting(SkyVertexBody), SkyFragment, {})) {
         Error = "sky shader: " + SkyShader.GetError();
+        return false;
+    }
+    if (!ShadowShader.Build(ShadowVertex, ShadowFragment, {})) {
+        Error = "shadow shader: " + ShadowShader.GetError();
         return false;
     }
     if (!QuadShader.Build(*WithLighting(QuadVertexBody), QuadFragment, {})) {
@@ -286,6 +313,29 @@ void FSceneRenderer::DrawSky(const FSceneDrawList& List) {
     GL.DrawArrays(GL_TRIANGLES, 0, SkyCells * SkyCells * 6);
 }
 
+void FSceneRenderer::DrawShadows(const FSceneDrawList& List) {
+    const FSceneLighting& L = List.Lighting;
+    const FVector Sun = L.SunDirection.GetSafeNormal();
+    // A low sun would stretch the shadows across the whole arena.
+    if (!L.bHasSun || L.SunIntensity <= 0 || Sun.Z > -0.2) return;
+    ShadowShader.Use();
+    const FRenderMatrix Vp = List.View.GetViewProjectionMatrix();
+    GL.UniformMatrix4fv(ShadowShader.Uniform("ViewProj"), 1, GL_FALSE, Vp.M);
+    Uniform3(ShadowShader, "SunDir", Sun);
+    GL.Uniform1f(ShadowShader.Uniform("PlaneZ"), FSceneDrawList::ShadowPlaneZ);
+    GL.Uniform4f(ShadowShader.Uniform("ShadowColor"), 0.05f, 0.08f, 0.16f, 0.28f);
+    // Each pixel darkens once, however many casters overlap there.
+    GL.Enable(GL_STENCIL_TEST);
+    GL.StencilFunc(GL_EQUAL, 0, 0xFF);
+    GL.StencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    GL.Enable(GL_BLEND);
+    GL.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    GL.DepthMask(GL_FALSE);
+    for (int32 S = 0; S < DrawShapeCount; ++S) DrawInstances(EDrawShape(S), List.ShadowCasters[S]);
+    GL.Disable(GL_STENCIL_TEST);
+    GL.Disable(GL_BLEND);
+}
+
 void FSceneRenderer::DrawInstances(EDrawShape Shape, const TArray<FDrawInstance>& Instances) {
     if (Instances.IsEmpty()) return;
     FShapeBuffers& S = Shapes[int32(Shape)];
@@ -379,7 +429,8 @@ void FSceneRenderer::Draw(FSceneDrawList& List) {
     GL.DepthMask(GL_TRUE);
     GL.ClearDepth(1.0);
     GL.ClearColor(0, 0, 0, 1);
-    GL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GL.ClearStencil(0);
+    GL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     GL.Disable(GL_CULL_FACE);
     // World space is left-handed and camera space right-handed, so outward faces wind clockwise on screen.
     GL.CullFace(GL_FRONT);
@@ -405,6 +456,7 @@ void FSceneRenderer::Draw(FSceneDrawList& List) {
     for (int32 S = 0; S < DrawShapeCount; ++S) DrawInstances(EDrawShape(S), List.Mirrored[S]);
     // The sky goes behind everything, after the opaque pass, so that it only fills what is left.
     DrawSky(List);
+    DrawShadows(List);
     MeshShader.Use();
     // Translucent layers test depth but do not write it.
     GL.Enable(GL_BLEND);

@@ -1,5 +1,6 @@
-// Draws a scene draw list with GL: the sky, then opaque shape instances, then translucent ones, then the
-// world's texts and billboards. One instanced draw per shape and pass.
+// Draws a scene draw list with GL: opaque shape instances, the sky behind them, the sun's shadows
+// flattened onto the ground, translucent instances, then the world's texts and billboards. One instanced
+// draw per shape and pass.
 #pragma once
 
 #include "engine/render/SceneDrawList.h"
@@ -37,12 +38,14 @@ private:
     void DrawSky(const FSceneDrawList& List);
     void SetLightingUniforms(FShaderProgram& Program, const FSceneDrawList& List);
     void DrawInstances(EDrawShape Shape, const TArray<FDrawInstance>& Instances);
+    void DrawShadows(const FSceneDrawList& List);
     void LayOutTexts(FSceneDrawList& List);
     void DrawQuads(const FSceneDrawList& List);
 
     FShaderProgram MeshShader;
     FShaderProgram SkyShader;
     FShaderProgram QuadShader;
+    FShaderProgram ShadowShader;
     FShapeBuffers Shapes[DrawShapeCount];
     uint32 SkyVao = 0;
     uint32 SkyBuffer = 0;

@@ -84,3 +84,35 @@ TEST(SceneRenderer, WorldTextIsDrawnFacingTheCamera) {
     for (const FColor& C : Pixels) Yellow += C.R > 150 && C.G > 150 && C.B < 100;
     EXPECT_GT(Yellow, 50) << "the letters show in the middle of the picture";
 }
+
+TEST(SceneRenderer, SunShadowsDarkenTheGroundBehindCasters) {
+    REQUIRE_RENDER_CONTEXT(Ctx);
+    const int32 W = Ctx->Window.GetWidth(), H = Ctx->Window.GetHeight();
+    // Looking straight down on a ground slab with its top at 12; the sun shines from +X, steeply.
+    FSceneDrawList List = MakeGroundScene(W, H);
+    List.View.Location = FVector(0, 0, 3000);
+    List.View.Rotation = FRotator(-90, 0, 0);
+    List.Lighting.SunDirection = FRotator(-60, 180, 0).Vector();
+    List.Bucket(EDrawBlend::Opaque, EDrawShape::Cube)[0].Model =
+        FRenderMatrix::FromTransform(FTransform(FRotator(), FVector(0, 0, -38), FVector(60, 60, 1)));
+    Ctx->Scene.Draw(List);
+    const TArray<FColor> Before = ReadFramebuffer(W, H);
+
+    // A tall post at the centre; its shadow falls towards -X, which is the bottom of the picture.
+    FDrawInstance Post;
+    Post.Model =
+        FRenderMatrix::FromTransform(FTransform(FRotator(), FVector(0, 0, 200), FVector(0.3, 0.3, 4)));
+    List.Bucket(EDrawBlend::Opaque, EDrawShape::Cube).Add(Post);
+    List.ShadowCasters[int32(EDrawShape::Cube)].Add(Post);
+    Ctx->Scene.Draw(List);
+    const TArray<FColor> After = ReadFramebuffer(W, H);
+    if (const char* Dump = std::getenv("ICEBOUND_RENDER_DUMP"))
+        WritePNG(FString(Dump) + "/shadow.png", W, H, After);
+
+    const FVector Shadow = List.View.Project(FVector(-150, 0, 13));
+    const size_t At = size_t(Shadow.Y) * W + size_t(Shadow.X);
+    EXPECT_LT(After[At].G + 10, Before[At].G) << "the ground in the shadow is darker";
+    const FVector Lit = List.View.Project(FVector(150, 0, 13));
+    const size_t LitAt = size_t(Lit.Y) * W + size_t(Lit.X);
+    EXPECT_NEAR(After[LitAt].G, Before[LitAt].G, 2) << "the sunny side stays as it was";
+}
