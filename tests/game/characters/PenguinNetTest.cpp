@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/world/GameModeBase.h"
-#include "tests/engine/net/NetTestBed.h"
 #include "engine/world/PlayerController.h"
 #include "game/arena/JIGameState.h"
 #include "game/characters/JIPenguin.h"
+#include "tests/engine/net/NetTestBed.h"
 #include "tests/game/characters/StubMoveRules.h"
 
 namespace {

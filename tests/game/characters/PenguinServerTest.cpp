@@ -414,4 +414,40 @@ TEST_F(PenguinServerTest, SwingCountWraps) {
     EXPECT_FLOAT_EQ(P->SwingStartedAt, Now());
 }
 
+// Where the penguin is drawn: dashes arc, walks hop, teleports and long corrections snap.
+TEST_F(PenguinServerTest, VisualMoveArcsHopsAndSnaps) {
+    struct FCase {
+        const char* Name;
+        FIntPoint To;
+        EJIMoveKind Kind;
+        float Duration;
+        double MidHeight;  // above the floor halfway through; negative: placed at once
+    };
+    const FCase Cases[] = {
+        {"dash of two cells", At(2, 4), EJIMoveKind::Dash, 0.26f, 80.0},
+        {"dash of one cell", At(2, 3), EJIMoveKind::Dash, 0.26f, 70.0},
+        {"walk", At(3, 2), EJIMoveKind::Walk, 0.3f, 6.0},
+        {"slide", At(3, 2), EJIMoveKind::Slide, 0.3f, 0.0},
+        {"walk over four cells", At(6, 2), EJIMoveKind::Walk, 0.3f, -1.0},
+        {"teleport", At(3, 2), EJIMoveKind::Teleport, 0.3f, -1.0},
+    };
+    for (const FCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        P->Teleport(At(2, 2), EJIDir::Down);
+        World.Tick(0.01f);
+        P->SetMove(At(2, 2), C.To, C.Kind, EJIDir::Down, C.Duration, false);
+        const FVector End(C.To.X * 100.0, C.To.Y * 100.0, 0.0);
+        if (C.MidHeight < 0) {
+            EXPECT_EQ(P->GetActorLocation(), End);
+            continue;
+        }
+        World.TimeSeconds += C.Duration * 0.5f;
+        P->Tick(0.f);
+        EXPECT_NEAR(P->GetActorLocation().Z, C.MidHeight, 1e-2);
+        World.TimeSeconds += C.Duration;
+        P->Tick(0.f);
+        EXPECT_LT((P->GetActorLocation() - End).Size(), 1e-3);
+    }
+}
+
 }  // namespace
