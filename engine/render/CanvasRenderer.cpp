@@ -47,12 +47,7 @@ bool FCanvasRenderer::Init(FString& Error) {
     GL.GenBuffers(1, &Vbo);
     GL.BindVertexArray(Vao);
     GL.BindBuffer(GL_ARRAY_BUFFER, Vbo);
-    GL.EnableVertexAttribArray(0);
-    GL.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(FVertex), reinterpret_cast<void*>(0));
-    GL.EnableVertexAttribArray(1);
-    GL.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(FVertex), reinterpret_cast<void*>(8));
-    GL.EnableVertexAttribArray(2);
-    GL.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(FVertex), reinterpret_cast<void*>(16));
+    SetVertexLayout(sizeof(FVertex), {{0, 2, 0}, {1, 2, 8}, {2, 4, 16}});
     GL.BindVertexArray(0);
     White.SetPixels(1, 1, {FColor::White()});
     return true;

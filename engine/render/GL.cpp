@@ -15,3 +15,12 @@ bool LoadGL(const char** MissingOut) {
 #undef ICEBOUND_GL_LOAD
     return true;
 }
+
+void SetVertexLayout(int Stride, std::initializer_list<FVertexAttribute> Attributes, unsigned Divisor) {
+    for (const FVertexAttribute& A : Attributes) {
+        GL.EnableVertexAttribArray(A.Location);
+        GL.VertexAttribPointer(A.Location, A.Components, GL_FLOAT, GL_FALSE, Stride,
+                               reinterpret_cast<void*>(uintptr_t(A.Offset)));
+        if (Divisor) GL.VertexAttribDivisor(A.Location, Divisor);
+    }
+}

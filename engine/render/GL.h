@@ -4,6 +4,9 @@
 
 #include <GL/glcorearb.h>
 
+#include <cstdint>
+#include <initializer_list>
+
 // One line per function: the name without its "gl" prefix and its pointer type.
 #define ICEBOUND_GL_FUNCTIONS(X)                                 \
     X(GetString, PFNGLGETSTRINGPROC)                             \
@@ -80,3 +83,12 @@ extern FGLFunctions GL;
 
 // Loads every entry point from the current context; false (and the name in MissingOut) when one is absent.
 bool LoadGL(const char** MissingOut = nullptr);
+
+// One float attribute of an interleaved vertex buffer.
+struct FVertexAttribute {
+    unsigned Location;
+    int Components;
+    unsigned Offset;  // bytes into the vertex
+};
+// Describes the buffer bound to GL_ARRAY_BUFFER to the bound vertex array; Divisor 1 steps per instance.
+void SetVertexLayout(int Stride, std::initializer_list<FVertexAttribute> Attributes, unsigned Divisor = 0);

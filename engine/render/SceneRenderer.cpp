@@ -40,13 +40,17 @@ vec3 Shade(vec3 N, vec3 V, vec3 Albedo, vec4 Params) {
 }
 )";
 
-const char* MeshVertexBody = R"(
+// The instance attributes of the shape buffers: the model matrix in four columns.
+const char* InstanceGLSL = R"(
 layout(location = 0) in vec3 InPos;
-layout(location = 1) in vec3 InNormal;
 layout(location = 2) in vec4 M0;
 layout(location = 3) in vec4 M1;
 layout(location = 4) in vec4 M2;
 layout(location = 5) in vec4 M3;
+)";
+
+const char* MeshVertexBody = R"(
+layout(location = 1) in vec3 InNormal;
 layout(location = 6) in vec4 InColor;
 layout(location = 7) in vec4 InParams;  // glow, opacity, roughness, unlit
 uniform mat4 ViewProj;
@@ -92,12 +96,7 @@ void main() {
 )";
 
 // Shadows: each caster's vertices slide along the sunlight onto the shadow plane.
-const char* ShadowVertex = R"(#version 330 core
-layout(location = 0) in vec3 InPos;
-layout(location = 2) in vec4 M0;
-layout(location = 3) in vec4 M1;
-layout(location = 4) in vec4 M2;
-layout(location = 5) in vec4 M3;
+const char* ShadowVertexBody = R"(
 uniform mat4 ViewProj;
 uniform vec3 SunDir;
 uniform float PlaneZ;
@@ -152,7 +151,12 @@ void main() {
 // Sky grid resolution (cells across and down).
 constexpr int32 SkyCells = 24;
 
-FString WithLighting(const char* Body) { return FString("#version 330 core\n") + LightingGLSL + Body; }
+// A shader of the given pieces after the version line.
+FString Glsl(std::initializer_list<const char*> Pieces) {
+    FString Source = "#version 330 core\n";
+    for (const char* Piece : Pieces) Source += Piece;
+    return Source;
+}
 
 FVector ToVec(const FLinearColor& C, float Scale = 1.f) { return {C.R * Scale, C.G * Scale, C.B * Scale}; }
 
@@ -179,19 +183,19 @@ FSceneRenderer::~FSceneRenderer() {
 }
 
 bool FSceneRenderer::Init(FString& Error) {
-    if (!MeshShader.Build(*WithLighting(MeshVertexBody), MeshFragment, {})) {
+    if (!MeshShader.Build(*Glsl({LightingGLSL, InstanceGLSL, MeshVertexBody}), MeshFragment, {})) {
         Error = "mesh shader: " + MeshShader.GetError();
         return false;
     }
-    if (!SkyShader.Build(*WithLighting(SkyVertexBody), SkyFragment, {})) {
+    if (!SkyShader.Build(*Glsl({LightingGLSL, SkyVertexBody}), SkyFragment, {})) {
         Error = "sky shader: " + SkyShader.GetError();
         return false;
     }
-    if (!ShadowShader.Build(ShadowVertex, ShadowFragment, {})) {
+    if (!ShadowShader.Build(*Glsl({InstanceGLSL, ShadowVertexBody}), ShadowFragment, {})) {
         Error = "shadow shader: " + ShadowShader.GetError();
         return false;
     }
-    if (!QuadShader.Build(*WithLighting(QuadVertexBody), QuadFragment, {})) {
+    if (!QuadShader.Build(*Glsl({LightingGLSL, QuadVertexBody}), QuadFragment, {})) {
         Error = "quad shader: " + QuadShader.GetError();
         return false;
     }
@@ -204,10 +208,7 @@ bool FSceneRenderer::Init(FString& Error) {
         GL.BindBuffer(GL_ARRAY_BUFFER, S.VertexBuffer);
         GL.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(Geo.Vertices.size() * sizeof(float)), Geo.Vertices.data(),
                       GL_STATIC_DRAW);
-        GL.EnableVertexAttribArray(0);
-        GL.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(0));
-        GL.EnableVertexAttribArray(1);
-        GL.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+        SetVertexLayout(24, {{0, 3, 0}, {1, 3, 12}});
         GL.GenBuffers(1, &S.IndexBuffer);
         GL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, S.IndexBuffer);
         GL.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(Geo.Indices.size() * sizeof(uint32)),
@@ -216,12 +217,7 @@ bool FSceneRenderer::Init(FString& Error) {
         GL.GenBuffers(1, &S.InstanceBuffer);
         GL.BindBuffer(GL_ARRAY_BUFFER, S.InstanceBuffer);
         // Per instance: four matrix columns, colour, parameters.
-        for (uint32 A = 0; A < 6; ++A) {
-            GL.EnableVertexAttribArray(2 + A);
-            GL.VertexAttribPointer(2 + A, 4, GL_FLOAT, GL_FALSE, 96,
-                                   reinterpret_cast<void*>(uintptr_t(A * 16)));
-            GL.VertexAttribDivisor(2 + A, 1);
-        }
+        SetVertexLayout(96, {{2, 4, 0}, {3, 4, 16}, {4, 4, 32}, {5, 4, 48}, {6, 4, 64}, {7, 4, 80}}, 1);
     }
     GL.GenVertexArrays(1, &SkyVao);
     GL.BindVertexArray(SkyVao);
@@ -239,19 +235,13 @@ bool FSceneRenderer::Init(FString& Error) {
                 Corner(X, Y), Corner(X + 1, Y + 1), Corner(X, Y + 1);
             }
         GL.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(Grid.size() * sizeof(float)), Grid.data(), GL_STATIC_DRAW);
-        GL.EnableVertexAttribArray(0);
-        GL.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, reinterpret_cast<void*>(0));
+        SetVertexLayout(8, {{0, 2, 0}});
     }
     GL.GenVertexArrays(1, &QuadVao);
     GL.BindVertexArray(QuadVao);
     GL.GenBuffers(1, &QuadBuffer);
     GL.BindBuffer(GL_ARRAY_BUFFER, QuadBuffer);
-    GL.EnableVertexAttribArray(0);
-    GL.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FQuadVertex), reinterpret_cast<void*>(0));
-    GL.EnableVertexAttribArray(1);
-    GL.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(FQuadVertex), reinterpret_cast<void*>(12));
-    GL.EnableVertexAttribArray(2);
-    GL.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(FQuadVertex), reinterpret_cast<void*>(20));
+    SetVertexLayout(sizeof(FQuadVertex), {{0, 3, 0}, {1, 2, 12}, {2, 4, 20}});
     GL.BindVertexArray(0);
     White.SetPixels(1, 1, {FColor::White()});
     return true;

@@ -19,6 +19,15 @@ struct FBuilder {
         G.Indices.Add(B);
         G.Indices.Add(C);
     }
+    // Two triangles per cell of a grid of (Cols + 1) x (Rows + 1) vertices added from First on.
+    void Grid(uint32 First, int32 Cols, int32 Rows) {
+        for (int32 Row = 0; Row < Rows; ++Row)
+            for (int32 Col = 0; Col < Cols; ++Col) {
+                const uint32 A = First + uint32(Row * (Cols + 1) + Col), C = A + uint32(Cols) + 1;
+                Tri(A, C, A + 1);
+                Tri(A + 1, C, C + 1);
+            }
+    }
     void Quad(const FVector& A, const FVector& B, const FVector& C, const FVector& D, const FVector& N) {
         const uint32 I = Vertex(A, N), J = Vertex(B, N), K = Vertex(C, N), L = Vertex(D, N);
         Tri(I, J, K);
@@ -54,12 +63,7 @@ FShapeGeometry MakePlane() {
     for (int32 Y = 0; Y <= Cells; ++Y)
         for (int32 X = 0; X <= Cells; ++X)
             B.Vertex({X * 100.0 / Cells - 50, Y * 100.0 / Cells - 50, 0}, {0, 0, 1});
-    for (int32 Y = 0; Y < Cells; ++Y)
-        for (int32 X = 0; X < Cells; ++X) {
-            const uint32 A = uint32(Y * (Cells + 1) + X), C = A + Cells + 1;
-            B.Tri(A, A + 1, C + 1);
-            B.Tri(A, C + 1, C);
-        }
+    B.Grid(0, Cells, Cells);
     return B.G;
 }
 
@@ -74,12 +78,7 @@ FShapeGeometry MakeSphere() {
             B.Vertex(N * R, N);
         }
     }
-    for (int32 Ring = 0; Ring < Rings; ++Ring)
-        for (int32 S = 0; S < Segments; ++S) {
-            const uint32 A = uint32(Ring * (Segments + 1) + S), C = A + Segments + 1;
-            B.Tri(A, C, A + 1);
-            B.Tri(A + 1, C, C + 1);
-        }
+    B.Grid(0, Segments, Rings);
     return B.G;
 }
 
