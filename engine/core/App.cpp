@@ -38,6 +38,15 @@ void FApp::InitCore(int Argc, const char* const* Argv, const FString& ProjectNam
     if (!FParse::Value(FCommandLine::Get(), "randseed=", Seed))
         Seed = static_cast<int32>(FDateTime::UtcNow().GetTicks() / 10 ^ ::getpid());
     FMath::RandInit(Seed);
+    // Settings changed but not flushed yet still reach their files at a normal exit.
+    static bool bAtExit = false;
+    if (!bAtExit) {
+        bAtExit = true;
+        std::atexit([] {
+            GConfig->Flush(false);
+            FLog::Flush();
+        });
+    }
     UE_LOG(LogInit, Log, "Command line: %s", FCommandLine::Get());
 }
 

@@ -9,7 +9,8 @@ class FApp {
 public:
     // Start-up of the core services, in order: the command line from argv, the calling thread as
     // the game thread, the project name, the config system (user-settings path), the log file, and
-    // the process-wide random stream (from the clock, or -randseed=N for a repeatable run).
+    // the process-wide random stream (from the clock, or -randseed=N for a repeatable run). At a
+    // normal exit the changed config files are written and the log is flushed.
     static void InitCore(int Argc, const char* const* Argv, const FString& ProjectName);
 
     // The project's name, set by the program at start-up (empty until then).
