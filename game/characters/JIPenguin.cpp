@@ -15,6 +15,7 @@
 #include "engine/world/StaticMeshComponent.h"
 #include "engine/world/World.h"
 #include "game/arena/JIGameState.h"
+#include "game/characters/JIPenguinAnim.h"
 #include "game/module/JINetTypes.h"
 
 namespace {
@@ -46,7 +47,15 @@ UStaticMeshComponent* MakeShape(AJIPenguin* Owner, const char* Name, const char*
 [[maybe_unused]] static UClass* const PenguinClass = RegisterClass<AJIPenguin>();
 
 AJIPenguin::AJIPenguin() {
-    // Found once per process and shared by every penguin.
+    static const FName HeadBone("AlienHead5");
+
+    Root = CreateDefaultSubobject<USceneComponent>("Root");
+    SetRootComponent(Root);
+    Body = CreateDefaultSubobject<USceneComponent>("Body");
+    Body->SetupAttachment(Root);
+    Mesh = CreateDefaultSubobject<USkeletalMeshComponent>("Mesh");
+    // Found once per process and shared by every penguin (after the first mesh component, which
+    // makes sure the skeletal content is known).
     static ConstructorHelpers::FObjectFinder<USkeletalMesh> PenguinMesh(
         "/Game/Animal_pack_ultra_2/Meshes/Penguin/SK_penguin.SK_penguin");
     static ConstructorHelpers::FObjectFinder<UAnimSequence> Idle(
@@ -57,13 +66,6 @@ AJIPenguin::AJIPenguin() {
         "/Game/Animal_pack_ultra_2/Animations/penguin_bite_anim.penguin_bite_anim");
     static ConstructorHelpers::FObjectFinder<UAnimSequence> Jump(
         "/Game/Animal_pack_ultra_2/Animations/penguin_jump_anim.penguin_jump_anim");
-    static const FName HeadBone("AlienHead5");
-
-    Root = CreateDefaultSubobject<USceneComponent>("Root");
-    SetRootComponent(Root);
-    Body = CreateDefaultSubobject<USceneComponent>("Body");
-    Body->SetupAttachment(Root);
-    Mesh = CreateDefaultSubobject<USkeletalMeshComponent>("Mesh");
     Mesh->SetupAttachment(Body);
     Mesh->SetSkeletalMesh(PenguinMesh.Object);
     Mesh->SetRelativeRotation(FRotator(0.0, -90.0, 0.0));
@@ -144,6 +146,11 @@ void AJIPenguin::GetLifetimeReplicatedProps(FLifetimePropertyList& Out) const {
 
 void AJIPenguin::BeginPlay() {
     Super::BeginPlay();
+    if (Mesh) {
+        Mesh->SetAnimInstanceClass(UJIPenguinAnim::StaticClass());
+        CurrentAnim = AnimIdle;
+        if (UJIPenguinAnim* Anim = GetPenguinAnim()) Anim->PlayClip(AnimIdle, true, 1.f);
+    }
     VisFrom = GetActorLocation();
     VisTo = VisFrom;
     OnRep_Look();
@@ -176,7 +183,74 @@ void AJIPenguin::Tick(float DeltaSeconds) {
         }
     }
     SetActorLocation(Point);
+
+    // Swing pose, laid over the clip by the animation instance; the arm side is chosen between swings.
+    static const FName RightPalm("AlienRArmPalm");
+    static const FName LeftPalm("AlienLArmPalm");
+    const FJISwingPose Pose = bFrozen ? FJISwingPose() : SwingPoseCurve((T - SwingStartedAt) * 2.3809524f);
+    const bool bHasArms = Mesh && Mesh->DoesSocketExist(RightPalm);
+    if (bHasArms && Pose.ArmAlpha <= 0.f) {
+        const FVector R = Mesh->GetSocketTransform(RightPalm).GetLocation();
+        const FVector L = Mesh->GetSocketTransform(LeftPalm).GetLocation();
+        ArmSide = R.X + R.Y >= L.X + L.Y ? 1.f : -1.f;
+    }
+    if (UJIPenguinAnim* Anim = GetPenguinAnim()) {
+        const double Yaw = FMath::DegreesToRadians(Pose.ArmYaw * ArmSide);
+        const double Pitch = FMath::DegreesToRadians(Pose.ArmPitch);
+        const FVector Dir(-std::sin(Yaw) * std::cos(Pitch), std::cos(Yaw) * std::cos(Pitch), std::sin(Pitch));
+        Anim->SetArmPose(Pose.ArmAlpha, Dir, Pose.TwistDeg * ArmSide, ArmSide > 0.f);
+    }
     if (Body) Body->SetRelativeRotation(FRotator(0.0, FacingYaw(Move.Facing) + SpinYaw, 0.0));
+    UpdateBaseClip(T);
+}
+
+FJISwingPose AJIPenguin::SwingPoseCurve(float T) {
+    struct FKey {
+        float Time;
+        FJISwingPose Pose;
+    };
+    static constexpr FKey Keys[5] = {
+        {0.f, {150.f, 10.f, 0.f, 0.f, 0.f}},   {0.26f, {135.f, 14.f, 28.f, 1.f, -0.2f}},
+        {0.5f, {-55.f, 2.f, -30.f, 1.f, 1.f}}, {0.62f, {-72.f, -4.f, -36.f, 1.f, 0.7f}},
+        {1.f, {-40.f, -50.f, 0.f, 0.f, 0.f}},
+    };
+    if (T <= 0.f || T >= 1.f) return FJISwingPose();
+    int32 I = 0;
+    while (I < 3 && Keys[I + 1].Time < T) ++I;
+    const float U = (T - Keys[I].Time) / (Keys[I + 1].Time - Keys[I].Time);
+    float E = U;
+    switch (I) {
+        case 0:
+            E = 1.f - std::pow(1.f - U, 3.f);
+            break;  // fast out
+        case 1:
+            E = std::pow(U, 2.2f);
+            break;  // wind-up gathers speed
+        case 2:
+            E = std::sin(U * PI * 0.5f);
+            break;  // the strike
+        default:
+            E = 0.5f - 0.5f * std::cos(PI * U);
+            break;
+    }
+    const FJISwingPose& A = Keys[I].Pose;
+    const FJISwingPose& B = Keys[I + 1].Pose;
+    auto Lerp = [E](float From, float To) { return From + (To - From) * E; };
+    return {Lerp(A.ArmYaw, B.ArmYaw), Lerp(A.ArmPitch, B.ArmPitch), Lerp(A.TwistDeg, B.TwistDeg),
+            Lerp(A.ArmAlpha, B.ArmAlpha), Lerp(A.Lunge, B.Lunge)};
+}
+
+void AJIPenguin::UpdateBaseClip(float NowTime) {
+    UJIPenguinAnim* Anim = GetPenguinAnim();
+    if (bFrozen || !Anim) return;
+    const bool bPlaying = Anim->Clip && Anim->Clip == CurrentAnim && !Anim->bFinished;
+    if (CurrentAnim == AnimJump && bPlaying) return;
+    const bool bRunning =
+        VisDuration > 0.f && NowTime - VisStartAt < VisDuration + 0.05f && VisKind != EJIMoveKind::Slide;
+    UAnimSequence* Wanted = bRunning ? AnimRun : AnimIdle;
+    if (CurrentAnim == Wanted && bPlaying) return;
+    CurrentAnim = Wanted;
+    Anim->PlayClip(Wanted, true, Wanted == AnimRun ? 1.6f : 1.f);
 }
 
 // --- Remote calls ---
@@ -267,6 +341,10 @@ bool AJIPenguin::IsRemoteOnServer() const {
     return HasAuthority() && GetController() && !IsLocallyControlled();
 }
 
+UJIPenguinAnim* AJIPenguin::GetPenguinAnim() const {
+    return Mesh ? Cast<UJIPenguinAnim>(Mesh->GetAnimInstance()) : nullptr;
+}
+
 float AJIPenguin::GetServerTime() const {
     UWorld* W = GetWorld();
     if (!W) return 0.f;
@@ -293,9 +371,9 @@ void AJIPenguin::StartVisual(FIntPoint Cell, EJIMoveKind Kind, float Duration) {
     VisStartAt = Now();
     VisDuration = Duration;
     VisKind = Kind;
-    if (Kind == EJIMoveKind::Dash && AnimJump && Mesh) {
+    if (Kind == EJIMoveKind::Dash) {
         CurrentAnim = AnimJump;
-        Mesh->PlayAnimation(AnimJump, false);
+        if (UJIPenguinAnim* Anim = GetPenguinAnim()) Anim->PlayClip(AnimJump, false, 1.f);
     }
 }
 

@@ -18,10 +18,20 @@ class AJIWorld;
 class IJIMoveRules;
 class UAnimSequence;
 class UCameraComponent;
+class UJIPenguinAnim;
 class USceneComponent;
 class USkeletalMeshComponent;
 class USpringArmComponent;
 class UStaticMeshComponent;
+
+// The swing's arm pose at one moment: arm direction, ribcage twist, blend weight and body lunge.
+struct FJISwingPose {
+    float ArmYaw = 0.f;  // degrees
+    float ArmPitch = 0.f;
+    float TwistDeg = 0.f;
+    float ArmAlpha = 0.f;  // 0 to 1
+    float Lunge = 0.f;     // -0.2 to 1
+};
 
 // One queued request of the owning client, replayed by the server when the penguin is idle.
 struct FJIMoveRequest {
@@ -66,6 +76,8 @@ public:
     void OnRep_Throw();
 
     // --- Accessors ---
+    // The mesh's animation instance when it is the game's, else none.
+    UJIPenguinAnim* GetPenguinAnim() const;
     FVector GetLabelLocation() const;
     // Locally controlled on a machine without authority: keys feed the penguin's own prediction.
     bool IsPredictingOwner() const;
@@ -106,6 +118,10 @@ public:
 
     // --- Presentation ---
     void StartVisual(FIntPoint Cell, EJIMoveKind Kind, float Duration);
+    // The swing's pose at normalised time T (0 to 1 over the 0.42 s swing); all zero outside.
+    static FJISwingPose SwingPoseCurve(float T);
+    // The idle or run clip, unless a dash's jump clip still plays.
+    void UpdateBaseClip(float Now);
 
     // --- Replicated, in registration order ---
     FJIMoveState Move;

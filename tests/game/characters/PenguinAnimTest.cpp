@@ -1,0 +1,108 @@
+// The penguin's animation instance (clip playback and the procedural arm pose) and the swing
+// pose curve that drives it.
+#include <gtest/gtest.h>
+
+#include "engine/anim/AnimSequence.h"
+#include "engine/anim/AnimationUpdate.h"
+#include "engine/world/World.h"
+#include "game/characters/JIPenguin.h"
+#include "game/characters/JIPenguinAnim.h"
+
+namespace {
+
+TEST(PenguinAnim, LoopingClipKeepsItsPlaceAndOneShotsRestartAndStopAtTheirEnd) {
+    UAnimSequence Clip;
+    Clip.SequenceLength = 1.f;
+    UJIPenguinAnim Anim;
+    Anim.PlayClip(&Clip, true, 1.f);
+    Anim.NativeUpdateAnimation(0.4f);
+    Anim.PlayClip(&Clip, true, 2.f);
+    EXPECT_FLOAT_EQ(Anim.Time, 0.4f) << "asking again for the running loop only changes its rate";
+    Anim.NativeUpdateAnimation(0.4f);
+    EXPECT_NEAR(Anim.Time, 0.2f, 1e-5) << "a loop wraps";
+
+    Anim.PlayClip(&Clip, false, 1.f);
+    EXPECT_EQ(Anim.Time, 0.f);
+    Anim.NativeUpdateAnimation(0.7f);
+    Anim.NativeUpdateAnimation(0.7f);
+    EXPECT_FLOAT_EQ(Anim.Time, 1.f);
+    EXPECT_TRUE(Anim.bFinished);
+    Anim.NativeUpdateAnimation(0.7f);
+    EXPECT_FLOAT_EQ(Anim.Time, 1.f);
+    Anim.PlayClip(&Clip, true, 1.f);
+    EXPECT_EQ(Anim.Time, 0.f) << "a finished clip starts over";
+}
+
+// Ribcage at the origin, the right arm reaching out along +Y: shoulder at 20, palm at 50.
+FReferenceSkeleton ArmSkeleton(bool bWithRibcage) {
+    FReferenceSkeleton S;
+    const int32 Root = S.AddBone(bWithRibcage ? "AlienRibcage" : "AlienSpine", INDEX_NONE, FTransform());
+    const int32 Upper = S.AddBone("AlienRArm1", Root, FTransform(FVector(0.0, 20.0, 0.0)));
+    S.AddBone("AlienRArmPalm", Upper, FTransform(FVector(0.0, 30.0, 0.0)));
+    return S;
+}
+
+FVector PalmAt(const FReferenceSkeleton& S, float Alpha, const FVector& Target) {
+    FJIPenguinAnimProxy Proxy(nullptr);
+    Proxy.ArmAlpha = Alpha;
+    Proxy.ArmTarget = Target;
+    Proxy.bRightArm = true;
+    FPoseContext Out(&S);
+    EXPECT_TRUE(Proxy.Evaluate(Out));
+    return FComponentSpacePose(Out.Pose)
+        .GetComponentSpaceTransform(S.FindBoneIndex("AlienRArmPalm"))
+        .GetLocation();
+}
+
+TEST(PenguinAnim, ArmTurnsTowardTheTargetOnlyWithWeightAndBones) {
+    const FReferenceSkeleton S = ArmSkeleton(true);
+    const FVector Up(0.0, 0.0, 5.0);
+    const FVector Raised = PalmAt(S, 1.f, Up);
+    EXPECT_NEAR(Raised.Y, 20.0, 1e-3);
+    EXPECT_NEAR(Raised.Z, 30.0, 1e-3) << "the whole arm points along the target from the shoulder";
+    const FVector Rest(0.0, 50.0, 0.0);
+    EXPECT_LT((PalmAt(S, 0.001f, Up) - Rest).Size(), 1e-6) << "a weight of 0.001 leaves the clip's pose";
+    EXPECT_LT((PalmAt(ArmSkeleton(false), 1.f, Up) - Rest).Size(), 1e-6) << "no ribcage, no procedural pose";
+}
+
+TEST(PenguinAnim, SwingPoseCurveKeysAndEnds) {
+    const FJISwingPose K1 = AJIPenguin::SwingPoseCurve(0.26f);
+    EXPECT_NEAR(K1.ArmYaw, 135.f, 1e-3);
+    EXPECT_NEAR(K1.ArmAlpha, 1.f, 1e-5);
+    EXPECT_NEAR(K1.Lunge, -0.2f, 1e-5);
+    const FJISwingPose Mid = AJIPenguin::SwingPoseCurve(0.38f);  // halfway through the wind-up segment
+    EXPECT_NEAR(Mid.Lunge, -0.2f + 1.2f * std::pow(0.5f, 2.2f), 1e-4);
+    for (float T : {0.f, 1.f, 1.5f, -0.3f}) {
+        const FJISwingPose Z = AJIPenguin::SwingPoseCurve(T);
+        EXPECT_EQ(Z.ArmAlpha, 0.f);
+        EXPECT_EQ(Z.ArmYaw, 0.f);
+    }
+}
+
+TEST(PenguinAnim, PenguinHasItsInstanceFromPlayAndTheJumpClipPlaysOut) {
+    UWorld World;
+    AJIPenguin* P = World.SpawnActor<AJIPenguin>(FTransform());
+    EXPECT_EQ(P->GetPenguinAnim(), nullptr) << "none before play begins";
+    World.BeginPlay();
+    UJIPenguinAnim* Anim = P->GetPenguinAnim();
+    ASSERT_NE(Anim, nullptr);
+    ASSERT_NE(P->AnimJump, nullptr);
+    EXPECT_EQ(Anim->Clip, P->AnimIdle);
+
+    P->StartVisual(FIntPoint(0, 2), EJIMoveKind::Dash, 0.26f);
+    EXPECT_EQ(Anim->Clip, P->AnimJump);
+    EXPECT_FALSE(Anim->bLoop);
+    const float Length = P->AnimJump->GetPlayLength();
+    auto Frame = [&](float Dt) {  // the world's tick, then the animation step, as the main loop runs them
+        World.Tick(Dt);
+        FAnimationUpdate::UpdateWorld(&World, Dt);
+    };
+    for (float T = 0.f; T < 0.5f; T += 0.05f) Frame(0.05f);
+    ASSERT_GT(Length, 0.55f);
+    EXPECT_EQ(Anim->Clip, P->AnimJump) << "the base clip waits for the jump to end, though the dash is over";
+    for (float T = 0.5f; T < Length + 0.2f; T += 0.05f) Frame(0.05f);
+    EXPECT_EQ(Anim->Clip, P->AnimIdle);
+    EXPECT_TRUE(Anim->bLoop);
+}
+
+}  // namespace
