@@ -23,6 +23,7 @@ constexpr float SnapDistanceSq = 350.f * 350.f;  // a longer non-dash move is pl
 constexpr float CorrectionMinDuration = 0.08f;
 constexpr float SlideEndPull = 0.08f;
 constexpr float LabelHeight = 150.f;
+float ArmLengthSwitch = 2100.f;  // "JIArm=", a test switch read once per process
 
 FVector CellToWorld(FIntPoint Cell) { return FVector(Cell.X * 100.0, Cell.Y * 100.0, 0.0); }
 
@@ -151,8 +152,11 @@ void AJIPenguin::BeginPlay() {
         CurrentAnim = AnimIdle;
         if (UJIPenguinAnim* Anim = GetPenguinAnim()) Anim->PlayClip(AnimIdle, true, 1.f);
     }
+    BuildLooks();
     VisFrom = GetActorLocation();
     VisTo = VisFrom;
+    static const bool bArmSet = FParse::Value(FCommandLine::Get(), "JIArm=", ArmLengthSwitch);
+    if (bArmSet && Arm) Arm->TargetArmLength = ArmLengthSwitch;
     OnRep_Look();
 }
 
@@ -311,12 +315,6 @@ void AJIPenguin::OnRep_Move() {
     if (Move.Kind == EJIMoveKind::Turn) return;
     StartVisual(Move.To, Move.Kind, Move.Duration);
     ApplySnapRule();
-}
-
-void AJIPenguin::OnRep_Look() {}
-
-void AJIPenguin::OnRep_Frozen() {
-    if (bFrozen) bPredSliding = false;
 }
 
 void AJIPenguin::OnRep_Away() { SetActorHiddenInGame(bAway); }

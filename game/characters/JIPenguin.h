@@ -19,6 +19,7 @@ class IJIMoveRules;
 class UAnimSequence;
 class UCameraComponent;
 class UJIPenguinAnim;
+class UMaterialInstanceDynamic;
 class USceneComponent;
 class USkeletalMeshComponent;
 class USpringArmComponent;
@@ -74,6 +75,11 @@ public:
     void OnRep_Scoop();
     void OnRep_Swing();
     void OnRep_Throw();
+
+    // --- Looks ---
+    // Rebuild the hat or the weapon (with its ghost copies for the swing trail).
+    void ApplyHat();
+    void ApplyWeapon();
 
     // --- Accessors ---
     // The mesh's animation instance when it is the game's, else none.
@@ -235,6 +241,18 @@ public:
     int32 AppliedHat = -2;  // -2: nothing attached yet, so the first look update builds
     int32 AppliedWeapon = -2;
 
+    // Made in BeginPlay; the held balls and the snow coat only when this machine renders.
+    UStaticMeshComponent* HeldBall = nullptr;
+    UStaticMeshComponent* HeldGiant = nullptr;
+    USceneComponent* SnowmanShell = nullptr;  // made on the first freeze on "Snowball Fort"
+    UMaterialInstanceDynamic* SnowCoatMID = nullptr;
+    UMaterialInstanceDynamic* RingMID = nullptr;
+    UMaterialInstanceDynamic* GlowMID = nullptr;
+    UMaterialInstanceDynamic* StarMID = nullptr;
+    TArray<UStaticMeshComponent*> WeaponParts;
+    TArray<USceneComponent*> GhostPivots;
+    TArray<UMaterialInstanceDynamic*> GhostMIDs;
+
     UAnimSequence* AnimIdle = nullptr;
     UAnimSequence* AnimRun = nullptr;
     UAnimSequence* AnimBite = nullptr;
@@ -250,6 +268,8 @@ private:
     bool IsIce(FIntPoint Cell) const;
     // Tries a dash from Tile in Dir for road two; true when made.
     bool DashFrom(EJIDir Dir, float Now);
+    // BeginPlay's part for the looks: materials, held balls and the hat's place on the head.
+    void BuildLooks();
     // The owner's part of the tick, before the presentation.
     void OwnerTick(float Now);
     void OwnerSwing(float Now);

@@ -1,0 +1,86 @@
+// The penguin's looks: team ring, hat, weapon with its glow and ghosts, and the frozen shell.
+#include <gtest/gtest.h>
+
+#include "engine/world/Material.h"
+#include "engine/world/StaticMeshComponent.h"
+#include "engine/world/World.h"
+#include "game/arena/JICatalogs.h"
+#include "game/arena/JIGameState.h"
+#include "game/characters/JIPenguin.h"
+
+namespace {
+
+FLinearColor ColorOf(const UMaterialInstanceDynamic* MID) {
+    FLinearColor C;
+    EXPECT_TRUE(MID && MID->GetVectorParameterValue("Color", C));
+    return C;
+}
+
+class PenguinLooksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World.SetRendering(true);
+        GS = World.SpawnActor<AJIGameState>(FTransform());
+        World.SetGameState(GS);
+        World.BeginPlay();
+        P = World.SpawnActor<AJIPenguin>(FTransform());
+    }
+    UWorld World;
+    AJIGameState* GS = nullptr;
+    AJIPenguin* P = nullptr;
+};
+
+TEST_F(PenguinLooksTest, FirstLookBuildsTheWeaponAndGlowOnlyRecolours) {
+    EXPECT_EQ(P->AppliedHat, -1);
+    EXPECT_EQ(P->AppliedWeapon, 1);
+    ASSERT_FALSE(P->WeaponParts.IsEmpty()) << "weapon 1 has a model";
+    ASSERT_EQ(P->GhostPivots.Num(), 5);
+    EXPECT_EQ(P->WeaponParts[0]->GetOverlayMaterial(), nullptr);
+    EXPECT_EQ(ColorOf(P->GhostMIDs[0]), FLinearColor(0.75f, 0.92f, 1.f, 1.f));
+
+    UStaticMeshComponent* Part = P->WeaponParts[0];
+    P->GlowIndex = 2;
+    P->OnRep_Look();
+    EXPECT_EQ(P->WeaponParts[0], Part) << "a glow change does not rebuild the weapon";
+    EXPECT_EQ(Part->GetOverlayMaterial(), P->GlowMID);
+    EXPECT_EQ(ColorOf(P->GhostMIDs[4]), GetGlowCatalog()[2].Color);
+    P->GlowIndex = 0;
+    P->OnRep_Look();
+    EXPECT_EQ(Part->GetOverlayMaterial(), nullptr);
+    EXPECT_EQ(ColorOf(P->GhostMIDs[4]), FLinearColor(0.75f, 0.92f, 1.f, 1.f));
+}
+
+TEST_F(PenguinLooksTest, RingShowsTheTeam) {
+    P->Team = EJITeam::Blue;
+    P->OnRep_Look();
+    EXPECT_EQ(ColorOf(P->RingMID), FLinearColor(0.15f, 0.55f, 1.f, 1.f));
+    float Glow = 0.f;
+    ASSERT_TRUE(P->RingMID->GetScalarParameterValue("Glow", Glow));
+    EXPECT_FLOAT_EQ(Glow, 4.f);
+}
+
+TEST_F(PenguinLooksTest, FrozenShowsIceOrOnSnowballFortASnowman) {
+    P->bFrozen = true;
+    P->OnRep_Frozen();
+    EXPECT_TRUE(P->Ice->IsVisible());
+    EXPECT_EQ(P->SnowmanShell, nullptr);
+
+    GS->MapIndex = 4;
+    P->bInMatch = true;
+    P->OnRep_Frozen();
+    EXPECT_FALSE(P->Ice->IsVisible());
+    ASSERT_NE(P->SnowmanShell, nullptr);
+    EXPECT_TRUE(P->SnowmanShell->IsVisible());
+    EXPECT_DOUBLE_EQ(P->SnowmanShell->GetRelativeRotation().Yaw, 45.0);
+    EXPECT_FALSE(P->Body->IsVisible());
+
+    USceneComponent* Shell = P->SnowmanShell;
+    P->bFrozen = false;
+    P->OnRep_Frozen();
+    EXPECT_EQ(P->SnowmanShell, Shell) << "kept for the next freeze";
+    EXPECT_FALSE(Shell->IsVisible());
+    EXPECT_TRUE(P->Body->IsVisible());
+    EXPECT_FALSE(P->Ice->IsVisible());
+}
+
+}  // namespace
