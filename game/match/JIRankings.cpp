@@ -1,0 +1,135 @@
+#include "game/match/JIRankings.h"
+
+#include "engine/core/FileHelper.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/Log.h"
+#include "game/arena/JICatalogs.h"
+
+const char* const FJIRankings::FileName = "JIRankings.tsv";
+const char* const FJIRankings::Header = "name\twins\tgames\tfreezes\tthaws\tlast played";
+
+namespace {
+bool StartsWithNumber(const FString& Field) {
+    const FString T = Field.TrimStartAndEnd();
+    size_t I = 0;
+    if (I < T.size() && (T[I] == '+' || T[I] == '-')) ++I;
+    return I < T.size() && T[I] >= '0' && T[I] <= '9';
+}
+
+// The header names its first column "name". A player may be called "Name" too: that line carries
+// a count in its second field, the header a word.
+bool IsHeader(const TArray<FString>& Fields) {
+    return Fields[0].Equals("name", ESearchCase::IgnoreCase) && !StartsWithNumber(Fields[1]);
+}
+}  // namespace
+
+FString FJIRankings::KeyOf(const FString& Name) { return Name.ToLower(); }
+
+FString FJIRankings::FieldText(const FString& Text) {
+    FString Out = Text;
+    for (char& C : Out)
+        if (C == '\t' || C == '\n' || C == '\r' || C == '\0') C = '_';
+    return Out;
+}
+
+FJIRankTable FJIRankings::Parse(const TArray<FString>& Lines) {
+    FJIRankTable Table;
+    for (const FString& Line : Lines) {
+        const TArray<FString> Fields = Line.ParseIntoArray("\t", false);
+        if (Fields.Num() < 5 || Fields[0].IsEmpty() || IsHeader(Fields)) continue;
+        FJIRankRecord Record;
+        Record.Name = FieldText(Fields[0]);
+        Record.Wins = FCString::Atoi(*Fields[1]);
+        Record.Games = FCString::Atoi(*Fields[2]);
+        Record.Freezes = FCString::Atoi(*Fields[3]);
+        Record.Thaws = FCString::Atoi(*Fields[4]);
+        if (Fields.Num() > 5) Record.LastPlayed = FieldText(Fields[5]);
+        const FString Key = KeyOf(Record.Name);
+        Table.Add(Key, std::move(Record));
+    }
+    return Table;
+}
+
+FString FJIRankings::Format(const FJIRankTable& Table) {
+    FString Text = FString(Header) + "\n";
+    for (const auto& Entry : Table) {
+        const FJIRankRecord& R = Entry.Value;
+        Text += FString::Printf("%s\t%d\t%d\t%d\t%d\t%s\n", *FieldText(R.Name), R.Wins, R.Games, R.Freezes,
+                                R.Thaws, *FieldText(R.LastPlayed));
+    }
+    return Text;
+}
+
+EJIRankRead FJIRankings::Read(const FString& Path, FJIRankTable& Out) {
+    Out.Empty();
+    TArray<FString> Lines;
+    if (!FFileHelper::LoadFileToStringArray(Lines, *Path)) {
+        IFileManager& Files = IFileManager::Get();
+        if (!Files.FileExists(*Path) && !Files.DirectoryExists(*Path)) return EJIRankRead::Missing;
+        UE_LOG(LogJIGame, Error, "The rankings file %s could not be read; it will not be written over.",
+               *Path);
+        return EJIRankRead::Unreadable;
+    }
+    Out = Parse(Lines);
+    return EJIRankRead::Loaded;
+}
+
+bool FJIRankings::Write(const FString& Path, const FJIRankTable& Table) {
+    const bool bSaved =
+        FFileHelper::SaveStringToFileSafely(Format(Table), *Path, EEncodingOptions::ForceAnsi, ".new");
+    if (!bSaved) UE_LOG(LogJIGame, Warning, "The rankings file %s could not be written.", *Path);
+    return bSaved;
+}
+
+bool FJIRankings::RanksAbove(const FJIRankRecord& A, const FJIRankRecord& B) {
+    if (A.Wins != B.Wins) return A.Wins > B.Wins;
+    // Win rates compared without division: A.Wins/A.Games against B.Wins/B.Games.
+    const int64 RateA = static_cast<int64>(A.Wins) * B.Games;
+    const int64 RateB = static_cast<int64>(B.Wins) * A.Games;
+    if (RateA != RateB) return RateA > RateB;
+    return A.Games < B.Games;
+}
+
+TArray<FJIRankRow> FJIRankings::Board(const FJIRankTable& Table, int32 Max) {
+    TArray<const FJIRankRecord*> Sorted;
+    for (const auto& Entry : Table) Sorted.Add(&Entry.Value);
+    Sorted.StableSort([](const FJIRankRecord* A, const FJIRankRecord* B) { return RanksAbove(*A, *B); });
+    TArray<FJIRankRow> Rows;
+    for (int32 I = 0; I < Sorted.Num() && I < Max; ++I)
+        Rows.Add(FJIRankRow{Sorted[I]->Name, Sorted[I]->Wins, Sorted[I]->Games});
+    return Rows;
+}
+
+TArray<FString> FJIRankings::RecordMatch(FJIRankTable& Table, const FString& Name, bool bWon, int32 Freezes,
+                                         int32 Thaws, const FString& Date) {
+    FJIRankRecord& Record = Table.FindOrAdd(KeyOf(Name));
+    Record.Name = Name;
+    const int32 OldWins = Record.Wins;
+    const int32 OldGames = Record.Games;
+    Record.Games += 1;
+    Record.Wins += bWon ? 1 : 0;
+    Record.Freezes += Freezes;
+    Record.Thaws += Thaws;
+    Record.LastPlayed = Date;
+    return WeaponLockLines(Name, OldWins, OldGames, Record.Wins, Record.Games);
+}
+
+TArray<FString> FJIRankings::WeaponLockLines(const FString& Name, int32 OldWins, int32 OldGames,
+                                             int32 NewWins, int32 NewGames) {
+    TArray<FString> Lines;
+    const TArray<FJIWeaponDef>& Weapons = GetWeaponCatalog();
+    for (const FJIWeaponDef& W : Weapons) {
+        const bool bBefore = IsWeaponUnlocked(W, OldWins, OldGames);
+        const bool bNow = IsWeaponUnlocked(W, NewWins, NewGames);
+        if (bNow && !bBefore) Lines.Add(FString::Printf("%s unlocked the %s!", *Name, W.Name));
+        if (bBefore && !bNow)
+            Lines.Add(FString::Printf("%s's win rate dropped: the %s is locked again.", *Name, W.Name));
+    }
+    return Lines;
+}
+
+int32 FJIRankings::AllowedWeapon(int32 Desired, int32 Current, int32 Wins, int32 Games) {
+    if (Desired >= 0 && IsWeaponUnlocked(Desired, Wins, Games)) return Desired;
+    if (!IsWeaponUnlocked(Current, Wins, Games)) return 1;
+    return Current;
+}
