@@ -39,6 +39,9 @@ bool FRenderer::PumpInput(APlayerController* Controller) {
     SDL_GetWindowSize(Context.Window.GetSDLWindow(), &WindowW, &WindowH);
     const FVector2D Scale(double(GetWidth()) / FMath::Max(WindowW, 1),
                           double(GetHeight()) / FMath::Max(WindowH, 1));
+    // The controller decides whether the mouse cursor shows (the HUD's buttons need it).
+    const bool bCursor = !IsValid(Controller) || Controller->bShowMouseCursor;
+    if ((SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE) != bCursor) SDL_ShowCursor(bCursor ? SDL_ENABLE : SDL_DISABLE);
     TArray<FPlatformInputEvent> Events;
     SDL_Event Event;
     while (SDL_PollEvent(&Event)) TranslateSDLEvent(Event, Scale, Events);
