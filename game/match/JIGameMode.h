@@ -1,0 +1,214 @@
+// The host's rule object: one per map on the host (and in a standalone world).
+//
+// It owns every match rule and is the only writer of the match record (AJIGameState) and of the
+// penguins' match fields. Its per-frame Tick is the only scheduler of the match: it switches on the
+// phase and compares the world time with stored times; no engine timers drive match rules. All of
+// it runs on the host's game thread (tick, remote-call bodies of the controllers, bot decisions),
+// so nothing here locks.
+//
+// The members are grouped by the rules that own them; the bodies live in one file per topic:
+//   JIGameMode.cpp       frame, start-up switches, tick, accessors, messages, statistics
+//   JIGameModeJoin.cpp   login, names, away and leaving
+//   JIGameModeTiles.cpp  which tile a mover may enter or dash over
+//   JIGameModeBombs.cpp  bombs, blasts, freezing, pushing, snowmen
+//   JIGameModeHits.cpp   the hit key: thaw, freeze, kick, leopard, snowman
+//   JIGameModeMatch.cpp  lobby, rounds, pickups, duel, leopard, snow, bots, rankings
+#pragma once
+
+#include "engine/world/GameModeBase.h"
+#include "game/arena/JIArenaLayout.h"
+#include "game/characters/JIMoveRules.h"
+#include "game/module/JITileKind.h"
+#include "game/module/JITypes.h"
+
+class AController;
+class AJIGameState;
+class AJILeopard;
+class AJIPenguin;
+class AJIWorld;
+class APlayerController;
+
+// One bomb or cannon shell on the server. Only placed bombs (bPlaced) block tiles, are shown to
+// clients and can be kicked.
+struct FJIBombRecord {
+    int32 Id = 0;
+    FIntPoint Tile;
+    float ExplodeAt = 0.f;  // server seconds
+    int32 Range = 1;
+    bool bPlaced = true;
+    TWeakObjectPtr<AJIPenguin> Owner;  // empty for the leopard's bombs and for shells
+    EJITeam Team = EJITeam::None;
+    uint8 Source = 0;  // 0 a penguin or a cannon, 1 the leopard
+    bool bSliding = false;
+    EJIDir SlideDir = EJIDir::Down;
+    float NextSlideAt = 0.f;
+};
+
+// One snowball in flight.
+struct FJISnowball {
+    int32 Id = 0;
+    FIntPoint Cell;
+    EJIDir Dir = EJIDir::Down;
+    float NextStepAt = 0.f;
+    int32 StepsLeft = 8;
+    TWeakObjectPtr<AJIPenguin> Thrower;
+    EJITeam Team = EJITeam::None;
+    bool bGiant = false;
+};
+
+// One player's line of the rankings file.
+struct FJIRankRecord {
+    FString Name;
+    int32 Wins = 0;
+    int32 Games = 0;
+    int32 Freezes = 0;
+    int32 Thaws = 0;
+    FString LastPlayed;
+};
+
+class AJIGameMode : public AGameModeBase, public IJIMoveRules {
+    DECLARE_CLASS(AJIGameMode, AGameModeBase)
+public:
+    AJIGameMode();
+
+    // --- Engine overrides ---
+    void BeginPlay() override;
+    void Tick(float DeltaSeconds) override;
+    void PostLogin(APlayerController* NewPlayer) override;
+    void Logout(AController* Exiting) override;
+    void RestartPlayer(AController* NewPlayer) override;
+    FString InitNewPlayer(APlayerController* NewPlayerController, const FUniqueNetIdRepl& UniqueId,
+                          const FString& Options, const FString& Portal = FString()) override;
+
+    // --- Accessors and tests ---
+    AJIGameState* GetJIGameState() const;
+    AJIWorld* GetArenaWorld() const;
+    // The layout of the arena being played; call only while the arena world exists.
+    const FJIArenaLayout& CurrentArena() const;
+    bool IsBombBayMatch() const;
+    bool IsSnowFortMatch() const;
+    // The standalone world in which a relay client waits before it joins.
+    bool IsIdleRelayWorld() const;
+    AJILeopard* GetLiveLeopard() const;
+    // Sends a system line to every machine (and logs it on the host).
+    void SystemMessage(const FString& Text);
+    void CountEvent(const FString& Key);
+    // " key=count" for every counter, in the order they were first counted.
+    FString TacticStatsLine() const;
+    // Server world time as the rules read it.
+    float Now() const;
+
+    // --- Joining, naming and leaving ---
+    AJIPenguin* SpawnPenguin(const FString& Name, bool bBot);
+    void SetAway(AJIPenguin* Penguin, bool bNewAway, bool bSilent);
+    void RenamePenguin(AJIPenguin* Penguin, const FString& Name);
+    bool IsNameTaken(const AJIPenguin* Ignore, const FString& Name) const;
+    FIntPoint RandomFreeLobbyTile();
+    bool ReadSpawnAtOption(FIntPoint& OutTile) const;
+    // "x,y" as the spawn-at option gives it; false without a comma.
+    static bool ParseTileOption(const FString& Value, FIntPoint& OutTile);
+
+    // --- Tile rules (the penguin's server moves ask these) ---
+    bool CanEnterTile(AJIPenguin* Penguin, FIntPoint Tile) override;
+    bool CanDashOverTile(FIntPoint Tile) override;
+    void OnPenguinEnteredTile(AJIPenguin* Penguin) override;
+    void HandleHit(AJIPenguin* Hitter) override;
+    void SnowTackle(AJIPenguin* Slider, FIntPoint Cell, EJIDir Dir) override;
+    bool IsCellFree(FIntPoint Tile, const AActor* Mover) const;
+    bool LeopardOccupiesCell(const AJILeopard* InLeopard, FIntPoint Tile, float InNow) const;
+    bool HasBombAt(FIntPoint Tile) const;
+    EJITileKind TileKind(FIntPoint Tile) const;
+
+    // --- Bombs and freezing ---
+    TArray<FIntPoint> BlastTiles(FIntPoint Centre, int32 Range) const;
+    bool PlaceBomb(FIntPoint Tile, AJIPenguin* Owner, uint8 Source);
+    void PublishBombs();
+    void HandleBomb(AJIPenguin* Penguin);
+    void HandleDash(AJIPenguin* Penguin);
+    void Explode(int32 Index);
+    void FreezePenguin(AJIPenguin* Victim, AJIPenguin* Credited, const FString& Cause, bool bIgnoreStar);
+    bool PushPenguin(AJIPenguin* Penguin, FIntPoint Tile);
+    void SmashSnowman(FIntPoint Tile);
+    // Per-frame steps of the playing phase.
+    void SlideKickedBombs();
+    void ExplodeDueBombs();
+
+    // --- Lobby, votes and match start ---
+    void LobbyTick();
+    void StartMatch();
+    void StartPlaying();
+    void ShuffleHatChoices();
+    void PlaceTeams();
+
+    // --- Rounds and match end ---
+    void CheckRoundEnd(const FString& Cause);
+    void EndRound(EJITeam Winner, const FString& Cause);
+    void NextRound();
+    void EndMatch(EJITeam Winner, const FString& Cause);
+    void ReturnToLobby();
+
+    // --- Rankings ---
+    void LoadRankings();
+    void SaveRankings();
+    void PublishRankings();
+    void ApplyRankRecord(AJIPenguin* Penguin);
+
+    // --- Chat and bots ---
+    void SyncBots();
+    void BotThink(AJIPenguin* Bot);
+
+    // --- Bomb Bay: pickups, seagull, duel, leopard ---
+    void LaunchSeagull();
+    void CollectPickups();
+    void EndDuel();
+    bool IsDuelling(const AActor* Actor) const;
+    void TickLeopard();
+    void LeopardBlown(AJILeopard* InLeopard, const FString& Cause);
+    void HitLeopard(AJILeopard* InLeopard, AJIPenguin* Hitter);
+
+    // --- Cannon Cove and Snowball Fort ---
+    void FireCannons();
+    void SnowTick();
+
+    // --- State (host only) ---
+    int32 SimMatches = 0;
+    int32 SimMatchesDone = 0;
+    TMap<FName, int32> TacticStats;
+    int32 NextPenguinNumber = 1;
+    TMap<TWeakObjectPtr<APlayerController>, FString> RequestedNames;
+    TSet<TWeakObjectPtr<APlayerController>> SeatedPlayers;
+    int32 ParkedCount = 0;
+    TMap<TWeakObjectPtr<AJIPenguin>, uint8> BotTeams;  // 0 undecided, 1 red, 2 blue
+    int32 NextBotNumber = 0;
+    TArray<TWeakObjectPtr<AJIPenguin>> MatchPenguins;
+    float MatchStartAt = 0.f;
+    TArray<FJIRankRecord> RankRecords;
+    bool bRankingsLoaded = false;
+    TArray<FJIBombRecord> Bombs;
+    int32 NextBombId = 1;
+    float LastFreezeAt = 0.f;
+    int32 NextPickupId = 1;
+    TWeakObjectPtr<AJIPenguin> DuellistA;
+    TWeakObjectPtr<AJIPenguin> DuellistB;
+    TArray<FJISnowball> Snowballs;
+    int32 NextSnowballId = 1;
+    TMap<FIntPoint, float> SnowmanRespawns;
+    float NextAvalancheAt = 0.f;
+    TSet<FIntPoint> AvalancheLane;
+    FIntPoint AvalancheRow;
+    EJIDir AvalancheDir = EJIDir::Down;
+    int32 AvalancheRowsLeft = 0;
+    float AvalancheNextRowAt = 0.f;
+
+private:
+    void PlayingStep(float InNow);
+    void AnnounceJoins(float InNow);
+    void RunLineup();
+    void LimitFrameRateWithoutRendering();
+    // The live leopard has its cell on the tile (never true when Mover is the leopard itself).
+    bool LiveLeopardOnCell(FIntPoint Tile, const AActor* Mover) const;
+    // A blast beats the live leopard when it stands on one of the tiles without a running star.
+    void BlastLeopard(const TArray<FIntPoint>& Tiles, const FString& Cause);
+
+    TWeakObjectPtr<AJILeopard> Leopard;
+};
