@@ -9,9 +9,9 @@
 
 namespace JIBlastRules {
 
-inline constexpr float FuseSeconds = 2.0f;   // from placing to the explosion
-inline constexpr float ChainDelay = 0.12f;   // a bomb on a blast goes off this much later at most
-inline constexpr float SlideStep = 0.08f;    // a kicked bomb moves one tile this often
+inline constexpr float FuseSeconds = 2.0f;  // from placing to the explosion
+inline constexpr float ChainDelay = 0.12f;  // a bomb on a blast goes off this much later at most
+inline constexpr float SlideStep = 0.08f;   // a kicked bomb moves one tile this often
 
 using FTileKindLookup = std::function<EJITileKind(FIntPoint)>;
 

@@ -76,7 +76,8 @@ void AJIGameMode::RunLineup() {
         if (!Bot) continue;
         ++Count;
         Bot->Teleport({Human->Tile.X + Count, Human->Tile.Y - Count}, static_cast<EJIDir>(Count % 4));
-        Bot->WeaponIndex = NumWeapons > 0 ? ((Count - 1 + FirstWeapon) % NumWeapons + NumWeapons) % NumWeapons : 0;
+        Bot->WeaponIndex =
+            NumWeapons > 0 ? ((Count - 1 + FirstWeapon) % NumWeapons + NumWeapons) % NumWeapons : 0;
         Bot->GlowIndex = 0;
         Bot->HatIndex = bForcedHat ? ForcedHat : LineupHats[(Count - 1) % 6];
         Bot->OnRep_Look();
@@ -132,7 +133,8 @@ void AJIGameMode::PlayingStep(float T) {
             if (P->Team == EJITeam::Blue) ++BlueUp;
         }
         SystemMessage("Time is up!");
-        const EJITeam Winner = RedUp > BlueUp ? EJITeam::Red : (BlueUp > RedUp ? EJITeam::Blue : EJITeam::None);
+        const EJITeam Winner =
+            RedUp > BlueUp ? EJITeam::Red : (BlueUp > RedUp ? EJITeam::Blue : EJITeam::None);
         if (IsBombBayMatch())
             EndRound(Winner, "The clock");
         else

@@ -8,7 +8,7 @@
 #include "game/match/JIGameMode.h"
 
 namespace {
-constexpr float PushSlide = 0.1f;      // a penguin pulled onto a tile slides there in this time
+constexpr float PushSlide = 0.1f;  // a penguin pulled onto a tile slides there in this time
 constexpr float SnowmanComesBack = 30.f;
 }  // namespace
 
@@ -134,17 +134,20 @@ void AJIGameMode::Explode(int32 Index) {
         if (GS->Phase != EJIPhase::Playing) break;  // a freeze ended the round
         if (T < P->StarUntil) continue;
         if (JIBlastRules::SparesForTeam(P->Team, P == Placer, Bomb.Team)) continue;
-        const FIntPoint* Hit = Tiles.FindByPredicate([&](FIntPoint Tile) { return P->OccupiesCell(Tile, T); });
+        const FIntPoint* Hit =
+            Tiles.FindByPredicate([&](FIntPoint Tile) { return P->OccupiesCell(Tile, T); });
         if (!Hit) continue;
-        AJIPenguin* Credited = JIBlastRules::CreditsPlacer(Placer != nullptr, Placer ? Placer->Team : EJITeam::None, P->Team)
-                                   ? Placer
-                                   : nullptr;
+        AJIPenguin* Credited =
+            JIBlastRules::CreditsPlacer(Placer != nullptr, Placer ? Placer->Team : EJITeam::None, P->Team)
+                ? Placer
+                : nullptr;
         PushPenguin(P, *Hit);
         FreezePenguin(P, Credited, Cause, false);
     }
 }
 
-void AJIGameMode::FreezePenguin(AJIPenguin* Victim, AJIPenguin* Credited, const FString& Cause, bool bIgnoreStar) {
+void AJIGameMode::FreezePenguin(AJIPenguin* Victim, AJIPenguin* Credited, const FString& Cause,
+                                bool bIgnoreStar) {
     if (!Victim) return;
     const float T = Now();
     if (!bIgnoreStar && T < Victim->StarUntil) return;
@@ -187,5 +190,6 @@ void AJIGameMode::BlastLeopard(const TArray<FIntPoint>& Tiles, const FString& Ca
     const float T = Now();
     // Team and owner do not matter: any blast beats a leopard without a running star.
     if (L->StarUntil > T) return;
-    if (Tiles.ContainsByPredicate([&](FIntPoint Tile) { return LeopardOccupiesCell(L, Tile, T); })) LeopardBlown(L, Cause);
+    if (Tiles.ContainsByPredicate([&](FIntPoint Tile) { return LeopardOccupiesCell(L, Tile, T); }))
+        LeopardBlown(L, Cause);
 }

@@ -87,5 +87,6 @@ void AJIGameMode::HandleHit(AJIPenguin* Hitter) {
         return;
     }
     // A running star protects from bombs, not from hits.
-    if (!Victim->bFrozen && PushPenguin(Victim, Target)) FreezePenguin(Victim, Hitter, Hitter->DisplayName, true);
+    if (!Victim->bFrozen && PushPenguin(Victim, Target))
+        FreezePenguin(Victim, Hitter, Hitter->DisplayName, true);
 }

@@ -57,7 +57,8 @@ void AJIGameMode::PostLogin(APlayerController* NewPlayer) {
         Penguin->OnRep_Look();
     }
     int32 VoteMap = 0;
-    if (FParse::Value(FCommandLine::Get(), "JIVoteMap=", VoteMap)) Penguin->VoteMap = FMath::Clamp(VoteMap, 0, 4);
+    if (FParse::Value(FCommandLine::Get(), "JIVoteMap=", VoteMap))
+        Penguin->VoteMap = FMath::Clamp(VoteMap, 0, 4);
     FIntPoint SpawnAt;
     if (ReadSpawnAtOption(SpawnAt)) Penguin->Teleport(SpawnAt, EJIDir::Up);
     NewPlayer->Possess(Penguin);
@@ -91,8 +92,8 @@ AJIPenguin* AJIGameMode::SpawnPenguin(const FString& Name, bool bBot) {
     const FIntPoint Tile = RandomFreeLobbyTile();
     FActorSpawnParameters Params;
     Params.SpawnCollisionHandlingOverride = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
-    AJIPenguin* Penguin = World->SpawnActor<AJIPenguin>(
-        FVector(Tile.X * 100.0, Tile.Y * 100.0, 0.0), FRotator::ZeroRotator(), Params);
+    AJIPenguin* Penguin = World->SpawnActor<AJIPenguin>(FVector(Tile.X * 100.0, Tile.Y * 100.0, 0.0),
+                                                        FRotator::ZeroRotator(), Params);
     if (!Penguin) return nullptr;
     Penguin->DisplayName = Name;
     Penguin->bIsBot = bBot;
@@ -135,8 +136,8 @@ void AJIGameMode::RenamePenguin(AJIPenguin* Penguin, const FString& Name) {
     const FString Clean = JINameRules::CleanName(Name);
     if (!Penguin || !JINameRules::IsUsableName(Clean)) return;
     if (Clean.Equals(Penguin->DisplayName, ESearchCase::IgnoreCase)) return;
-    const FString NewName =
-        JINameRules::UniqueName(Clean, [&](const FString& Candidate) { return IsNameTaken(Penguin, Candidate); });
+    const FString NewName = JINameRules::UniqueName(
+        Clean, [&](const FString& Candidate) { return IsNameTaken(Penguin, Candidate); });
 
     if (Penguin->JoinAnnounceAt <= 0.f) {
         const FString OldName = Penguin->DisplayName;
@@ -181,11 +182,13 @@ bool AJIGameMode::ParseTileOption(const FString& Value, FIntPoint& OutTile) {
         bool bNegative = false;
         if (I < Text.size() && (Text[I] == '+' || Text[I] == '-')) bNegative = Text[I++] == '-';
         int64 N = 0;
-        for (; I < Text.size() && Text[I] >= '0' && Text[I] <= '9'; ++I) N = std::min<int64>(N * 10 + (Text[I] - '0'), 1ll << 31);
+        for (; I < Text.size() && Text[I] >= '0' && Text[I] <= '9'; ++I)
+            N = std::min<int64>(N * 10 + (Text[I] - '0'), 1ll << 31);
         N = bNegative ? -N : N;
         return static_cast<int32>(FMath::Clamp<int64>(N, INT32_MIN, INT32_MAX));
     };
     const std::string_view Text(Value);
-    OutTile = {ReadInt(Text.substr(0, static_cast<size_t>(Comma))), ReadInt(Text.substr(static_cast<size_t>(Comma) + 1))};
+    OutTile = {ReadInt(Text.substr(0, static_cast<size_t>(Comma))),
+               ReadInt(Text.substr(static_cast<size_t>(Comma) + 1))};
     return true;
 }

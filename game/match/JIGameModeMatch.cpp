@@ -13,8 +13,8 @@
 
 namespace {
 constexpr float StartingSeconds = 3.f;
-constexpr float RoundSeconds = 100.f;   // one "Bomb Bay" round
-constexpr float MatchSeconds = 300.f;   // every other map
+constexpr float RoundSeconds = 100.f;  // one "Bomb Bay" round
+constexpr float MatchSeconds = 300.f;  // every other map
 constexpr float RoundOverSeconds = 2.6f;
 constexpr float ResultsSeconds = 7.f;
 constexpr float CannonEvery = 10.f;

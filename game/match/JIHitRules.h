@@ -6,10 +6,10 @@
 
 namespace JIHitRules {
 
-inline constexpr float Cooldown = 0.45f;       // from one hit to the next
-inline constexpr float EarlyAllowance = 0.05f; // a new hit is taken this much before the cooldown ends
-inline constexpr float LateMoveWindow = 0.2f;  // a hit in the last 0.2 s of a move waits for its end
-inline constexpr float DeferredGrace = 0.1f;   // ... and is carried out until 0.1 s after it
+inline constexpr float Cooldown = 0.45f;        // from one hit to the next
+inline constexpr float EarlyAllowance = 0.05f;  // a new hit is taken this much before the cooldown ends
+inline constexpr float LateMoveWindow = 0.2f;   // a hit in the last 0.2 s of a move waits for its end
+inline constexpr float DeferredGrace = 0.1f;    // ... and is carried out until 0.1 s after it
 
 enum class EHitTiming : uint8 { Refused, Deferred, Now };
 

@@ -4,8 +4,7 @@ namespace JINameRules {
 
 namespace {
 bool IsKeptChar(char C) {
-    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_' ||
-           C == '-';
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_' || C == '-';
 }
 }  // namespace
 
@@ -27,9 +26,8 @@ bool IsUsableName(const FString& Cleaned) { return Cleaned.Len() >= MinNameChars
 FString JoinOptionName(const FString& Raw, const FString& ComputerName) {
     const FString Name = CleanName(Raw);
     if (Name.IsEmpty()) return FString();
-    if (!ComputerName.IsEmpty() &&
-        (Name.Equals(ComputerName, ESearchCase::IgnoreCase) ||
-         Name.Equals(CleanName(ComputerName), ESearchCase::IgnoreCase)))
+    if (!ComputerName.IsEmpty() && (Name.Equals(ComputerName, ESearchCase::IgnoreCase) ||
+                                    Name.Equals(CleanName(ComputerName), ESearchCase::IgnoreCase)))
         return FString();
     if (Name.StartsWith("Player", ESearchCase::IgnoreCase) ||
         Name.StartsWith("DESKTOP-", ESearchCase::IgnoreCase))

@@ -12,14 +12,22 @@ struct FSketch {
     EJITileKind operator()(FIntPoint T) const {
         if (T.Y < 0 || T.Y >= Rows.Num() || T.X < 0 || T.X >= Rows[T.Y].Len()) return EJITileKind::None;
         switch (Rows[T.Y][T.X]) {
-            case '.': return EJITileKind::Floor;
-            case 'i': return EJITileKind::Ice;
-            case 'w': return EJITileKind::BreakableWall;
-            case 's': return EJITileKind::Snowman;
-            case 'l': return EJITileKind::LowPropA;
-            case 'L': return EJITileKind::LowPropB;
-            case '#': return EJITileKind::Solid;
-            default: return EJITileKind::None;
+            case '.':
+                return EJITileKind::Floor;
+            case 'i':
+                return EJITileKind::Ice;
+            case 'w':
+                return EJITileKind::BreakableWall;
+            case 's':
+                return EJITileKind::Snowman;
+            case 'l':
+                return EJITileKind::LowPropA;
+            case 'L':
+                return EJITileKind::LowPropB;
+            case '#':
+                return EJITileKind::Solid;
+            default:
+                return EJITileKind::None;
         }
     }
 };
@@ -43,7 +51,8 @@ TEST(BlastRules, ShapeStopsAtWallsBreaksBreakablesAndSkipsLowProps) {
               (TArray<FIntPoint>{{3, 3}, {3, 4}, {2, 3}, {3, 2}, {3, 1}, {4, 3}}));
 
     // A snowman is covered and ends its arm: (5,1) is hit, nothing behind it.
-    EXPECT_EQ(BlastTiles({4, 1}, 5, Map), (TArray<FIntPoint>{{4, 1}, {4, 2}, {4, 3}, {4, 4}, {3, 1}, {5, 1}}));
+    EXPECT_EQ(BlastTiles({4, 1}, 5, Map),
+              (TArray<FIntPoint>{{4, 1}, {4, 2}, {4, 3}, {4, 4}, {3, 1}, {5, 1}}));
 }
 
 TEST(BlastRules, CentreIsAlwaysCoveredAndOutsideTheMapStops) {

@@ -94,7 +94,8 @@ TEST_F(Bombs, WhoABlastFreezes) {
     EXPECT_TRUE(Foe->bFrozen);
     EXPECT_FALSE(Starred->bFrozen);
     EXPECT_EQ(Placer->Freezes, 1);  // credit for the foe only
-    EXPECT_EQ(TakeLines(), (TArray<FString>{"Rosa was frozen by Rosa's bomb.", "Bert was frozen by Rosa's bomb."}));
+    EXPECT_EQ(TakeLines(),
+              (TArray<FString>{"Rosa was frozen by Rosa's bomb.", "Bert was frozen by Rosa's bomb."}));
     EXPECT_EQ(GS->Phase, EJIPhase::Playing);
 
     // The leopard's bomb (team None) spares nobody.

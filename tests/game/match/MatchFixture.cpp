@@ -25,13 +25,26 @@ void FMatchFixture::Sketch(FIntPoint Origin, std::initializer_list<const char*> 
         for (int32 X = 0; Row[X]; ++X) {
             EJITileKind Kind = EJITileKind::None;
             switch (Row[X]) {
-                case '.': Kind = EJITileKind::Floor; break;
-                case 'i': Kind = EJITileKind::Ice; break;
-                case 'w': Kind = EJITileKind::BreakableWall; break;
-                case 's': Kind = EJITileKind::Snowman; break;
-                case 'l': Kind = EJITileKind::LowPropA; break;
-                case '#': Kind = EJITileKind::Solid; break;
-                default: break;
+                case '.':
+                    Kind = EJITileKind::Floor;
+                    break;
+                case 'i':
+                    Kind = EJITileKind::Ice;
+                    break;
+                case 'w':
+                    Kind = EJITileKind::BreakableWall;
+                    break;
+                case 's':
+                    Kind = EJITileKind::Snowman;
+                    break;
+                case 'l':
+                    Kind = EJITileKind::LowPropA;
+                    break;
+                case '#':
+                    Kind = EJITileKind::Solid;
+                    break;
+                default:
+                    break;
             }
             const FIntPoint Tile{Origin.X + X, Origin.Y + Y};
             Arena->TileKinds.Add(Tile, Kind);

@@ -14,7 +14,9 @@ TEST(NameRules, CleanName) {
         {"abcdefghijklmnopqrstuvwxyzabcd", "abcdefghijklmnop"},
         {"a_b-c", "a_b-c"},
         {"tab\there\r\nbreak", "tabherebreak"},
-        {"ctl\x01\x7f\x1b" "x", "ctlx"},
+        {"ctl\x01\x7f\x1b"
+         "x",
+         "ctlx"},
         {"P\xC3\xA9nguin", "Pnguin"},  // non-ASCII letters are dropped, never cut in half
         {"   ", ""},
         {"!!", ""},
@@ -52,7 +54,8 @@ TEST(NameRules, JoinOptionName) {
 TEST(NameRules, UniqueNameAppendsFirstFreeNumber) {
     TArray<FString> Taken;
     const auto IsTaken = [&](const FString& N) {
-        return Taken.ContainsByPredicate([&](const FString& T) { return T.Equals(N, ESearchCase::IgnoreCase); });
+        return Taken.ContainsByPredicate(
+            [&](const FString& T) { return T.Equals(N, ESearchCase::IgnoreCase); });
     };
     EXPECT_EQ(UniqueName("Bob", IsTaken), FString("Bob"));
     Taken = {"bob"};

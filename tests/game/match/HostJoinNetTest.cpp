@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/net/NetTestBed.h"
+#include "game/characters/JIPenguin.h"
+#include "game/match/JIGameMode.h"
+
+// A client joins a host over loopback with a name in its join options: the host gives it a
+// penguin of that name and announces it, and the client sees its own penguin.
+TEST(HostJoin, AClientJoinsByAddressAndIsAnnounced) {
+    TArray<FString> HostLines;
+    const uint64 Sink = FLog::AddSink([&](const char* Category, ELogVerbosity, const FString& Text) {
+        if (FString(Category) == "LogJIGame") HostLines.Add(Text);
+    });
+    {
+        FNetTestBedOptions Options;
+        Options.GameModeClass = AJIGameMode::StaticClass();
+        FNetTestBed Bed(Options);
+        FNetTestBed::FMachine& Bob = Bed.AddClient("?Name=Bob");
+        ASSERT_TRUE(Bed.StepUntilAllJoined());
+
+        AJIPenguin* HostPenguin = Bed.Host().GetActor<AJIPenguin>();
+        ASSERT_NE(HostPenguin, nullptr);
+        EXPECT_EQ(HostPenguin->DisplayName, FString("Bob"));
+        EXPECT_TRUE(HostLines.IsEmpty());  // the arrival waits 2.5 s for a chosen name
+
+        ASSERT_TRUE(Bed.StepUntil([&] { return HostLines.Contains("Bob waddled in."); }, 4.0));
+        ASSERT_TRUE(Bed.StepUntil([&] {
+            const AJIPenguin* Seen = Bob.Find(HostPenguin);
+            return Seen && Seen->DisplayName == "Bob";
+        }));
+    }
+    FLog::RemoveSink(Sink);
+}
