@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "engine/net/NetTestBed.h"
 #include "game/characters/JIPenguin.h"
 #include "game/match/JIGameMode.h"
+#include "tests/engine/net/NetTestBed.h"
 
 // A client joins a host over loopback with a name in its join options: the host gives it a
 // penguin of that name and announces it, and the client sees its own penguin.
@@ -14,13 +14,14 @@ TEST(HostJoin, AClientJoinsByAddressAndIsAnnounced) {
     });
     {
         FNetTestBedOptions Options;
-        Options.GameModeClass = AJIGameMode::StaticClass();
+        Options.Project.GameModeClass = AJIGameMode::StaticClass();
         FNetTestBed Bed(Options);
         FNetTestBed::FMachine& Bob = Bed.AddClient("?Name=Bob");
         ASSERT_TRUE(Bed.StepUntilAllJoined());
 
-        AJIPenguin* HostPenguin = Bed.Host().GetActor<AJIPenguin>();
-        ASSERT_NE(HostPenguin, nullptr);
+        const TArray<AJIPenguin*> HostPenguins = Bed.Host().GetActors<AJIPenguin>();
+        ASSERT_EQ(HostPenguins.Num(), 1);
+        AJIPenguin* HostPenguin = HostPenguins[0];
         EXPECT_EQ(HostPenguin->DisplayName, FString("Bob"));
         EXPECT_TRUE(HostLines.IsEmpty());  // the arrival waits 2.5 s for a chosen name
 
