@@ -9,6 +9,7 @@
 #include "engine/net/NetBackend.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/world/World.h"
+#include "game/match/JIGameMode.h"
 #include "game/module/JollyIcebound.h"
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 FProjectConfig MakeProjectConfig() {
     FProjectConfig Config;
     Config.ProjectName = JollyIcebound::GetModuleName();
+    Config.GameModeClass = AJIGameMode::StaticClass();
     Config.GameDefaultMap = "Lobby";
     return Config;
 }
