@@ -18,6 +18,7 @@
 #include "engine/world/GameModeBase.h"
 #include "game/arena/JIArenaLayout.h"
 #include "game/characters/JIMoveRules.h"
+#include "game/match/JIRankings.h"
 #include "game/module/JITileKind.h"
 #include "game/module/JITypes.h"
 
@@ -54,16 +55,6 @@ struct FJISnowball {
     TWeakObjectPtr<AJIPenguin> Thrower;
     EJITeam Team = EJITeam::None;
     bool bGiant = false;
-};
-
-// One player's line of the rankings file.
-struct FJIRankRecord {
-    FString Name;
-    int32 Wins = 0;
-    int32 Games = 0;
-    int32 Freezes = 0;
-    int32 Thaws = 0;
-    FString LastPlayed;
 };
 
 class AJIGameMode : public AGameModeBase, public IJIMoveRules {
@@ -182,7 +173,7 @@ public:
     int32 NextBotNumber = 0;
     TArray<TWeakObjectPtr<AJIPenguin>> MatchPenguins;
     float MatchStartAt = 0.f;
-    TArray<FJIRankRecord> RankRecords;
+    FJIRankTable RankRecords;
     bool bRankingsLoaded = false;
     TArray<FJIBombRecord> Bombs;
     int32 NextBombId = 1;
