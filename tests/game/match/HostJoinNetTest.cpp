@@ -33,3 +33,19 @@ TEST(HostJoin, AClientJoinsByAddressAndIsAnnounced) {
     }
     FLog::RemoveSink(Sink);
 }
+
+// A listen host started by a player has a penguin of its own unless it runs with "JIHostOnly".
+TEST(HostJoin, AHostOnlyListenHostHasNoPenguinOfItsOwn) {
+    for (const bool bHostOnly : {false, true}) {
+        FNetTestBedOptions Options;
+        Options.Project.GameModeClass = AJIGameMode::StaticClass();
+        Options.bHostHasLocalPlayer = true;
+        if (bHostOnly) Options.HostOptions = " -JIHostOnly";  // a switch after the map URL
+        FNetTestBed Bed(Options);
+        Bed.AddClient("?Name=Bob");
+        ASSERT_TRUE(Bed.StepUntilAllJoined());
+        const TArray<AJIPenguin*> Penguins = Bed.Host().GetActors<AJIPenguin>();
+        ASSERT_EQ(Penguins.Num(), bHostOnly ? 1 : 2) << bHostOnly;
+        EXPECT_EQ(Penguins.Last()->DisplayName, FString("Bob"));
+    }
+}
