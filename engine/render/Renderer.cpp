@@ -41,7 +41,8 @@ bool FRenderer::PumpInput(APlayerController* Controller) {
                           double(GetHeight()) / FMath::Max(WindowH, 1));
     // The controller decides whether the mouse cursor shows (the HUD's buttons need it).
     const bool bCursor = !IsValid(Controller) || Controller->bShowMouseCursor;
-    if ((SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE) != bCursor) SDL_ShowCursor(bCursor ? SDL_ENABLE : SDL_DISABLE);
+    if ((SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE) != bCursor)
+        SDL_ShowCursor(bCursor ? SDL_ENABLE : SDL_DISABLE);
     TArray<FPlatformInputEvent> Events;
     SDL_Event Event;
     while (SDL_PollEvent(&Event)) TranslateSDLEvent(Event, Scale, Events);

@@ -170,8 +170,47 @@ void FSceneCollector::AddMesh(const UStaticMesh& Mesh, const UPrimitiveComponent
                                              Bounds.GetExtent().Size() * MaxAxisScale(ToWorld)))
         return;
     const TArray<FRenderMatrix>& Matrices = PartMatrices(Mesh);
-    for (int32 I = 0; I < Mesh.Parts.Num(); ++I)
-        AddPart(Mesh.Parts[I].Shape, Mesh.Parts[I].MaterialSlot, ToWorld * Matrices[I], Component, Out);
+    for (int32 I = 0; I < Mesh.Parts.Num(); ++I) {
+        const FRenderMatrix World = ToWorld * Matrices[I];
+        if (Mesh.Parts[I].Shape == EBasicShape::Plane)
+            AddPlane(Mesh.Parts[I].MaterialSlot, World, Component, Out);
+        else
+            AddPart(Mesh.Parts[I].Shape, Mesh.Parts[I].MaterialSlot, World, Component, Out);
+    }
+}
+
+void FSceneCollector::AddPlane(int32 Slot, const FRenderMatrix& World, const UPrimitiveComponent& Component,
+                               FSceneDrawList& Out) {
+    // A large plane (the ground under the whole map) becomes tiles of at most PlaneTile units, so that
+    // the tiles out of view are dropped and light and fog, worked out per vertex, vary across it.
+    constexpr double PlaneTile = 2000.0;
+    const FVector AxisX = Column(World, 0), AxisY = Column(World, 1);
+    const int32 NX = FMath::Clamp(FMath::CeilToInt(AxisX.Size() * 100.0 / PlaneTile), 1, 64);
+    const int32 NY = FMath::Clamp(FMath::CeilToInt(AxisY.Size() * 100.0 / PlaneTile), 1, 64);
+    if (NX == 1 && NY == 1) return AddPart(EBasicShape::Plane, Slot, World, Component, Out);
+    for (int32 X = 0; X < NX; ++X)
+        for (int32 Y = 0; Y < NY; ++Y) {
+            FRenderMatrix Tile = World;
+            const FVector Centre = Column(World, 3) + AxisX * (100.0 * ((X + 0.5) / NX - 0.5)) +
+                                   AxisY * (100.0 * ((Y + 0.5) / NY - 0.5));
+            const FVector TileX = AxisX / NX, TileY = AxisY / NY;
+            Tile.At(0, 0) = float(TileX.X);
+            Tile.At(1, 0) = float(TileX.Y);
+            Tile.At(2, 0) = float(TileX.Z);
+            Tile.At(0, 1) = float(TileY.X);
+            Tile.At(1, 1) = float(TileY.Y);
+            Tile.At(2, 1) = float(TileY.Z);
+            // The plane has no thickness: its up axis only orients the normal, so it need not stay as
+            // long as the whole plane's (which would make every tile's bounds cover the map).
+            const FVector Up = Column(World, 2).GetSafeNormal() * FMath::Max(TileX.Size(), TileY.Size());
+            Tile.At(0, 2) = float(Up.X);
+            Tile.At(1, 2) = float(Up.Y);
+            Tile.At(2, 2) = float(Up.Z);
+            Tile.At(0, 3) = float(Centre.X);
+            Tile.At(1, 3) = float(Centre.Y);
+            Tile.At(2, 3) = float(Centre.Z);
+            AddPart(EBasicShape::Plane, Slot, Tile, Component, Out);
+        }
 }
 
 void FSceneCollector::AddSkeletalMesh(const USkeletalMeshComponent& Component, FSceneDrawList& Out) {

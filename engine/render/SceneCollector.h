@@ -65,6 +65,8 @@ private:
     };
     void AddPart(EBasicShape Shape, int32 Slot, const FRenderMatrix& World,
                  const UPrimitiveComponent& Component, FSceneDrawList& Out);
+    void AddPlane(int32 Slot, const FRenderMatrix& World, const UPrimitiveComponent& Component,
+                  FSceneDrawList& Out);
     void AddMesh(const UStaticMesh& Mesh, const UPrimitiveComponent& Component, const FRenderMatrix& ToWorld,
                  FSceneDrawList& Out);
     void AddSkeletalMesh(const USkeletalMeshComponent& Component, FSceneDrawList& Out);

@@ -149,7 +149,7 @@ void main() {
 )";
 
 // Sky grid resolution (cells across and down).
-constexpr int32 SkyCells = 24;
+constexpr int32 SkyCells = 12;
 
 // A shader of the given pieces after the version line.
 FString Glsl(std::initializer_list<const char*> Pieces) {

@@ -3,8 +3,9 @@
 #include <cmath>
 
 namespace {
-constexpr int32 Segments = 16;
-constexpr int32 Rings = 10;
+// Few vertices: a software renderer shades every vertex of every instance on one thread.
+constexpr int32 Segments = 12;
+constexpr int32 Rings = 8;
 constexpr double R = 50.0;
 
 struct FBuilder {
@@ -56,14 +57,9 @@ FShapeGeometry MakeCube() {
     return B.G;
 }
 
-// A grid, so that light and fog worked out per vertex still vary over a large ground plane.
 FShapeGeometry MakePlane() {
-    constexpr int32 Cells = 8;
     FBuilder B;
-    for (int32 Y = 0; Y <= Cells; ++Y)
-        for (int32 X = 0; X <= Cells; ++X)
-            B.Vertex({X * 100.0 / Cells - 50, Y * 100.0 / Cells - 50, 0}, {0, 0, 1});
-    B.Grid(0, Cells, Cells);
+    B.Quad({-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}, {0, 0, 1});
     return B.G;
 }
 

@@ -189,3 +189,24 @@ TEST(SceneCollector, SkeletalPartsFollowTheirBones) {
                  1e-3;
     EXPECT_GT(Moved, 0);
 }
+
+TEST(SceneCollector, LargePlanesAreDrawnAsTilesAndOnlyTheSeenOnes) {
+    FCollectorFixture F;
+    UStaticMesh* Plane = NewObject<UStaticMesh>();
+    Plane->Parts.Add({EBasicShape::Plane, FTransform(), 0});
+    Plane->ComputeBoundsFromParts();
+    Plane->StaticMaterials.Add({"Ground", F.Opaque});
+    auto* Ground = F.Holder->Add<UStaticMeshComponent>(FVector(0, 0, -3));
+    Ground->SetStaticMesh(Plane);
+    Ground->SetRelativeScale3D(FVector(800, 800, 800));  // 80000 units across
+    F.View.Location = FVector(-1000, 0, 1000);
+    F.View.Rotation = FRotator(-40, 0, 0);
+    F.Collect();
+    const TArray<FDrawInstance>& Tiles = F.List.Bucket(EDrawBlend::Opaque, EDrawShape::Plane);
+    ASSERT_GT(Tiles.Num(), 1);
+    EXPECT_LT(Tiles.Num(), 40 * 40 / 4) << "most tiles lie out of view";
+    for (const FDrawInstance& T : Tiles) {
+        EXPECT_NEAR(T.Model.At(0, 0), 20, 1e-3) << "each tile is 2000 units wide";
+        EXPECT_NEAR(T.Model.At(2, 3), -3, 1e-3);
+    }
+}
