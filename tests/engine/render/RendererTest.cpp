@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -128,7 +129,7 @@ TEST(Renderer, DrawsTheWorldThroughThePlayersCameraWithItsHud) {
     EXPECT_GE(NoGround.B, NoGround.G) << "no green ground any more";
 }
 
-TEST(Renderer, WritesARequestedScreenshotWithOrWithoutTheHud) {
+TEST(Renderer, WritesARequestedScreenshotOnceWithOrWithoutTheHud) {
     REQUIRE_RENDER_CONTEXT(Ctx);
     static FRenderer Renderer;
     ASSERT_TRUE(Renderer.IsReady() || Renderer.Init({320, 180, "test", false, false})) << Renderer.GetError();
@@ -136,11 +137,24 @@ TEST(Renderer, WritesARequestedScreenshotWithOrWithoutTheHud) {
     const std::filesystem::path Dir = std::filesystem::temp_directory_path() / "icebound_render_shots";
     std::filesystem::remove_all(Dir);
     FScreenshotRequest::SetScreenshotFolder(FString(Dir.string()));
+    // The HUD draws a magenta tile in the bottom-left corner.
+    auto CornerIsMagenta = [](const std::filesystem::path& File) {
+        int W = 0, H = 0, N = 0;
+        unsigned char* Data = stbi_load(File.string().c_str(), &W, &H, &N, 4);
+        if (!Data) return false;
+        const unsigned char* P = Data + (size_t(H - 5) * W + 5) * 4;
+        const bool bMagenta = P[0] > 200 && P[1] < 40 && P[2] > 200;
+        stbi_image_free(Data);
+        return bMagenta;
+    };
     FScreenshotRequest::RequestScreenshot("JI_0000.png", false, false);
     Renderer.RenderFrame(F.World, F.PC, false);
     EXPECT_FALSE(FScreenshotRequest::IsScreenshotRequested()) << "a request is served once";
     ASSERT_TRUE(std::filesystem::exists(Dir / "JI_0000.png"));
-    EXPECT_GT(std::filesystem::file_size(Dir / "JI_0000.png"), 1000u);
+    EXPECT_FALSE(CornerIsMagenta(Dir / "JI_0000.png")) << "without the user interface";
+    FScreenshotRequest::RequestScreenshot("JI_0001.png", true, false);
+    Renderer.RenderFrame(F.World, F.PC, false);
+    EXPECT_TRUE(CornerIsMagenta(Dir / "JI_0001.png")) << "with the HUD";
     FScreenshotRequest::SetScreenshotFolder("");
     std::filesystem::remove_all(Dir);
 }
