@@ -1,8 +1,10 @@
 // Frame time of the full arena at 1280 x 720 on the software renderer: the arena actor builds every
 // grid with its props, lights, sky, fog, surroundings and snowfall, and the frame is seen through the
 // penguin camera over the lobby (arm 2100, pitch -38, yaw 225, field of view 32). The world ticks at
-// 60 frames a second between frames, so the snow falls. Prints the instances drawn and the mean and
-// worst frame time.
+// 60 frames a second between frames, so the snow falls. Prints the instances drawn, the mean and
+// worst frame time and the CPU time of all threads. Argument: the number of frames (60). Environment:
+// BENCH_W and BENCH_H the picture size, ICEBOUND_BENCH_SHOT a PNG file for the last frame,
+// ICEBOUND_BENCH_COLLECTS how many times the CPU-side scene walk is timed (10).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -82,9 +84,10 @@ int main(int argc, char** argv) {
         WritePNG(Shot, Renderer.GetWidth(), Renderer.GetHeight(), Renderer.ReadPixels());
     }
     std::printf(
-        "render_frame: arena at 1280x720, %d actors' components, %d shape instances and %d texts drawn, "
+        "render_frame: arena at %dx%d, %d actors' components, %d shape instances and %d texts drawn, "
         "%d frames: mean %.2f ms, worst %.2f ms (goal 16 ms); %.1f ms of CPU time a frame over all threads\n",
-        Arena->GetComponents().Num(), Renderer.GetDrawList().NumInstances(),
-        Renderer.GetDrawList().Texts.Num(), Frames, Total / Frames, Worst, CpuPerFrame);
+        Renderer.GetWidth(), Renderer.GetHeight(), Arena->GetComponents().Num(),
+        Renderer.GetDrawList().NumInstances(), Renderer.GetDrawList().Texts.Num(), Frames, Total / Frames,
+        Worst, CpuPerFrame);
     return 0;
 }
