@@ -1,5 +1,6 @@
 #include "engine/core/ConsoleManager.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -27,7 +28,9 @@ int32 IConsoleVariable::GetInt() const {
     const FString Text = GetString();
     if (Text.Equals("true", ESearchCase::IgnoreCase)) return 1;
     if (Text.Equals("false", ESearchCase::IgnoreCase)) return 0;
-    return static_cast<int32>(std::strtod(*Text, nullptr));
+    const double V = std::strtod(*Text, nullptr);
+    if (!(V > INT32_MIN)) return V != V ? 0 : INT32_MIN;  // NaN reads as 0
+    return V >= INT32_MAX ? INT32_MAX : static_cast<int32>(V);
 }
 
 bool IConsoleVariable::Set(const char* NewValue, EConsoleVariableFlags SetBy) {

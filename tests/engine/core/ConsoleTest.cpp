@@ -27,4 +27,8 @@ TEST(IConsoleManager, MaxFpsAndConsoleLines) {
     Custom->SetOnChangedCallback([&](IConsoleVariable* V) { Seen = V->GetInt(); });
     Console.Exec("test.Value 7");
     EXPECT_EQ(Seen, 7);
+    Console.Exec("test.Value 1e12");
+    EXPECT_EQ(Custom->GetInt(), INT32_MAX) << "a huge value saturates";
+    Console.Exec("test.Value nan");
+    EXPECT_EQ(Custom->GetInt(), 0);
 }
