@@ -23,17 +23,17 @@ struct FLetterKinds {
     EJITileKind Kind[128];
     constexpr FLetterKinds() : Kind() {
         for (EJITileKind& K : Kind) K = EJITileKind::Floor;  // any other character is floor
-        Kind[' '] = EJITileKind::None;
-        Kind['r'] = EJITileKind::RedPad;
-        Kind['u'] = EJITileKind::BluePad;
-        Kind['h'] = EJITileKind::RedHatPad;  // blue beyond LastRedHatColumn
-        Kind['M'] = EJITileKind::MapPad;
+        Kind[uint8(' ')] = EJITileKind::None;
+        Kind[uint8('r')] = EJITileKind::RedPad;
+        Kind[uint8('u')] = EJITileKind::BluePad;
+        Kind[uint8('h')] = EJITileKind::RedHatPad;  // blue beyond LastRedHatColumn
+        Kind[uint8('M')] = EJITileKind::MapPad;
         for (char C : {'O', 'P'}) Kind[static_cast<uint8>(C)] = EJITileKind::LowPropA;
         for (char C : {'L', 'N', 'i'}) Kind[static_cast<uint8>(C)] = EJITileKind::LowPropB;
         for (char C : {'F', 'I', 'T', 't', 'W', 'k', 'K', 'C'})
             Kind[static_cast<uint8>(C)] = EJITileKind::Solid;
-        Kind['S'] = EJITileKind::Snowman;
-        Kind['o'] = EJITileKind::Ice;
+        Kind[uint8('S')] = EJITileKind::Snowman;
+        Kind[uint8('o')] = EJITileKind::Ice;
         for (char C : {'X', 'x'}) Kind[static_cast<uint8>(C)] = EJITileKind::BreakableWall;
     }
 };
