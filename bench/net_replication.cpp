@@ -108,9 +108,11 @@ int main(int argc, char** argv) {
     const double PerClient = 1.0 / (Clients * Seconds);
     std::printf("net_replication: %d clients, %d s at 60 Hz\n", Clients, Seconds);
     std::printf("  host -> each client: %.0f bytes/s in %.1f packets/s (UDP with ENet: %.0f bytes/s)\n",
-                double(End.BytesOut - Start.BytesOut) * PerClient, double(End.PacketsOut - Start.PacketsOut) * PerClient,
+                double(End.BytesOut - Start.BytesOut) * PerClient,
+                double(End.PacketsOut - Start.PacketsOut) * PerClient,
                 double(Host->GetUdpBytesSent() - UdpStart) * PerClient);
-    std::printf("  each client -> host: %.0f bytes/s in %.1f packets/s\n", double(End.BytesIn - Start.BytesIn) * PerClient,
+    std::printf("  each client -> host: %.0f bytes/s in %.1f packets/s\n",
+                double(End.BytesIn - Start.BytesIn) * PerClient,
                 double(End.PacketsIn - Start.PacketsIn) * PerClient);
     std::printf("  one step of all %d machines: %.3f ms\n", Clients + 1, Wall * 1000.0 / Frames);
     return 0;

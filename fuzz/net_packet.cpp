@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the net driver's packet decoders: as a joining peer's first packet, as a
-// logged-in client's packet on the host, and as a packet from the server on a client.
+// Feeds arbitrary bytes to the network decoders: as a joining peer's first packet, as a logged-in
+// client's packet on the host, as a packet from the server on a client, and as the server's answer
+// to a join.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -7,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/NetDriver.h"
 #include "engine/net/NetworkVersion.h"
+#include "engine/net/PendingNetGame.h"
 #include "engine/world/GameModeBase.h"
 #include "engine/world/GameStateBase.h"
 #include "engine/world/Pawn.h"
@@ -47,10 +49,15 @@ FNetTransportEvent Event(FNetTransportEvent::EType Type, FNetPeerId Peer, TArray
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     static FHost Host;
     if (Size == 0) return 0;
-    const uint8 Mode = Data[0] % 3;
+    const uint8 Mode = Data[0] % 4;
     TArray<uint8> Packet(Data + 1, Data + Size);
     FNetPeerId Peer{0, Host.NextConnectId++};
 
+    if (Mode == 3) {
+        UPendingNetGame Join;
+        Join.HandlePacket(Packet);
+        return 0;
+    }
     if (Mode == 2) {
         // A client whose server sends these bytes.
         std::unique_ptr<UWorld> World = std::make_unique<UWorld>();

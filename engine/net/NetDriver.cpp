@@ -49,7 +49,8 @@ void AddEngineProperties(const AActor* Actor, FLifetimePropertyList& Out) {
 }
 }  // namespace
 
-void FLifetimePropertyList::AddCustom(const FString& Name, std::function<void(FNetArchive&, AActor*)> Serialize,
+void FLifetimePropertyList::AddCustom(const FString& Name,
+                                      std::function<void(FNetArchive&, AActor*)> Serialize,
                                       std::function<void(AActor*)> Handler, ELifetimeCondition Condition) {
     FLifetimeProperty P;
     P.Name = Name;
@@ -89,8 +90,8 @@ bool UNetDriver::InitListen(UWorld* InWorld, const FNetListenSettings& Settings,
     bServer = true;
     Listen = Settings;
     Transport = std::make_unique<FNetTransport>();
-    if (!Transport->Listen(Settings.BindAddress, Settings.Port, Settings.MaxConnections, NetMaxServerPacketBytes,
-                           OutError)) {
+    if (!Transport->Listen(Settings.BindAddress, Settings.Port, Settings.MaxConnections,
+                           NetMaxServerPacketBytes, OutError)) {
         Transport.reset();
         World = nullptr;
         return false;
@@ -98,12 +99,13 @@ bool UNetDriver::InitListen(UWorld* InWorld, const FNetListenSettings& Settings,
     PendingPeers.SetNum(Transport->GetMaxPeers());
     World->SetNetDriver(this);
     DestroyedHandle = World->AddOnActorDestroyedHandler([this](AActor* A) { OnActorDestroyed(A); });
-    UE_LOG(LogNet, Display, "Listening on port %u for map %s", Transport->GetLocalPort(), *World->GetMapName());
+    UE_LOG(LogNet, Display, "Listening on port %u for map %s", Transport->GetLocalPort(),
+           *World->GetMapName());
     return true;
 }
 
-void UNetDriver::InitClient(UWorld* InWorld, std::unique_ptr<FNetTransport> InTransport, FNetPeerId ServerPeer,
-                            const FString& ServerAddress) {
+void UNetDriver::InitClient(UWorld* InWorld, std::unique_ptr<FNetTransport> InTransport,
+                            FNetPeerId ServerPeer, const FString& ServerAddress) {
     Shutdown();
     bShutdown = false;
     World = InWorld;
@@ -301,20 +303,25 @@ void UNetDriver::HandleEvent(FNetTransportEvent& Event) {
             return;
         case FNetTransportEvent::Disconnect: {
             if (!bServer) {
-                FailClient(Event.DisconnectCode == uint32(ENetCloseCode::Vanished) ? ENetworkFailure::ConnectionTimeout
-                                                                                   : ENetworkFailure::ConnectionLost,
-                           Event.DisconnectCode == uint32(ENetCloseCode::Vanished) ? "the server stopped answering"
-                                                                                   : "the server closed the connection");
+                FailClient(Event.DisconnectCode == uint32(ENetCloseCode::Vanished)
+                               ? ENetworkFailure::ConnectionTimeout
+                               : ENetworkFailure::ConnectionLost,
+                           Event.DisconnectCode == uint32(ENetCloseCode::Vanished)
+                               ? "the server stopped answering"
+                               : "the server closed the connection");
                 return;
             }
             // ENet has already cleared the peer's connect id here; its slot still tells who it was.
-            if (Event.Peer.Slot < static_cast<uint32>(PendingPeers.Num())) PendingPeers[Event.Peer.Slot].bUsed = false;
+            if (Event.Peer.Slot < static_cast<uint32>(PendingPeers.Num()))
+                PendingPeers[Event.Peer.Slot].bUsed = false;
             UNetConnection* C = nullptr;
             for (auto& Each : Connections)
-                if (Each->Peer.Slot == Event.Peer.Slot && Each->State != ENetConnectionState::Closed) C = Each.get();
+                if (Each->Peer.Slot == Event.Peer.Slot && Each->State != ENetConnectionState::Closed)
+                    C = Each.get();
             if (C) {
-                UE_LOG(LogNet, Display, "Connection %s closed (%s)", *C->RemoteAddress,
-                       Event.DisconnectCode == uint32(ENetCloseCode::Vanished) ? "timed out" : "by the client");
+                UE_LOG(
+                    LogNet, Display, "Connection %s closed (%s)", *C->RemoteAddress,
+                    Event.DisconnectCode == uint32(ENetCloseCode::Vanished) ? "timed out" : "by the client");
                 LogoutConnection(C);
             }
             return;
@@ -357,8 +364,8 @@ void UNetDriver::Refuse(FNetPeerId Peer, ENetMessage Type, const std::function<v
 
 void UNetDriver::HandleHello(FNetPeerId Peer, const TArray<uint8>& Data) {
     const FString Address = Transport->DescribePeer(Peer);
-    const bool bKnown = Peer.Slot < static_cast<uint32>(PendingPeers.Num()) && PendingPeers[Peer.Slot].bUsed &&
-                        PendingPeers[Peer.Slot].Peer == Peer;
+    const bool bKnown = Peer.Slot < static_cast<uint32>(PendingPeers.Num()) &&
+                        PendingPeers[Peer.Slot].bUsed && PendingPeers[Peer.Slot].Peer == Peer;
     TArray<FNetMessageView> Messages;
     FString Error;
     FNetHello Hello;
@@ -380,7 +387,8 @@ void UNetDriver::HandleHello(FNetPeerId Peer, const TArray<uint8>& Data) {
     }
     const uint32 Local = FNetworkVersion::GetLocalNetworkVersion();
     if (Hello.NetworkVersion != Local) {
-        UE_LOG(LogNet, Display, "Refusing %s: network version %u, ours %u", *Address, Hello.NetworkVersion, Local);
+        UE_LOG(LogNet, Display, "Refusing %s: network version %u, ours %u", *Address, Hello.NetworkVersion,
+               Local);
         Refuse(Peer, ENetMessage::Upgrade, [Local](FNetArchive& Ar) {
             uint32 V = Local;
             Ar << V;
@@ -473,7 +481,8 @@ void UNetDriver::HandleServerPacket(UNetConnection* C, const TArray<uint8>& Data
                 FString Reason;
                 ReadBody(M, nullptr, Error, [&](FNetArchive& Ar) { Ar << Reason; });
                 if (Error.IsEmpty()) {
-                    UE_LOG(LogNet, Display, "Connection %s closed by the client: %s", *C->RemoteAddress, *Reason);
+                    UE_LOG(LogNet, Display, "Connection %s closed by the client: %s", *C->RemoteAddress,
+                           *Reason);
                     LogoutConnection(C);
                     return;
                 }
@@ -497,10 +506,18 @@ void UNetDriver::HandleClientPacket(UNetConnection* C, const TArray<uint8>& Data
         for (const FNetMessageView& M : Messages) {
             if (!C->IsOpen() || bClientFailed) return;
             switch (M.Type) {
-                case ENetMessage::Spawn: HandleSpawn(C, M, Error); break;
-                case ENetMessage::Update: HandleUpdate(M, Error); break;
-                case ENetMessage::Destroy: HandleDestroy(M, Error); break;
-                case ENetMessage::Call: HandleCall(C, M, Error); break;
+                case ENetMessage::Spawn:
+                    HandleSpawn(C, M, Error);
+                    break;
+                case ENetMessage::Update:
+                    HandleUpdate(M, Error);
+                    break;
+                case ENetMessage::Destroy:
+                    HandleDestroy(M, Error);
+                    break;
+                case ENetMessage::Call:
+                    HandleCall(C, M, Error);
+                    break;
                 case ENetMessage::TimeReply: {
                     double Echo = 0, ServerTime = 0;
                     if (ReadBody(M, nullptr, Error, [&](FNetArchive& Ar) { Ar << Echo << ServerTime; })) {
@@ -529,7 +546,9 @@ void UNetDriver::HandleClientPacket(UNetConnection* C, const TArray<uint8>& Data
                     }
                     break;
                 }
-                default: Error = FString::Printf("unexpected %s from the server", ToString(M.Type)); break;
+                default:
+                    Error = FString::Printf("unexpected %s from the server", ToString(M.Type));
+                    break;
             }
             if (!Error.IsEmpty()) break;
         }
@@ -542,7 +561,8 @@ void UNetDriver::HandleClientPacket(UNetConnection* C, const TArray<uint8>& Data
     }
 }
 
-bool UNetDriver::ApplyPropertyBlock(FNetArchive& Ar, AActor* Actor, TArray<const FLifetimeProperty*>& OutChanged) {
+bool UNetDriver::ApplyPropertyBlock(FNetArchive& Ar, AActor* Actor,
+                                    TArray<const FLifetimeProperty*>& OutChanged) {
     const FLifetimePropertyList& Props = GetPropertyList(Actor);
     uint32 Count = 0;
     Ar << Count;
@@ -592,7 +612,8 @@ bool UNetDriver::HandleSpawn(UNetConnection*, const FNetMessageView& M, FString&
     FNetArchive Ar(M.Body, M.Size, this);
     uint32 Count = 0;
     Ar << Count;
-    if (!Ar.IsError() && Count > static_cast<uint32>(MaxSpawnBatch)) Ar.SetError("too many actors in one spawn");
+    if (!Ar.IsError() && Count > static_cast<uint32>(MaxSpawnBatch))
+        Ar.SetError("too many actors in one spawn");
     TArray<AActor*> Spawned;
     for (uint32 I = 0; I < Count && !Ar.IsError(); ++I) {
         uint32 Id = 0;
@@ -731,7 +752,8 @@ bool UNetDriver::HandleCall(UNetConnection* C, const FNetMessageView& M, FString
     AActor* A = FindActorByNetId(Id);
     if (!A) return true;  // destroyed while the call was on its way
     if (!F->AcceptsActor(A)) {
-        OutError = FString::Printf("Call: %s on an actor of class %s", *F->GetName(), *A->GetClass()->GetName());
+        OutError =
+            FString::Printf("Call: %s on an actor of class %s", *F->GetName(), *A->GetClass()->GetName());
         return false;
     }
     if (bServer && FindOwningConnection(A) != C) {
@@ -812,7 +834,8 @@ void UNetDriver::LogoutConnection(UNetConnection* C) {
 
 void UNetDriver::RemoveClosedConnections() {
     if (!bServer) return;
-    Connections.RemoveAll([](const std::unique_ptr<UNetConnection>& C) { return C->State == ENetConnectionState::Closed; });
+    Connections.RemoveAll(
+        [](const std::unique_ptr<UNetConnection>& C) { return C->State == ENetConnectionState::Closed; });
 }
 
 // ---- Send
@@ -830,7 +853,8 @@ void UNetDriver::EncodeProperties(const FReplicatedActor& R, TArray<TArray<uint8
 }
 
 void UNetDriver::WritePropertyBlock(FNetArchive& Ar, UNetConnection* C, UNetConnection::FActorState& State,
-                                    const FReplicatedActor& R, const TArray<TArray<uint8>>& Values, bool bAll) {
+                                    const FReplicatedActor& R, const TArray<TArray<uint8>>& Values,
+                                    bool bAll) {
     State.LastSent.SetNum(Values.Num());
     const bool bOwner = IsOwnedBy(R.Actor.Get(), C);
     TArray<int32> Send;
@@ -882,7 +906,8 @@ void UNetDriver::SpawnNewActors(UNetConnection* C) {
     }
 }
 
-void UNetDriver::SendActorChanges(UNetConnection* C, const FReplicatedActor& R, const TArray<TArray<uint8>>& Values) {
+void UNetDriver::SendActorChanges(UNetConnection* C, const FReplicatedActor& R,
+                                  const TArray<TArray<uint8>>& Values) {
     UNetConnection::FActorState* S = C->Actors.Find(R.Actor.Get()->NetId);
     if (!S || !S->bSpawned) return;
     const bool bOwner = IsOwnedBy(R.Actor.Get(), C);
@@ -972,7 +997,8 @@ void UNetDriver::SendPackets() {
         TArray<FNetMessageView> Messages;
         FString Error;
         TArray<TArray<uint8>> Packets;
-        if (Bytes.Num() <= MaxOutgoingPacketBytes || !SplitPacket(Bytes.data(), Bytes.Num(), Messages, Error)) {
+        if (Bytes.Num() <= MaxOutgoingPacketBytes ||
+            !SplitPacket(Bytes.data(), Bytes.Num(), Messages, Error)) {
             Packets.Add(std::move(Bytes));
         } else {
             Packets.Emplace_GetRef();
@@ -983,7 +1009,8 @@ void UNetDriver::SendPackets() {
                 for (uint32 L = static_cast<uint32>(M.Size); L >= 0x80; L >>= 7) ++HeaderLen;
                 ++HeaderLen;
                 Start -= HeaderLen;
-                if (!Packets.Last().IsEmpty() && Packets.Last().Num() + M.Size + HeaderLen > MaxOutgoingPacketBytes)
+                if (!Packets.Last().IsEmpty() &&
+                    Packets.Last().Num() + M.Size + HeaderLen > MaxOutgoingPacketBytes)
                     Packets.Emplace_GetRef();
                 Packets.Last().insert(Packets.Last().end(), Start, M.Body + M.Size);
             }

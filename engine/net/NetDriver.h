@@ -71,7 +71,9 @@ public:
     // Server: every client connection; client: empty.
     TArray<UNetConnection*> GetClientConnections() const;
     // Client: the connection to the server; server: null.
-    UNetConnection* GetServerConnection() const { return bServer ? nullptr : (Connections.IsEmpty() ? nullptr : Connections[0].get()); }
+    UNetConnection* GetServerConnection() const {
+        return bServer ? nullptr : (Connections.IsEmpty() ? nullptr : Connections[0].get());
+    }
     // The connection whose player controller is at the top of Actor's owner chain; null on a client
     // or when no remote player owns it.
     UNetConnection* FindOwningConnection(const AActor* Actor) const;
@@ -152,7 +154,8 @@ private:
     void EncodeProperties(const FReplicatedActor& R, TArray<TArray<uint8>>& Out);
     void WritePropertyBlock(FNetArchive& Ar, UNetConnection* Connection, UNetConnection::FActorState& State,
                             const FReplicatedActor& R, const TArray<TArray<uint8>>& Values, bool bAll);
-    void SendActorChanges(UNetConnection* Connection, const FReplicatedActor& R, const TArray<TArray<uint8>>& Values);
+    void SendActorChanges(UNetConnection* Connection, const FReplicatedActor& R,
+                          const TArray<TArray<uint8>>& Values);
     void OnActorDestroyed(AActor* Actor);
     void SendPackets();
     void SendTimeAsk();

@@ -16,7 +16,7 @@ public:
 };
 
 template <class T>
-    requires std::is_base_of_v<AActor, T>
+requires std::is_base_of_v<AActor, T>
 void NetSerialize(FNetArchive& Ar, T*& V) {
     FNetObjectResolver* R = Ar.GetResolver();
     uint32 Id = (Ar.IsSaving() && R && V) ? R->GetNetIdForActor(static_cast<const AActor*>(V)) : 0;
@@ -25,7 +25,7 @@ void NetSerialize(FNetArchive& Ar, T*& V) {
 }
 
 template <class T>
-    requires std::is_base_of_v<AActor, T>
+requires std::is_base_of_v<AActor, T>
 void NetSerialize(FNetArchive& Ar, TWeakObjectPtr<T>& V) {
     T* Raw = V.Get();
     NetSerialize(Ar, Raw);

@@ -2,18 +2,30 @@
 
 const char* ToString(ENetMessage Type) {
     switch (Type) {
-        case ENetMessage::Hello: return "Hello";
-        case ENetMessage::Welcome: return "Welcome";
-        case ENetMessage::Upgrade: return "Upgrade";
-        case ENetMessage::Failure: return "Failure";
-        case ENetMessage::Join: return "Join";
-        case ENetMessage::Spawn: return "Spawn";
-        case ENetMessage::Update: return "Update";
-        case ENetMessage::Destroy: return "Destroy";
-        case ENetMessage::Call: return "Call";
-        case ENetMessage::TimeAsk: return "TimeAsk";
-        case ENetMessage::TimeReply: return "TimeReply";
-        case ENetMessage::Close: return "Close";
+        case ENetMessage::Hello:
+            return "Hello";
+        case ENetMessage::Welcome:
+            return "Welcome";
+        case ENetMessage::Upgrade:
+            return "Upgrade";
+        case ENetMessage::Failure:
+            return "Failure";
+        case ENetMessage::Join:
+            return "Join";
+        case ENetMessage::Spawn:
+            return "Spawn";
+        case ENetMessage::Update:
+            return "Update";
+        case ENetMessage::Destroy:
+            return "Destroy";
+        case ENetMessage::Call:
+            return "Call";
+        case ENetMessage::TimeAsk:
+            return "TimeAsk";
+        case ENetMessage::TimeReply:
+            return "TimeReply";
+        case ENetMessage::Close:
+            return "Close";
     }
     return "Unknown";
 }

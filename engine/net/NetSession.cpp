@@ -14,7 +14,8 @@ FNetSession::~FNetSession() {
 
 uint16 FNetSession::GetListenPortFromCommandLine() {
     int32 Port = 0;
-    if (FParse::Value(FCommandLine::Get(), "port=", Port) && Port > 0 && Port < 65536) return static_cast<uint16>(Port);
+    if (FParse::Value(FCommandLine::Get(), "port=", Port) && Port > 0 && Port < 65536)
+        return static_cast<uint16>(Port);
     return NetDefaultPort;
 }
 
@@ -68,7 +69,8 @@ bool FNetSession::TickJoin(FURL& OutMapURL) {
             }
             return false;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -78,7 +80,10 @@ UNetDriver* FNetSession::CompleteJoin(UWorld* ClientWorld) {
     Driver = Pending->CreateClientDriver(ClientWorld);
     Pending.reset();
     if (Engine) Engine->GetWorldContext().bPendingNetGame = false;
-    if (Driver) Driver->OnConnectionFailure = [this](ENetworkFailure::Type T, const FString& Text) { DriverFailed(T, Text); };
+    if (Driver)
+        Driver->OnConnectionFailure = [this](ENetworkFailure::Type T, const FString& Text) {
+            DriverFailed(T, Text);
+        };
     return Driver.get();
 }
 

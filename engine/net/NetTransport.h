@@ -21,7 +21,7 @@ struct FNetPeerId {
 struct FNetTransportEvent {
     enum EType { Connect, Disconnect, Receive } Type = Receive;
     FNetPeerId Peer;
-    TArray<uint8> Data;       // Receive
+    TArray<uint8> Data;         // Receive
     uint32 DisconnectCode = 0;  // Disconnect: the peer's ENetCloseCode, 0 when it vanished
 };
 

@@ -67,7 +67,9 @@ void UPendingNetGame::Tick() {
                 else
                     Fail(ENetworkFailure::ConnectionLost, "the server closed the connection while joining");
                 break;
-            case FNetTransportEvent::Receive: HandlePacket(E.Data); break;
+            case FNetTransportEvent::Receive:
+                HandlePacket(E.Data);
+                break;
         }
     }
 }
@@ -92,8 +94,10 @@ void UPendingNetGame::HandlePacket(const TArray<uint8>& Data) {
             case ENetMessage::Upgrade: {
                 uint32 ServerVersion = 0;
                 if (!ReadBody(M, nullptr, Err, [&](FNetArchive& Ar) { Ar << ServerVersion; })) break;
-                Fail(ServerVersion > NetworkVersion ? ENetworkFailure::OutdatedClient : ENetworkFailure::OutdatedServer,
-                     FString::Printf("the server runs network version %u, this game %u", ServerVersion, NetworkVersion));
+                Fail(ServerVersion > NetworkVersion ? ENetworkFailure::OutdatedClient
+                                                    : ENetworkFailure::OutdatedServer,
+                     FString::Printf("the server runs network version %u, this game %u", ServerVersion,
+                                     NetworkVersion));
                 return;
             }
             case ENetMessage::Failure: {
@@ -102,7 +106,9 @@ void UPendingNetGame::HandlePacket(const TArray<uint8>& Data) {
                 Fail(ENetworkFailure::FailureReceived, Text);
                 return;
             }
-            default: Err = FString::Printf("unexpected %s while joining", ToString(M.Type)); break;
+            default:
+                Err = FString::Printf("unexpected %s while joining", ToString(M.Type));
+                break;
         }
         if (!Err.IsEmpty()) break;
     }

@@ -37,9 +37,11 @@ public:
     // After the welcome: a driver for World that continues on this connection.
     std::unique_ptr<UNetDriver> CreateClientDriver(UWorld* World);
 
+    // Handles one packet from the server (Tick feeds them; the fuzz target too).
+    void HandlePacket(const TArray<uint8>& Data);
+
 private:
     void Fail(ENetworkFailure::Type Type, const FString& Text);
-    void HandlePacket(const TArray<uint8>& Data);
 
     FURL URL;
     std::unique_ptr<FNetTransport> Transport;

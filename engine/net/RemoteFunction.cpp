@@ -17,7 +17,8 @@ bool IsOwnedLocally(const AActor* Actor) {
     for (int32 Depth = 0; Current && Depth < 32; ++Depth) {
         if (const APlayerController* PC = Cast<APlayerController>(Current)) return PC->IsLocalController();
         const APawn* Pawn = Cast<APawn>(Current);
-        Current = (Pawn && Pawn->GetController()) ? static_cast<const AActor*>(Pawn->GetController()) : Current->GetOwner();
+        Current = (Pawn && Pawn->GetController()) ? static_cast<const AActor*>(Pawn->GetController())
+                                                  : Current->GetOwner();
     }
     return false;
 }
@@ -32,9 +33,11 @@ uint32 FRemoteFunction::IdOfName(const char* Name) {
     return H;
 }
 
-FRemoteFunction::FRemoteFunction(const char* InName, ERemoteCall InKind) : Name(InName), Id(IdOfName(InName)), Kind(InKind) {
+FRemoteFunction::FRemoteFunction(const char* InName, ERemoteCall InKind)
+    : Name(InName), Id(IdOfName(InName)), Kind(InKind) {
     if (const FRemoteFunction** Existing = Registry().Find(Id)) {
-        UE_LOG(LogNet, Fatal, "Remote functions %s and %s share the id %08x", *(*Existing)->GetName(), InName, Id);
+        UE_LOG(LogNet, Fatal, "Remote functions %s and %s share the id %08x", *(*Existing)->GetName(), InName,
+               Id);
     }
     Registry().Add(Id, this);
 }
@@ -57,7 +60,8 @@ void FRemoteFunction::Dispatch(AActor* Actor, const std::function<void(FNetArchi
         case ERemoteCall::Server:
             if (!bClient) {
                 RunHere();
-            } else if (Actor->GetLocalRole() == ROLE_AutonomousProxy && Driver && Driver->GetServerConnection()) {
+            } else if (Actor->GetLocalRole() == ROLE_AutonomousProxy && Driver &&
+                       Driver->GetServerConnection()) {
                 Driver->SendCall(Driver->GetServerConnection(), Actor, *this, Encode);
             } else {
                 UE_LOG(LogNet, Verbose, "%s dropped: this client does not own the actor", *Name);
@@ -74,7 +78,8 @@ void FRemoteFunction::Dispatch(AActor* Actor, const std::function<void(FNetArchi
             return;
         case ERemoteCall::Multicast:
             if (!bClient && Driver && Driver->IsServer())
-                for (UNetConnection* C : Driver->GetConnectionsFor(Actor)) Driver->SendCall(C, Actor, *this, Encode);
+                for (UNetConnection* C : Driver->GetConnectionsFor(Actor))
+                    Driver->SendCall(C, Actor, *this, Encode);
             RunHere();
             return;
     }

@@ -73,8 +73,7 @@ public:
     void Call(C* Actor, const std::decay_t<TArgs>&... Args) const {
         if (!Actor) return;
         Dispatch(
-            Actor,
-            [&](FNetArchive& Ar) { (NetSerialize(Ar, const_cast<std::decay_t<TArgs>&>(Args)), ...); },
+            Actor, [&](FNetArchive& Ar) { (NetSerialize(Ar, const_cast<std::decay_t<TArgs>&>(Args)), ...); },
             [&] { (Actor->*Body)(Args...); });
     }
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "tests/engine/net/NetTestBed.h"
 #include "engine/core/PlatformTime.h"
 #include "engine/net/NetTransport.h"
 #include "engine/net/NetworkVersion.h"
 #include "tests/engine/net/NetTestActors.h"
+#include "tests/engine/net/NetTestBed.h"
 
 namespace {
 FNetTestBedOptions TestOptions() {
@@ -30,7 +30,8 @@ TEST(NetJoin, ClientJoinsLogsInWithItsOptionsAndPossessesItsPawn) {
 
     EXPECT_EQ(Bob.GetWorld()->GetMapName(), "TestMap");
     EXPECT_EQ(Bob.GetWorld()->GetNetMode(), NM_Client);
-    ASSERT_TRUE(Bed.StepUntil([&] { return Bob.GetActors<ATestPawn>().Num() == 2 && Ann.GetActors<ATestPawn>().Num() == 2; }));
+    ASSERT_TRUE(Bed.StepUntil(
+        [&] { return Bob.GetActors<ATestPawn>().Num() == 2 && Ann.GetActors<ATestPawn>().Num() == 2; }));
     // Each client has exactly its own controller, and only its own pawn is locally controlled there.
     EXPECT_EQ(Bob.GetWorld()->GetPlayerControllers().Num(), 1);
     APlayerController* BobPC = Bob.GetPlayerController();
@@ -137,7 +138,9 @@ TEST(NetJoin, PeerThatNeverSaysHelloIsDropped) {
     FPlatformTime::AdvanceManualSeconds(11.0);
     for (int32 I = 0; I < 100 && !bDropped; ++I) {
         Bed.Step();
-        while (Raw.Poll(E)) bDropped |= E.Type == FNetTransportEvent::Disconnect && E.DisconnectCode == uint32(ENetCloseCode::HelloTimeout);
+        while (Raw.Poll(E))
+            bDropped |= E.Type == FNetTransportEvent::Disconnect &&
+                        E.DisconnectCode == uint32(ENetCloseCode::HelloTimeout);
     }
     FPlatformTime::ClearManualSeconds();
     EXPECT_TRUE(bDropped);

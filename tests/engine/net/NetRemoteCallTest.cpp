@@ -1,10 +1,9 @@
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 
-#include <enet/enet.h>
-
-#include "tests/engine/net/NetTestBed.h"
 #include "engine/net/NetTransport.h"
 #include "tests/engine/net/NetTestActors.h"
+#include "tests/engine/net/NetTestBed.h"
 
 namespace {
 FNetTestBedOptions TestOptions() {

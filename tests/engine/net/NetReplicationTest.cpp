@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/engine/net/NetTestBed.h"
 #include "tests/engine/net/NetTestActors.h"
+#include "tests/engine/net/NetTestBed.h"
 
 namespace {
 struct FJoinedBed {
@@ -29,7 +29,8 @@ struct FJoinedBed {
     ATestPawn* PawnOf(FNetTestBed::FMachine& M) {
         for (ATestPawn* P : Bed.Host().GetActors<ATestPawn>())
             if (APlayerController* PC = P->GetController<APlayerController>())
-                if (PC->NetConnection && Bed.Host().GetDriver()->FindOwningConnection(P) == PC->NetConnection &&
+                if (PC->NetConnection &&
+                    Bed.Host().GetDriver()->FindOwningConnection(P) == PC->NetConnection &&
                     M.Find(static_cast<AActor*>(PC)))
                     return P;
         return nullptr;

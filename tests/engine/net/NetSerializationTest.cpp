@@ -16,7 +16,9 @@ struct FTestRecord {
     FVector From;
     bool operator==(const FTestRecord&) const = default;
 };
-void NetSerialize(FNetArchive& Ar, FTestRecord& R) { Ar << R.Tile << R.Dir << R.Duration << R.Seq << R.Name << R.From; }
+void NetSerialize(FNetArchive& Ar, FTestRecord& R) {
+    Ar << R.Tile << R.Dir << R.Duration << R.Seq << R.Name << R.From;
+}
 
 template <class T>
 T RoundTrip(const T& In) {

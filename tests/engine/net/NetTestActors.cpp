@@ -2,7 +2,9 @@
 
 static const TRemoteFunction RpcMulticastEvent("ATestRecordActor.MulticastEvent", ERemoteCall::Multicast,
                                                &ATestRecordActor::MulticastEvent_Implementation);
-void ATestRecordActor::MulticastEvent(const FString& Text, ETestPhase P) { RpcMulticastEvent.Call(this, Text, P); }
+void ATestRecordActor::MulticastEvent(const FString& Text, ETestPhase P) {
+    RpcMulticastEvent.Call(this, Text, P);
+}
 
 static const TRemoteFunction RpcServerRequest("ATestPawn.ServerRequest", ERemoteCall::Server,
                                               &ATestPawn::ServerRequest_Implementation);

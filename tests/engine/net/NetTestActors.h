@@ -125,7 +125,8 @@ public:
     int32 Logouts = 0;
     FString RefuseWith;
 
-    void PreLogin(const FString& Options, const FString& Address, const FUniqueNetIdRepl& Id, FString& Error) override {
+    void PreLogin(const FString& Options, const FString& Address, const FUniqueNetIdRepl& Id,
+                  FString& Error) override {
         Super::PreLogin(Options, Address, Id, Error);
         if (!RefuseWith.IsEmpty()) Error = RefuseWith;
     }

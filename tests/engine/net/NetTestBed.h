@@ -192,10 +192,11 @@ private:
         FMachine* Raw = M.get();
         M->bRunning = M->Loop->Init(std::move(Params));
         if (UEngine* E = M->GetEngine()) {
-            E->OnNetworkFailure().AddLambda([Raw](UWorld*, UNetDriver*, ENetworkFailure::Type T, const FString& Text) {
-                Raw->NetworkFailures.Add(T);
-                Raw->FailureTexts.Add(Text);
-            });
+            E->OnNetworkFailure().AddLambda(
+                [Raw](UWorld*, UNetDriver*, ENetworkFailure::Type T, const FString& Text) {
+                    Raw->NetworkFailures.Add(T);
+                    Raw->FailureTexts.Add(Text);
+                });
             E->OnTravelFailure().AddLambda([Raw](UWorld*, ETravelFailure::Type T, const FString& Text) {
                 Raw->TravelFailures.Add(T);
                 Raw->FailureTexts.Add(Text);
