@@ -520,22 +520,8 @@ void UNetDriver::HandleClientPacket(UNetConnection* C, const TArray<uint8>& Data
                     break;
                 case ENetMessage::TimeReply: {
                     double Echo = 0, ServerTime = 0;
-                    if (ReadBody(M, nullptr, Error, [&](FNetArchive& Ar) { Ar << Echo << ServerTime; })) {
-                        const double RoundTrip = FPlatformTime::Seconds() - Echo;
-                        if (RoundTrip >= 0 && RoundTrip < 30 && World) {
-                            // The sample with the shortest round trip is the least skewed by queueing.
-                            if (!bHasTimeOffset || RoundTrip <= BestTimeRoundTrip * 1.5 + 0.001) {
-                                BestTimeRoundTrip = std::min(BestTimeRoundTrip, RoundTrip);
-                                ServerTimeOffset = ServerTime + RoundTrip * 0.5 - World->GetTimeSeconds();
-                                bHasTimeOffset = true;
-                                if (AGameStateBase* GS = World->GetGameState()) {
-                                    GS->ServerWorldTimeSecondsDelta = ServerTimeOffset;
-                                    GS->ReplicatedWorldTimeSeconds = ServerTime;
-                                }
-                            }
-                            BestTimeRoundTrip *= 1.05;
-                        }
-                    }
+                    if (ReadBody(M, nullptr, Error, [&](FNetArchive& Ar) { Ar << Echo << ServerTime; }) && World)
+                        AddServerTimeSample(ServerTime);
                     break;
                 }
                 case ENetMessage::Close: {
@@ -787,6 +773,20 @@ void UNetDriver::UpdateClientRoles() {
                                                       : Current->GetOwner();
         }
         A->SetRole(bOwned ? ROLE_AutonomousProxy : ROLE_SimulatedProxy);
+    }
+}
+
+void UNetDriver::AddServerTimeSample(double ServerTime) {
+    // Each sample falls short of the true offset by the reply's one-way trip, so the largest of the
+    // recent ones is the best; the window lets the estimate follow hitches of either clock. Wall
+    // time plays no part, so the estimate is exact when machines step together.
+    TimeSamples.Add(ServerTime - World->GetTimeSeconds());
+    if (TimeSamples.Num() > MaxTimeSamples) TimeSamples.RemoveAt(0);
+    ServerTimeOffset = *std::max_element(TimeSamples.begin(), TimeSamples.end());
+    bHasTimeOffset = true;
+    if (AGameStateBase* GS = World->GetGameState()) {
+        GS->ServerWorldTimeSecondsDelta = ServerTimeOffset;
+        GS->ReplicatedWorldTimeSeconds = ServerTime;
     }
 }
 

@@ -163,6 +163,7 @@ private:
     void RemoveClosedConnections();
     UNetConnection* FindConnection(FNetPeerId Peer) const;
     void FailClient(ENetworkFailure::Type Type, const FString& Reason);
+    void AddServerTimeSample(double ServerTime);
 
     UWorld* World = nullptr;
     bool bServer = false;
@@ -175,7 +176,8 @@ private:
     uint32 NextNetId = 1;
     int32 DestroyedHandle = 0;
     double ServerTimeOffset = 0.0;
-    double BestTimeRoundTrip = 1e9;
+    TArray<double> TimeSamples;
+    static constexpr int32 MaxTimeSamples = 8;
     double NextTimeAskAt = 0.0;
     bool bHasTimeOffset = false;
     bool bShutdown = false;
