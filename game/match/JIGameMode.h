@@ -12,7 +12,11 @@
 //   JIGameModeTiles.cpp  which tile a mover may enter or dash over
 //   JIGameModeBombs.cpp  bombs, blasts, freezing, pushing, snowmen
 //   JIGameModeHits.cpp   the hit key: thaw, freeze, kick, leopard, snowman
-//   JIGameModeMatch.cpp  lobby, rounds, pickups, duel, leopard, snow, bots, rankings
+//   JIGameModeLobby.cpp  lobby pads, votes, countdown, match start and play start
+//   JIGameModeRounds.cpp end check, "Bomb Bay" rounds, match end, back to the lobby
+//   JIGameModeRankings.cpp the rankings file, the board and the weapon locks
+//   JIGameModeChat.cpp   chat lines, chat commands and the bot roster
+//   JIGameModeMatch.cpp  pickups, duel, leopard, snow, bot brain
 #pragma once
 
 #include "engine/world/GameModeBase.h"
@@ -126,7 +130,11 @@ public:
 
     // --- Lobby, votes and match start ---
     void LobbyTick();
-    void StartMatch();
+    // The VoteHat (bHat) or VoteMap values of the penguins; bots' votes only where no human votes.
+    TArray<int32> CollectVotes(const TArray<AJIPenguin*>& Penguins, bool bHat) const;
+    // A random choice 0..N-1 among those with the most votes.
+    static int32 PickVote(const TArray<int32>& Votes, int32 N);
+    void StartMatch(TArray<AJIPenguin*> Red, TArray<AJIPenguin*> Blue);
     void StartPlaying();
     void ShuffleHatChoices();
     void PlaceTeams();
@@ -139,13 +147,17 @@ public:
     void ReturnToLobby();
 
     // --- Rankings ---
+    FString RankingsPath() const;
     void LoadRankings();
     void SaveRankings();
     void PublishRankings();
     void ApplyRankRecord(AJIPenguin* Penguin);
 
     // --- Chat and bots ---
+    void HandleChat(AJIPenguin* Penguin, const FString& Text);
+    void SetBots(int32 Count, int32 Level, AJIPenguin* Penguin);
     void SyncBots();
+    AJIPenguin* SpawnBot();
     void BotThink(AJIPenguin* Bot);
 
     // --- Bomb Bay: pickups, seagull, duel, leopard ---
@@ -175,6 +187,8 @@ public:
     float MatchStartAt = 0.f;
     FJIRankTable RankRecords;
     bool bRankingsLoaded = false;
+    // An existing file could not be read: it is never written over by this run.
+    bool bRankingsUnreadable = false;
     TArray<FJIBombRecord> Bombs;
     int32 NextBombId = 1;
     float LastFreezeAt = 0.f;
@@ -192,6 +206,12 @@ public:
     float AvalancheNextRowAt = 0.f;
 
 private:
+    // The per-match pickup and snow fields back to their start values.
+    static void ResetMatchItems(AJIPenguin* Penguin);
+    // The "Snowball Fort" avalanche and snowman state as at play start.
+    void ResetSnowState();
+    // Broken tiles stand again; no bombs, pickups or duel remain.
+    void ClearArenaEffects();
     void PlayingStep(float InNow);
     void AnnounceJoins(float InNow);
     void RunLineup();

@@ -16,6 +16,9 @@ inline constexpr int32 LaunchThreshold = 4;
 inline constexpr int32 NumHatChoices = 6;
 inline constexpr int32 NumMaps = 5;
 inline constexpr int32 BombBayMap = 3;
+inline constexpr int32 SnowFortMap = 4;
+inline constexpr float CountdownSeconds = 10.f;
+inline constexpr float StartingSeconds = 3.f;  // before the match and between "Bomb Bay" rounds
 
 // One penguin on a side's pads. Id is the caller's handle for it.
 struct FSeat {

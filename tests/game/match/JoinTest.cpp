@@ -148,7 +148,7 @@ TEST_F(Join, LeavingDuringPlayCanEndTheMatch) {
     StartPlay(0);
     TakeLines();
     GM->Logout(PC);
-    EXPECT_EQ(TakeLines(), (TArray<FString>{"Bert left."}));
+    EXPECT_EQ(TakeLines(), (TArray<FString>{"Bert left.", "Team red won the match."}));
     EXPECT_FALSE(IsValid(Blue));
     EXPECT_EQ(GS->Phase, EJIPhase::Results);
     EXPECT_EQ(GS->Winner, EJITeam::Red);

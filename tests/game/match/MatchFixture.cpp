@@ -1,6 +1,10 @@
 #include "tests/game/match/MatchFixture.h"
 
+#include "engine/core/CommandLine.h"
+
 void FMatchFixture::SetUp() {
+    SavedCommandLine = FCommandLine::Get();
+    FCommandLine::Set(SavedCommandLine + " -userdir=\"" + UserDir.Path + "\"");
     World = NewObject<UWorld>();
     GM = World->SpawnActor<AJIGameMode>();
     World->SetAuthGameMode(GM);
@@ -17,6 +21,7 @@ void FMatchFixture::SetUp() {
 void FMatchFixture::TearDown() {
     FLog::RemoveSink(Sink);
     World->CleanupWorld(EEndPlayReason::Quit);
+    FCommandLine::Set(SavedCommandLine);
 }
 
 void FMatchFixture::Sketch(FIntPoint Origin, std::initializer_list<const char*> Rows) {

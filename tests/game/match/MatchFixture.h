@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "tests/engine/core/TempDir.h"
 #include "engine/world/World.h"
 #include "game/arena/JIGameState.h"
 #include "game/arena/JIWorld.h"
@@ -32,4 +33,7 @@ protected:
     AJIWorld* Arena = nullptr;
     TArray<FString> Lines;
     uint64 Sink = 0;
+    // The rankings file of the matches a test ends lands here.
+    FTempDir UserDir;
+    FString SavedCommandLine;
 };

@@ -37,7 +37,8 @@ TEST_F(Tick, AFreezeThatEndsTheMatchStopsThePlayingStepButNotBotsOrArrivals) {
     EXPECT_EQ(GS->Phase, EJIPhase::Results);
     EXPECT_EQ(GS->Winner, EJITeam::Red);
     EXPECT_TRUE(GS->DestroyedTiles.IsEmpty());  // the second bomb did not go off
-    EXPECT_EQ(TakeLines(), (TArray<FString>{"Bert was frozen by Rosa's bomb.", "Nell waddled in."}));
+    EXPECT_EQ(TakeLines(), (TArray<FString>{"Bert was frozen by Rosa's bomb.", "Rosa's bomb won the match for team red.",
+                                            "Nell waddled in."}));
 }
 
 TEST_F(Tick, TimeOutWithEqualSidesIsADraw) {
@@ -52,7 +53,7 @@ TEST_F(Tick, TimeOutWithEqualSidesIsADraw) {
     Frame(300.f);
     EXPECT_EQ(GS->Phase, EJIPhase::Results);
     EXPECT_EQ(GS->Winner, EJITeam::None);
-    EXPECT_EQ(TakeLines(), (TArray<FString>{"Time is up!"}));
+    EXPECT_EQ(TakeLines(), (TArray<FString>{"Time is up!", "Nobody won the match - everyone is an ice cube!"}));
 
     // On "Bomb Bay" the clock ends the round instead.
     StartPlay(3, 400.f);
@@ -63,6 +64,8 @@ TEST_F(Tick, TimeOutWithEqualSidesIsADraw) {
 }
 
 TEST_F(Tick, PhaseClock) {
+    Player("Rosa", EJITeam::Red, At(1, 1));
+    Player("Bert", EJITeam::Blue, At(3, 1));
     GS->Phase = EJIPhase::Starting;
     GS->PhaseEnd = 3.f;
     Frame(2.9f);
@@ -93,7 +96,7 @@ TEST_F(Tick, SimulatedMatchesEndWithTheStatisticsLine) {
     GS->Phase = EJIPhase::Playing;
     GM->EndMatch(EJITeam::Blue, FString());
     EXPECT_TRUE(IsEngineExitRequested());
-    EXPECT_EQ(TakeLines(), (TArray<FString>{" kick=2 Snowman=1"}));
+    EXPECT_EQ(TakeLines(), (TArray<FString>{"Team blue won the match.", " kick=2 Snowman=1"}));
     ResetEngineExitRequest();
 }
 
