@@ -153,3 +153,32 @@ TEST_F(Rounds, ResultsRowsAndTheReturnToTheLobby) {
     EXPECT_EQ(GS->HatChoices.Num(), 6);
     FCommandLine::Set(Saved);
 }
+
+TEST_F(Rounds, BotsRemovedBetweenRoundsCannotLeaveAMatchAgainstNobody) {
+    GS->ArenaIndex = 3;
+    GS->MapIndex = 3;
+    Red.Add(Player("Rosa", EJITeam::Red, {0, 0}));
+    GM->SetBots(1, 1, nullptr);
+    AJIPenguin* Bot = GM->BotTeams.GetKeys()[0].Get();
+    Bot->Team = EJITeam::Blue;
+    Bot->bInMatch = true;
+    GM->MatchPenguins.Add(Bot);
+    Blue.Add(Bot);
+    GS->Round = 1;
+    GS->Phase = EJIPhase::Starting;
+    GS->PhaseEnd = 0.f;
+    GM->PlaceTeams();
+    Frame(0.f);
+    ASSERT_EQ(GS->Phase, EJIPhase::Playing);
+    Win(EJITeam::Red);
+    ASSERT_EQ(GS->Phase, EJIPhase::RoundOver);
+    GM->SetBots(0, 1, nullptr);  // the roster follows at once between rounds
+    EXPECT_FALSE(IsValid(Bot));
+    TakeLines();
+    Frame(GS->PhaseEnd);
+    EXPECT_EQ(GS->Phase, EJIPhase::Starting);
+    Frame(GS->PhaseEnd);
+    EXPECT_EQ(GS->Phase, EJIPhase::Results);
+    EXPECT_EQ(GS->Winner, EJITeam::Red);
+    EXPECT_EQ(TakeLines().Last(), "Team red won Bomb Bay, 1 - 0!");
+}
