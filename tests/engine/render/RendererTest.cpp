@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
@@ -134,7 +135,7 @@ TEST(Renderer, WritesARequestedScreenshotOnceWithOrWithoutTheHud) {
     static FRenderer Renderer;
     ASSERT_TRUE(Renderer.IsReady() || Renderer.Init({320, 180, "test", false, false})) << Renderer.GetError();
     FSceneFixture F;
-    const std::filesystem::path Dir = std::filesystem::temp_directory_path() / "icebound_render_shots";
+    const std::filesystem::path Dir = std::filesystem::temp_directory_path() / ("icebound_render_shots_" + std::to_string(::getpid()));
     std::filesystem::remove_all(Dir);
     FScreenshotRequest::SetScreenshotFolder(FString(Dir.string()));
     // The HUD draws a magenta tile in the bottom-left corner.

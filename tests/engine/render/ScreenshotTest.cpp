@@ -2,11 +2,13 @@
 #include <stb_image.h>
 
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 #include "engine/render/Screenshot.h"
 
 TEST(Screenshot, WritesAPngThatReadsBack) {
-    const std::filesystem::path Dir = std::filesystem::temp_directory_path() / "icebound_shot_test";
+    const std::filesystem::path Dir = std::filesystem::temp_directory_path() / ("icebound_shot_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(Dir);
     const FString Path = FString((Dir / "sub" / "shot.png").string());
     TArray<FColor> Pixels = {FColor(255, 0, 0), FColor(0, 255, 0), FColor(0, 0, 255), FColor(10, 20, 30)};
