@@ -91,7 +91,7 @@ bool UNetDriver::InitListen(UWorld* InWorld, const FNetListenSettings& Settings,
     Listen = Settings;
     Transport = std::make_unique<FNetTransport>();
     if (!Transport->Listen(Settings.BindAddress, Settings.Port, Settings.MaxConnections,
-                           NetMaxServerPacketBytes, OutError)) {
+                           NetMaxListenPacketBytes, OutError)) {
         Transport.reset();
         World = nullptr;
         return false;
@@ -1016,7 +1016,10 @@ void UNetDriver::SendPackets() {
             }
         }
         for (const TArray<uint8>& P : Packets) {
-            if (!Transport->Send(C->Peer, P)) continue;
+            if (!Transport->Send(C->Peer, P)) {
+                UE_LOG(LogNet, Warning, "Could not send %d bytes to %s", P.Num(), *C->RemoteAddress);
+                continue;
+            }
             C->Counters.PacketsOut++;
             C->Counters.BytesOut += static_cast<uint64>(P.Num());
         }

@@ -43,6 +43,9 @@ inline constexpr uint16 NetDefaultPort = 7777;
 // Largest packet a server accepts from a client, and a client from the server.
 inline constexpr int32 NetMaxClientPacketBytes = 64 * 1024;
 inline constexpr int32 NetMaxServerPacketBytes = 8 * 1024 * 1024;
+// What a listening host lets ENet reassemble (and send) at most: it bounds the memory a peer can
+// make the host hold before its packet is even looked at.
+inline constexpr int32 NetMaxListenPacketBytes = 1024 * 1024;
 inline constexpr int32 NetMaxOptionsBytes = 1024;
 
 enum class ENetMessage : uint8 {
