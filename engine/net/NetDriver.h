@@ -15,6 +15,10 @@
 // bOnlyRelevantToOwner (player controllers) replicates only to its owning connection; every other
 // replicated actor to every connection.
 //
+// Server time: a client asks once a second; the game state's offset (host time minus local time)
+// is the largest of the last 8 answers' host time minus the local time on arrival, so it trails
+// the host by the shortest one-way trip seen.
+//
 // Roles: on the server every actor is the authority. On a client a replicated actor is an
 // autonomous proxy when the client's own player controller is at the top of its owner chain (or
 // possesses it), else a simulated proxy; the player controller that arrives is the local player.
