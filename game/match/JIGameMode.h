@@ -171,6 +171,7 @@ public:
 
     // --- Cannon Cove and Snowball Fort ---
     void FireCannons();
+    FIntPoint ChooseCannonTarget();
     void SnowTick();
 
     // --- State (host only) ---

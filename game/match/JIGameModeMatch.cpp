@@ -10,10 +10,6 @@
 #include "game/characters/JIPenguin.h"
 #include "game/match/JIGameMode.h"
 
-namespace {
-constexpr float CannonEvery = 10.f;
-}  // namespace
-
 // --- Bot brain ---
 
 void AJIGameMode::BotThink(AJIPenguin*) {}
@@ -35,10 +31,6 @@ void AJIGameMode::LeopardBlown(AJILeopard*, const FString&) {}
 void AJIGameMode::HitLeopard(AJILeopard*, AJIPenguin*) {}
 
 // --- Cannon Cove and Snowball Fort ---
-
-void AJIGameMode::FireCannons() {
-    if (AJIGameState* GS = GetJIGameState()) GS->NextCannonAt = Now() + CannonEvery;
-}
 
 void AJIGameMode::SnowTick() {}
 void AJIGameMode::SnowTackle(AJIPenguin*, FIntPoint, EJIDir) {}
