@@ -164,7 +164,6 @@ private:
     FString MapName;
     bool bRendering = false;
     bool bBegunPlay = false;
-    bool bInTick = false;
     UGameInstance* GameInstance = nullptr;
     TWeakObjectPtr<AGameModeBase> GameMode;
     TWeakObjectPtr<AGameStateBase> GameState;
