@@ -10,6 +10,7 @@
 #include "engine/render/RenderBackend.h"
 #include "engine/world/World.h"
 #include "game/match/JIGameMode.h"
+#include "game/match/JIGameMode.h"
 #include "game/module/JollyIcebound.h"
 
 namespace {
@@ -23,9 +24,9 @@ FProjectConfig MakeProjectConfig() {
     return Config;
 }
 
-// Until the game's classes are registered a run shows what it built and ends by itself
-// ("-ExitAfterFrames=-1" runs on regardless).
-constexpr int32 DefaultFramesWithoutGame = 3;
+// For now a run shows what it built and ends by itself, so scripts that start it never hang;
+// "-ExitAfterFrames=-1" runs a host until it is stopped.
+constexpr int32 DefaultFrames = 3;
 
 void PrintWorld(const UWorld* World) {
     if (!World) return;
@@ -42,9 +43,8 @@ int main(int argc, char** argv) {
     FEngineLoopParams Params;
     Params.Project = MakeProjectConfig();
     int32 Frames = 0;
-    if (!Params.Project.GameModeClass && !FParse::Value(FCommandLine::Get(), "ExitAfterFrames=", Frames)) {
-        FCommandLine::Set(FString(FCommandLine::Get()) + " -ExitAfterFrames=" + FString::FromInt(DefaultFramesWithoutGame));
-    }
+    if (!FParse::Value(FCommandLine::Get(), "ExitAfterFrames=", Frames))
+        FCommandLine::Set(FString(FCommandLine::Get()) + " -ExitAfterFrames=" + FString::FromInt(DefaultFrames));
 
     Params.MakeRenderer = MakeRenderBackend;
     Params.MakeNet = [] { return std::unique_ptr<INetBackend>(std::make_unique<FNetBackend>()); };
