@@ -11,6 +11,8 @@
 #include "game/arena/JIWorld.h"
 #include "game/characters/JILeopard.h"
 #include "game/characters/JIPenguin.h"
+#include "game/client/JIHUD.h"
+#include "game/client/JIPlayerController.h"
 
 namespace {
 constexpr float SeagullEvery = 12.f;
@@ -23,6 +25,8 @@ bool CommandLineInt(const char* Key, int32& Out) { return FParse::Value(FCommand
 
 AJIGameMode::AJIGameMode() {
     GameStateClass = AJIGameState::StaticClass();
+    PlayerControllerClass = AJIPlayerController::StaticClass();
+    HUDClass = AJIHUD::StaticClass();
     DefaultPawnClass = nullptr;
     PrimaryActorTick.bCanEverTick = true;
 }
