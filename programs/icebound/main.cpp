@@ -5,17 +5,15 @@
 #include "engine/app/EngineLoop.h"
 #include "engine/core/App.h"
 #include "engine/core/CommandLine.h"
-#include "engine/core/Parse.h"
 #include "engine/net/NetBackend.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/world/World.h"
-#include "game/match/JIGameMode.h"
 #include "game/match/JIGameMode.h"
 #include "game/module/JollyIcebound.h"
 
 namespace {
 
-// The project's configuration: the game's classes join here as the game module provides them.
+// The project's configuration: the game's classes the engine makes, and the default map.
 FProjectConfig MakeProjectConfig() {
     FProjectConfig Config;
     Config.ProjectName = JollyIcebound::GetModuleName();
@@ -23,10 +21,6 @@ FProjectConfig MakeProjectConfig() {
     Config.GameDefaultMap = "Lobby";
     return Config;
 }
-
-// For now a run shows what it built and ends by itself, so scripts that start it never hang;
-// "-ExitAfterFrames=-1" runs a host until it is stopped.
-constexpr int32 DefaultFrames = 3;
 
 void PrintWorld(const UWorld* World) {
     if (!World) return;
@@ -42,10 +36,7 @@ int main(int argc, char** argv) {
     FApp::InitCore(argc, argv, JollyIcebound::GetModuleName());
     FEngineLoopParams Params;
     Params.Project = MakeProjectConfig();
-    int32 Frames = 0;
-    if (!FParse::Value(FCommandLine::Get(), "ExitAfterFrames=", Frames))
-        FCommandLine::Set(FString(FCommandLine::Get()) + " -ExitAfterFrames=" + FString::FromInt(DefaultFrames));
-
+    // A host runs until it is stopped; scripts that must end pass -ExitAfterFrames=N.
     Params.MakeRenderer = MakeRenderBackend;
     Params.MakeNet = [] { return std::unique_ptr<INetBackend>(std::make_unique<FNetBackend>()); };
     FEngineLoop Loop;
