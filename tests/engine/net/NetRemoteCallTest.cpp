@@ -29,10 +29,10 @@ TEST(NetRemoteCall, MulticastRunsOnHostAndClientsInOrderAfterEarlierChanges) {
     auto* Rec = Bed.Host().GetWorld()->SpawnActor<ATestRecordActor>();
     Rec->NetUpdateFrequency = 0.5f;  // the changes below are not due; the calls carry them
     Rec->Score = 1;
-    Rec->MulticastEvent("first", ETestPhase::Playing);
+    Rec->MulticastEvent("first", ETestPhase::Playing, Rec);  // an actor parameter travels as its id
     Rec->Score = 2;
     Rec->MulticastEvent("second", ETestPhase::Results);
-    const TArray<FString> Expected = {"first/1/1", "second/2/2"};
+    const TArray<FString> Expected = {"first/1/1/self", "second/2/2/none"};
     EXPECT_EQ(Rec->Events, Expected);
     Bed.Step(2);
     for (FNetTestBed::FMachine* M : {&Bob, &Ann}) {

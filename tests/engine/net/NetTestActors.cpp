@@ -2,8 +2,8 @@
 
 static const TRemoteFunction RpcMulticastEvent("ATestRecordActor.MulticastEvent", ERemoteCall::Multicast,
                                                &ATestRecordActor::MulticastEvent_Implementation);
-void ATestRecordActor::MulticastEvent(const FString& Text, ETestPhase P) {
-    RpcMulticastEvent.Call(this, Text, P);
+void ATestRecordActor::MulticastEvent(const FString& Text, ETestPhase P, AActor* Who) {
+    RpcMulticastEvent.Call(this, Text, P, Who);
 }
 
 static const TRemoteFunction RpcServerRequest("ATestPawn.ServerRequest", ERemoteCall::Server,

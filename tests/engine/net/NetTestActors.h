@@ -74,9 +74,13 @@ public:
         Out.Add(&ATestRecordActor::Target, &ATestRecordActor::OnRep_Target);
     }
 
-    void MulticastEvent(const FString& Text, ETestPhase P);
-    void MulticastEvent_Implementation(const FString& Text, ETestPhase P) {
-        Events.Add(FString::Printf("%s/%d/%d", *Text, int(P), Score));
+    // Who reads as this machine's copy of the actor passed, or null.
+    void MulticastEvent(const FString& Text, ETestPhase P, AActor* Who = nullptr);
+    void MulticastEvent_Implementation(const FString& Text, ETestPhase P, AActor* Who) {
+        Events.Add(FString::Printf("%s/%d/%d/%s", *Text, int(P), Score,
+                                   Who == this ? "self"
+                                   : Who       ? "other"
+                                               : "none"));
     }
 };
 
