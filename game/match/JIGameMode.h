@@ -162,9 +162,18 @@ public:
 
     // --- Bomb Bay: pickups, seagull, duel, leopard ---
     void LaunchSeagull();
+    // A free drop cell of the middle band, or JINoTile when none is left.
+    FIntPoint PickDropCell(const TArray<FIntPoint>& Chosen) const;
     void CollectPickups();
+    void LeopardTakePickup(AJILeopard* InLeopard) override;
+    // Hands the first landed item on the penguin's cell to it (a match penguin arriving there).
+    void PenguinTakePickup(AJIPenguin* Penguin);
+    // Exactly one of the takers is given.
+    void ApplyPickup(AJIPenguin* Penguin, AJILeopard* InLeopard, EJIItem Item, bool bFromPresent);
+    void StartDuel(AJIPenguin* Taker);
     void EndDuel();
     bool IsDuelling(const AActor* Actor) const;
+    FIntPoint FindFreeCellNear(const TSet<FIntPoint>& Avoid, FIntPoint Start, const AActor* Mover) const;
     void TickLeopard();
     void LeopardBlown(AJILeopard* InLeopard, const FString& Cause);
     void HitLeopard(AJILeopard* InLeopard, AJIPenguin* Hitter);

@@ -40,6 +40,7 @@ void SetHat(AJIPenguin* P, int32 Hat) {
 }  // namespace
 
 void AJIGameMode::OnPenguinEnteredTile(AJIPenguin* Penguin) {
+    PenguinTakePickup(Penguin);  // a match penguin arriving on a landed item takes it
     AJIWorld* W = GetArenaWorld();
     const AJIGameState* GS = GetJIGameState();
     if (!Penguin || Penguin->bInMatch || !W || !GS || W->ZoneOf(Penguin->Tile) != 0) return;

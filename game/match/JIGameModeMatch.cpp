@@ -16,16 +16,6 @@ void AJIGameMode::BotThink(AJIPenguin*) {}
 
 // --- Bomb Bay extras ---
 
-void AJIGameMode::LaunchSeagull() {}
-void AJIGameMode::CollectPickups() {}
-void AJIGameMode::EndDuel() {}
-
-bool AJIGameMode::IsDuelling(const AActor* Actor) const {
-    const AJIGameState* GS = GetJIGameState();
-    if (!GS || !Actor || GS->DuelUntil <= Now()) return false;
-    return DuellistA.Get() == Actor || DuellistB.Get() == Actor;
-}
-
 void AJIGameMode::TickLeopard() {}
 void AJIGameMode::LeopardBlown(AJILeopard*, const FString&) {}
 void AJIGameMode::HitLeopard(AJILeopard*, AJIPenguin*) {}
