@@ -204,6 +204,25 @@ FColor FLinearColor::ToFColorSRGB() const {
             ToByte(std::clamp<double>(A, 0, 1))};
 }
 
+FLinearColor FLinearColor::MakeFromHSV8(uint8 H, uint8 S, uint8 V) {
+    const float Hue = H * 360.f / 255.f;
+    const float Sat = S / 255.f;
+    const float Val = V / 255.f;
+    const float Sector = Hue / 60.f;
+    const float F = Sector - std::floor(Sector);
+    const float P = Val * (1.f - Sat);
+    const float Q = Val * (1.f - Sat * F);
+    const float T = Val * (1.f - Sat * (1.f - F));
+    switch (static_cast<int32>(Sector) % 6) {
+        case 0: return {Val, T, P, 1.f};
+        case 1: return {Q, Val, P, 1.f};
+        case 2: return {P, Val, T, 1.f};
+        case 3: return {P, Q, Val, 1.f};
+        case 4: return {T, P, Val, 1.f};
+        default: return {Val, P, Q, 1.f};
+    }
+}
+
 FLinearColor FLinearColor::LerpUsingHSV(const FLinearColor& A, const FLinearColor& B, float Alpha) {
     // Hue, saturation and value interpolated, hue along the shorter way round.
     auto ToHSV = [](const FLinearColor& C, float& H, float& S, float& V) {

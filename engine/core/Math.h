@@ -231,6 +231,8 @@ struct FLinearColor {
     FLinearColor CopyWithNewOpacity(float NewA) const { return {R, G, B, NewA}; }
     static FLinearColor LerpUsingHSV(const FLinearColor& A, const FLinearColor& B, float Alpha);
     static FLinearColor FromSRGBColor(const FColor& C);
+    // Hue, saturation and value as bytes (hue 0..255 spans the whole circle), opaque.
+    static FLinearColor MakeFromHSV8(uint8 H, uint8 S, uint8 V);
 
     static constexpr FLinearColor White() { return {1, 1, 1, 1}; }
     static constexpr FLinearColor Black() { return {0, 0, 0, 1}; }

@@ -27,12 +27,6 @@ float ArmLengthSwitch = 2100.f;  // "JIArm=", a test switch read once per proces
 
 FVector CellToWorld(FIntPoint Cell) { return FVector(Cell.X * 100.0, Cell.Y * 100.0, 0.0); }
 
-// Yaw of a direction's unit step: Down 90, Left 180, Up -90, Right 0.
-float FacingYaw(EJIDir Dir) {
-    static constexpr float Yaw[4] = {90.f, 180.f, -90.f, 0.f};
-    return Yaw[static_cast<uint8>(Dir) & 3];
-}
-
 UStaticMeshComponent* MakeShape(AJIPenguin* Owner, const char* Name, const char* MeshPath,
                                 USceneComponent* Parent) {
     UStaticMeshComponent* C = Owner->CreateDefaultSubobject<UStaticMeshComponent>(Name);
@@ -175,86 +169,7 @@ void AJIPenguin::Tick(float DeltaSeconds) {
         bArmLagSuspended = false;
     }
 
-    FVector Point = VisTo;
-    if (VisDuration > 0.f) {
-        const float Alpha = FMath::Clamp((T - VisStartAt) / VisDuration, 0.f, 1.f);
-        Point = VisFrom + (VisTo - VisFrom) * Alpha;
-        if (VisKind == EJIMoveKind::Dash) {
-            const double Flat = FVector(VisTo.X - VisFrom.X, VisTo.Y - VisFrom.Y, 0.0).Size();
-            Point.Z += std::sin(PI * Alpha) * std::max(0.4 * Flat, 70.0);
-        } else if (VisKind == EJIMoveKind::Walk) {
-            Point.Z += std::abs(std::sin(PI * Alpha)) * 6.0;
-        }
-    }
-    SetActorLocation(Point);
-
-    // Swing pose, laid over the clip by the animation instance; the arm side is chosen between swings.
-    static const FName RightPalm("AlienRArmPalm");
-    static const FName LeftPalm("AlienLArmPalm");
-    const FJISwingPose Pose = bFrozen ? FJISwingPose() : SwingPoseCurve((T - SwingStartedAt) * 2.3809524f);
-    const bool bHasArms = Mesh && Mesh->DoesSocketExist(RightPalm);
-    if (bHasArms && Pose.ArmAlpha <= 0.f) {
-        const FVector R = Mesh->GetSocketTransform(RightPalm).GetLocation();
-        const FVector L = Mesh->GetSocketTransform(LeftPalm).GetLocation();
-        ArmSide = R.X + R.Y >= L.X + L.Y ? 1.f : -1.f;
-    }
-    if (UJIPenguinAnim* Anim = GetPenguinAnim()) {
-        const double Yaw = FMath::DegreesToRadians(Pose.ArmYaw * ArmSide);
-        const double Pitch = FMath::DegreesToRadians(Pose.ArmPitch);
-        const FVector Dir(-std::sin(Yaw) * std::cos(Pitch), std::cos(Yaw) * std::cos(Pitch), std::sin(Pitch));
-        Anim->SetArmPose(Pose.ArmAlpha, Dir, Pose.TwistDeg * ArmSide, ArmSide > 0.f);
-    }
-    if (Body) Body->SetRelativeRotation(FRotator(0.0, FacingYaw(Move.Facing) + SpinYaw, 0.0));
-    UpdateBaseClip(T);
-}
-
-FJISwingPose AJIPenguin::SwingPoseCurve(float T) {
-    struct FKey {
-        float Time;
-        FJISwingPose Pose;
-    };
-    static constexpr FKey Keys[5] = {
-        {0.f, {150.f, 10.f, 0.f, 0.f, 0.f}},   {0.26f, {135.f, 14.f, 28.f, 1.f, -0.2f}},
-        {0.5f, {-55.f, 2.f, -30.f, 1.f, 1.f}}, {0.62f, {-72.f, -4.f, -36.f, 1.f, 0.7f}},
-        {1.f, {-40.f, -50.f, 0.f, 0.f, 0.f}},
-    };
-    if (T <= 0.f || T >= 1.f) return FJISwingPose();
-    int32 I = 0;
-    while (I < 3 && Keys[I + 1].Time < T) ++I;
-    const float U = (T - Keys[I].Time) / (Keys[I + 1].Time - Keys[I].Time);
-    float E = U;
-    switch (I) {
-        case 0:
-            E = 1.f - std::pow(1.f - U, 3.f);
-            break;  // fast out
-        case 1:
-            E = std::pow(U, 2.2f);
-            break;  // wind-up gathers speed
-        case 2:
-            E = std::sin(U * PI * 0.5f);
-            break;  // the strike
-        default:
-            E = 0.5f - 0.5f * std::cos(PI * U);
-            break;
-    }
-    const FJISwingPose& A = Keys[I].Pose;
-    const FJISwingPose& B = Keys[I + 1].Pose;
-    auto Lerp = [E](float From, float To) { return From + (To - From) * E; };
-    return {Lerp(A.ArmYaw, B.ArmYaw), Lerp(A.ArmPitch, B.ArmPitch), Lerp(A.TwistDeg, B.TwistDeg),
-            Lerp(A.ArmAlpha, B.ArmAlpha), Lerp(A.Lunge, B.Lunge)};
-}
-
-void AJIPenguin::UpdateBaseClip(float NowTime) {
-    UJIPenguinAnim* Anim = GetPenguinAnim();
-    if (bFrozen || !Anim) return;
-    const bool bPlaying = Anim->Clip && Anim->Clip == CurrentAnim && !Anim->bFinished;
-    if (CurrentAnim == AnimJump && bPlaying) return;
-    const bool bRunning =
-        VisDuration > 0.f && NowTime - VisStartAt < VisDuration + 0.05f && VisKind != EJIMoveKind::Slide;
-    UAnimSequence* Wanted = bRunning ? AnimRun : AnimIdle;
-    if (CurrentAnim == Wanted && bPlaying) return;
-    CurrentAnim = Wanted;
-    Anim->PlayClip(Wanted, true, Wanted == AnimRun ? 1.6f : 1.f);
+    Present(DeltaSeconds, T);
 }
 
 // --- Remote calls ---

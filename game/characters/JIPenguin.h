@@ -128,6 +128,8 @@ public:
     static FJISwingPose SwingPoseCurve(float T);
     // The idle or run clip, unless a dash's jump clip still plays.
     void UpdateBaseClip(float Now);
+    // The camera arm's length, kept within 900 to 3200.
+    void AddZoom(float Delta);
 
     // --- Replicated, in registration order ---
     FJIMoveState Move;
@@ -270,6 +272,8 @@ private:
     bool DashFrom(EJIDir Dir, float Now);
     // BeginPlay's part for the looks: materials, held balls and the hat's place on the head.
     void BuildLooks();
+    // Draws the penguin from its state: position, body pose, arm, weapon, held balls, trail, colours.
+    void Present(float DeltaSeconds, float Now);
     // The owner's part of the tick, before the presentation.
     void OwnerTick(float Now);
     void OwnerSwing(float Now);

@@ -4,6 +4,7 @@
 
 #include "engine/anim/AnimSequence.h"
 #include "engine/anim/AnimationUpdate.h"
+#include "engine/world/SpringArmComponent.h"
 #include "engine/world/World.h"
 #include "game/characters/JIPenguin.h"
 #include "game/characters/JIPenguinAnim.h"
@@ -103,6 +104,51 @@ TEST(PenguinAnim, PenguinHasItsInstanceFromPlayAndTheJumpClipPlaysOut) {
     for (float T = 0.5f; T < Length + 0.2f; T += 0.05f) Frame(0.05f);
     EXPECT_EQ(Anim->Clip, P->AnimIdle);
     EXPECT_TRUE(Anim->bLoop);
+}
+
+TEST(PenguinPresentation, ZoomStaysInRange) {
+    UWorld World;
+    AJIPenguin* P = World.SpawnActor<AJIPenguin>(FTransform());
+    P->AddZoom(-5000.f);
+    EXPECT_FLOAT_EQ(P->Arm->TargetArmLength, 900.f);
+    P->AddZoom(100.f);
+    EXPECT_FLOAT_EQ(P->Arm->TargetArmLength, 1000.f);
+    P->AddZoom(9000.f);
+    EXPECT_FLOAT_EQ(P->Arm->TargetArmLength, 3200.f);
+}
+
+TEST(PenguinPresentation, KnockedDownSpinsOnlyWhileTheSlideMovesIt) {
+    UWorld World;
+    World.BeginPlay();
+    AJIPenguin* P = World.SpawnActor<AJIPenguin>(FTransform());
+    P->KnockedUntil = 100.f;
+    P->StartVisual(FIntPoint(1, 0), EJIMoveKind::Slide, 0.14f);
+    World.Tick(0.1f);
+    EXPECT_NEAR(P->SpinYaw, 60.f, 1e-3);
+    for (int32 I = 0; I < 10; ++I) World.Tick(0.1f);
+    const float Stopped = P->SpinYaw;
+    World.Tick(0.1f);
+    EXPECT_FLOAT_EQ(P->SpinYaw, Stopped) << "still lying, no longer spinning";
+    EXPECT_GT(P->KnockLean, 0.9f);
+    P->KnockedUntil = 0.f;
+    World.Tick(0.1f);
+    EXPECT_EQ(P->SpinYaw, 0.f);
+}
+
+TEST(PenguinPresentation, TurnRecordOnlyTurnsTheBody) {
+    UWorld World;
+    World.BeginPlay();
+    AJIPenguin* P = World.SpawnActor<AJIPenguin>(FTransform());
+    P->StartVisual(FIntPoint(1, 0), EJIMoveKind::Walk, 0.3f);
+    World.Tick(0.1f);
+    const FVector From = P->VisFrom;
+    P->Move.Kind = EJIMoveKind::Turn;
+    P->Move.Facing = EJIDir::Up;
+    P->OnRep_Move();
+    EXPECT_EQ(P->VisFrom, From);
+    EXPECT_FLOAT_EQ(P->VisDuration, 0.3f);
+    World.Tick(0.01f);
+    EXPECT_DOUBLE_EQ(P->Body->GetRelativeRotation().Yaw, -90.0);
 }
 
 }  // namespace

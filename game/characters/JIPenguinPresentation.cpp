@@ -1,0 +1,250 @@
+// The penguin drawn every frame on every machine from a few values: the visual move, the swing,
+// scoop and throw times, the knock-down, the star, the snowballs carried and the frozen flag.
+// Local world time throughout; replicated times are compared with GetServerTime.
+#include <cmath>
+
+#include "engine/anim/SkeletalMeshComponent.h"
+#include "engine/world/Material.h"
+#include "engine/world/SpringArmComponent.h"
+#include "engine/world/StaticMeshComponent.h"
+#include "engine/world/World.h"
+#include "game/arena/JICatalogs.h"
+#include "game/characters/JIPenguin.h"
+#include "game/characters/JIPenguinAnim.h"
+
+namespace {
+constexpr float SwingRate = 2.3809524f;  // 1 / 0.42 s
+constexpr float TrailStep = 0.035f;
+
+const FName& Bone(int32 Which, bool bRight) {
+    static const FName Names[3][2] = {{FName("AlienLArmPalm"), FName("AlienRArmPalm")},
+                                      {FName("AlienLArm2"), FName("AlienRArm2")},
+                                      {FName("AlienLArm1"), FName("AlienRArm1")}};
+    return Names[Which][bRight ? 1 : 0];
+}
+enum { Palm, Forearm, UpperArm };
+
+// Yaw of a direction's unit step: Down 90, Left 180, Up -90, Right 0.
+float FacingYaw(EJIDir Dir) {
+    static constexpr float Yaw[4] = {90.f, 180.f, -90.f, 0.f};
+    return Yaw[static_cast<uint8>(Dir) & 3];
+}
+
+// Moves Value toward Target by a frame's share of the difference; snaps when about there.
+void Approach(float& Value, float Target, float Rate, float DeltaSeconds) {
+    Value += (Target - Value) * FMath::Clamp(DeltaSeconds * Rate, 0.f, 1.f);
+    if ((Target - Value) * (Target - Value) < 1e-8f) Value = Target;
+}
+
+float Pulse(float SinceSeconds, float Scale) {
+    return FMath::Clamp(1.f - std::abs(SinceSeconds * Scale - 1.f), 0.f, 1.f);
+}
+
+// A rotation whose Z axis is Dir and whose X axis points as close to world up as it can.
+FQuat AimAlong(const FVector& Dir) {
+    const FVector Z = Dir.GetSafeNormal();
+    FVector X = FVector(0.0, 0.0, 1.0) - Z * FVector::DotProduct(FVector(0.0, 0.0, 1.0), Z);
+    if (X.SizeSquared() < 1e-8) X = FVector(1.0, 0.0, 0.0) - Z * Z.X;
+    X = X.GetSafeNormal();
+    const FVector Y = FVector::CrossProduct(Z, X);
+    // Quaternion of the basis (columns X, Y, Z).
+    const double M00 = X.X, M11 = Y.Y, M22 = Z.Z, Trace = M00 + M11 + M22;
+    FQuat Q;
+    if (Trace > 0.0) {
+        const double S = std::sqrt(Trace + 1.0) * 2.0;
+        Q = FQuat((Y.Z - Z.Y) / S, (Z.X - X.Z) / S, (X.Y - Y.X) / S, 0.25 * S);
+    } else if (M00 > M11 && M00 > M22) {
+        const double S = std::sqrt(1.0 + M00 - M11 - M22) * 2.0;
+        Q = FQuat(0.25 * S, (Y.X + X.Y) / S, (Z.X + X.Z) / S, (Y.Z - Z.Y) / S);
+    } else if (M11 > M22) {
+        const double S = std::sqrt(1.0 + M11 - M00 - M22) * 2.0;
+        Q = FQuat((Y.X + X.Y) / S, 0.25 * S, (Z.Y + Y.Z) / S, (Z.X - X.Z) / S);
+    } else {
+        const double S = std::sqrt(1.0 + M22 - M00 - M11) * 2.0;
+        Q = FQuat((Z.X + X.Z) / S, (Z.Y + Y.Z) / S, 0.25 * S, (X.Y - Y.X) / S);
+    }
+    return Q.GetNormalized();
+}
+
+uint8 HueByte(float Now, float Speed) { return static_cast<uint8>(std::fmod(Now * Speed, 255.f)); }
+}  // namespace
+
+void AJIPenguin::Present(float DeltaSeconds, float T) {
+    // Position: interpolated, a dash arcs and a walk hops.
+    FVector Point = VisTo;
+    if (VisDuration > 0.f) {
+        const float Alpha = FMath::Clamp((T - VisStartAt) / VisDuration, 0.f, 1.f);
+        Point = VisFrom + (VisTo - VisFrom) * Alpha;
+        if (VisKind == EJIMoveKind::Dash) {
+            const double Flat = FVector(VisTo.X - VisFrom.X, VisTo.Y - VisFrom.Y, 0.0).Size();
+            Point.Z += std::sin(PI * Alpha) * std::max(0.4 * Flat, 70.0);
+        } else if (VisKind == EJIMoveKind::Walk) {
+            Point.Z += std::abs(std::sin(PI * Alpha)) * 6.0;
+        }
+    }
+    SetActorLocation(Point);
+
+    const float H = (T - SwingStartedAt) * SwingRate;
+    const FJISwingPose Pose = bFrozen ? FJISwingPose() : SwingPoseCurve(H);
+    const bool bKnocked = GetServerTime() < KnockedUntil && !bFrozen;
+    const bool bSliding = VisDuration > 0.f && T - VisStartAt < VisDuration + 0.06f;
+    const bool bSlideMove = bSliding && VisKind == EJIMoveKind::Slide;
+    if (!bKnocked && bSlideMove) {
+        Approach(SlideLean, 1.f, 16.f, DeltaSeconds);
+    } else {
+        Approach(SlideLean, 0.f, 9.f, DeltaSeconds);
+    }
+    Approach(KnockLean, bKnocked ? 1.f : 0.f, bKnocked ? 18.f : 7.f, DeltaSeconds);
+    if (!bKnocked) {
+        SpinYaw = 0.f;
+    } else if (bSlideMove) {
+        SpinYaw += DeltaSeconds * 600.f;
+    }
+    const float Throw = Pulse(T - ThrowAt, 10.f);
+    const float Scoop = Pulse(T - ScoopAt, 5.5555553f);
+
+    const FIntPoint Step = DirDelta(Move.Facing);
+    if (Body) {
+        const float Pitch =
+            KnockLean * 82.f - (SlideLean * 68.f + Pose.Lunge * 9.f + Throw * 16.f + Scoop * 42.f);
+        Body->SetRelativeRotation(FRotator(Pitch, FacingYaw(Move.Facing) + SpinYaw, 0.0));
+        const float F = Pose.Lunge * 6.f - SlideLean * 40.f + Throw * 10.f - KnockLean * 28.f;
+        Body->SetRelativeLocation(FVector(Step.X * F, Step.Y * F, KnockLean * 6.f + SlideLean * 10.f));
+    }
+
+    // The arm that swings is chosen between swings: the hand that reaches farther along X + Y.
+    const bool bHasArms = Mesh && Mesh->DoesSocketExist(Bone(Palm, true));
+    if (bHasArms && Pose.ArmAlpha <= 0.f) {
+        const FVector R = Mesh->GetSocketTransform(Bone(Palm, true)).GetLocation();
+        const FVector L = Mesh->GetSocketTransform(Bone(Palm, false)).GetLocation();
+        ArmSide = R.X + R.Y >= L.X + L.Y ? 1.f : -1.f;
+    }
+    const bool bRight = ArmSide > 0.f;
+    if (UJIPenguinAnim* Anim = GetPenguinAnim()) {
+        const double Yaw = FMath::DegreesToRadians(Pose.ArmYaw * ArmSide);
+        const double Pitch = FMath::DegreesToRadians(Pose.ArmPitch);
+        const FVector Dir(-std::sin(Yaw) * std::cos(Pitch), std::cos(Yaw) * std::cos(Pitch), std::sin(Pitch));
+        Anim->SetArmPose(Pose.ArmAlpha, Dir, Pose.TwistDeg * ArmSide, bRight);
+    }
+
+    if (bHasArms && WeaponPivot && Body) {
+        const FVector Hand = Mesh->GetSocketTransform(Bone(Palm, bRight)).GetLocation();
+        const FVector Fore = Mesh->GetSocketTransform(Bone(Forearm, bRight)).GetLocation();
+        const FVector D = (Hand - Fore).SizeSquared() < 1e-8 ? FVector() : (Hand - Fore).GetSafeNormal();
+        WeaponPivot->SetWorldLocation(Hand + FVector(0.0, 0.0, (1.f - Pose.ArmAlpha) * 4.f));
+        const FQuat Rest = Body->GetComponentQuat() * FRotator(-20.0, 0.0, 0.0).Quaternion();
+        const bool bAim = std::abs(D.X) > 1e-4 || std::abs(D.Y) > 1e-4 || std::abs(D.Z) > 1e-4;
+        const FQuat Aim = bAim ? AimAlong(D) : Rest;
+        WeaponPivot->SetWorldRotation(FQuat::Slerp(Rest, Aim, Pose.ArmAlpha).GetNormalized());
+    }
+
+    if (HeldBall) {
+        const bool bShow = Snowballs > 0 && !bFrozen && KnockLean < 0.5f && bHasArms;
+        HeldBall->SetVisibility(bShow);
+        if (bShow)
+            HeldBall->SetWorldLocation(Mesh->GetSocketTransform(Bone(Palm, !bRight)).GetLocation() +
+                                       FVector(0.0, 0.0, 4.0));
+    }
+
+    // Swing trail: ghost copies of the weapon a little behind the arm, fading as the swing ends.
+    const bool bTrail = bHasArms && H > 0.3f && H < 0.78f;
+    for (int32 I = 0; I < GhostPivots.Num(); ++I) {
+        USceneComponent* Ghost = GhostPivots[I];
+        if (!bTrail) {
+            Ghost->SetVisibility(false, true);
+            continue;
+        }
+        const FVector Shoulder = Mesh->GetSocketTransform(Bone(UpperArm, bRight)).GetLocation();
+        const double Reach = (Mesh->GetSocketTransform(Bone(Palm, bRight)).GetLocation() - Shoulder).Size();
+        const FJISwingPose Past = SwingPoseCurve(H - (I + 1) * TrailStep);
+        const double Yaw = FMath::DegreesToRadians(Past.ArmYaw * ArmSide);
+        const double Pitch = FMath::DegreesToRadians(Past.ArmPitch);
+        const FVector Local(std::cos(Yaw) * std::cos(Pitch), std::sin(Yaw) * std::cos(Pitch),
+                            std::sin(Pitch));
+        const FVector Dir = Body->GetComponentQuat().RotateVector(Local);
+        Ghost->SetWorldLocation(Shoulder + Dir * Reach);
+        Ghost->SetWorldRotation(AimAlong(Dir));
+        Ghost->SetVisibility(true, true);
+        if (GhostMIDs.IsValidIndex(I)) {
+            const float Opacity = FMath::Clamp((0.78f - H) * 5.f, 0.f, 1.f) *
+                                  FMath::Clamp(Past.ArmAlpha, 0.f, 1.f) * (0.55f - 0.09f * I);
+            GhostMIDs[I]->SetScalarParameterValue("Opacity", Opacity);
+        }
+    }
+
+    const TArray<FJIGlowDef>& Glows = GetGlowCatalog();
+    if (GlowMID && GlowIndex == Glows.Num() - 1)
+        GlowMID->SetVectorParameterValue("Color", FLinearColor::MakeFromHSV8(HueByte(T, 120.f), 230, 255));
+
+    if (Mesh && StarMID) {
+        UMaterialInterface* Overlay = nullptr;
+        const float StarLeft = StarUntil - GetServerTime();
+        if (StarLeft > 0.f && !bFrozen) {
+            StarMID->SetVectorParameterValue(
+                "Color", FLinearColor::MakeFromHSV8(HueByte(T, StarLeft >= 2.f ? 200.f : 420.f), 220, 255));
+            Overlay = StarMID;
+        } else if (SnowHits > 0 && !bFrozen && SnowCoatMID) {
+            SnowCoatMID->SetScalarParameterValue("Opacity", SnowHits * 0.24f);
+            Overlay = SnowCoatMID;
+        }
+        if (Mesh->GetOverlayMaterial() != Overlay) Mesh->SetOverlayMaterial(Overlay);
+    }
+
+    if (HeldGiant) {
+        const bool bShow = bGiantBall && !bFrozen && KnockLean < 0.5f;
+        HeldGiant->SetVisibility(bShow);
+        if (bShow) HeldGiant->SetRelativeLocation(FVector(0.0, 0.0, 190.0 + 6.0 * std::sin(3.0 * T)));
+    }
+    if (bFrozen && Ice) Ice->SetRelativeRotation(FRotator(0.0, 3.0 * std::sin(1.5 * T), 0.0));
+
+    UpdateBaseClip(T);
+}
+
+FJISwingPose AJIPenguin::SwingPoseCurve(float T) {
+    struct FKey {
+        float Time;
+        FJISwingPose Pose;
+    };
+    static constexpr FKey Keys[5] = {
+        {0.f, {150.f, 10.f, 0.f, 0.f, 0.f}},   {0.26f, {135.f, 14.f, 28.f, 1.f, -0.2f}},
+        {0.5f, {-55.f, 2.f, -30.f, 1.f, 1.f}}, {0.62f, {-72.f, -4.f, -36.f, 1.f, 0.7f}},
+        {1.f, {-40.f, -50.f, 0.f, 0.f, 0.f}},
+    };
+    if (T <= 0.f || T >= 1.f) return FJISwingPose();
+    int32 I = 0;
+    while (I < 3 && Keys[I + 1].Time < T) ++I;
+    const float U = (T - Keys[I].Time) / (Keys[I + 1].Time - Keys[I].Time);
+    // Each segment has its own easing: a quick lift, a wind-up that gathers speed, the strike, the settle.
+    float E = U;
+    if (I == 0) {
+        E = 1.f - std::pow(1.f - U, 3.f);
+    } else if (I == 1) {
+        E = std::pow(U, 2.2f);
+    } else if (I == 2) {
+        E = std::sin(U * PI * 0.5f);
+    } else {
+        E = 0.5f - 0.5f * std::cos(PI * U);
+    }
+    const FJISwingPose& A = Keys[I].Pose;
+    const FJISwingPose& B = Keys[I + 1].Pose;
+    auto Lerp = [E](float From, float To) { return From + (To - From) * E; };
+    return {Lerp(A.ArmYaw, B.ArmYaw), Lerp(A.ArmPitch, B.ArmPitch), Lerp(A.TwistDeg, B.TwistDeg),
+            Lerp(A.ArmAlpha, B.ArmAlpha), Lerp(A.Lunge, B.Lunge)};
+}
+
+void AJIPenguin::UpdateBaseClip(float NowTime) {
+    UJIPenguinAnim* Anim = GetPenguinAnim();
+    if (bFrozen || !Anim) return;
+    const bool bPlaying = Anim->Clip && Anim->Clip == CurrentAnim && !Anim->bFinished;
+    if (CurrentAnim == AnimJump && bPlaying) return;
+    const bool bRunning =
+        VisDuration > 0.f && NowTime - VisStartAt < VisDuration + 0.05f && VisKind != EJIMoveKind::Slide;
+    UAnimSequence* Wanted = bRunning ? AnimRun : AnimIdle;
+    if (CurrentAnim == Wanted && bPlaying) return;
+    CurrentAnim = Wanted;
+    Anim->PlayClip(Wanted, true, Wanted == AnimRun ? 1.6f : 1.f);
+}
+
+void AJIPenguin::AddZoom(float Delta) {
+    if (Arm) Arm->TargetArmLength = FMath::Clamp(Arm->TargetArmLength + Delta, 900.f, 3200.f);
+}
