@@ -52,11 +52,17 @@ void AJIHUD::DrawHUD() {
     if (!bWaiting) {
         DrawWorldLabels(GS, PC);
         if (IsMatchPlayPhase(GS->Phase)) DrawTopBar(GS);
+        if (GS->MapIndex == 3 && GS->Phase != EJIPhase::Lobby && GS->Phase != EJIPhase::Countdown)
+            DrawRoundsPanel(GS, PC);
         if (GS->MapIndex == 4 && GS->Phase == EJIPhase::Playing && GS->World) DrawAvalancheBanner(GS);
+        if (GS->Phase == EJIPhase::Results) DrawResults(GS);
         DrawMessageFeed(GS);
         DrawBottomPanel(GS, PC);
+        DrawLobbyText(GS, PC);
+        DrawRankings(GS, PC);
     }
     DrawSettingsButton(PC);
+    if (PC->bMenuOpen) DrawSettingsPanel(PC);
     DrawNameEntry(PC);
 }
 
@@ -241,69 +247,4 @@ void AJIHUD::DrawBubble(const FVector2D& Anchor, const FString& Title, const FLi
     const FLinearColor Ink(FColor(16, 16, 22));
     for (int32 J = 0; J < Lines.Num(); ++J)
         DrawLabel(Lines[J], X + W / 2.f, Y + 5.f * U + (J + 1) * L, Ink, F, false, true, false);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Panels of the play screen
-
-void AJIHUD::DrawWorldLabels(AJIGameState* GS, AJIPlayerController* PC) {
-    (void)PC;
-    TArray<AJIPenguin*> Penguins;
-    GS->GetPenguins(Penguins);
-    for (AJIPenguin* P : Penguins) {
-        if (!IsValid(P) || P->DisplayName.IsEmpty()) continue;
-        const FVector At = Project(P->GetLabelLocation(), false);
-        if (At.Z <= 0) continue;
-        DrawLabel(P->DisplayName, static_cast<float>(At.X), static_cast<float>(At.Y) - 22.f * UIScale,
-                  TeamColor(P->Team), 15.f * UIScale, true, true, true);
-    }
-}
-
-void AJIHUD::DrawTopBar(AJIGameState* GS) {
-    const float Left = FMath::Max(GS->PhaseEnd - ServerTime(GS), 0.f);
-    const int32 Secs = static_cast<int32>(std::ceil(Left));
-    DrawLabel(FString::Printf("%d:%02d", Secs / 60, Secs % 60), Canvas->ClipX * 0.5f, 12.f * UIScale,
-              FLinearColor::White(), 26.f * UIScale, true, true, true);
-}
-
-void AJIHUD::DrawMessageFeed(AJIGameState* GS) {
-    const float U = UIScale;
-    float Y = 60.f * U;
-    if (!GS->Banner.IsEmpty()) {
-        DrawLabel(GS->Banner, Canvas->ClipX * 0.5f, Y, FLinearColor::White(), 22.f * U, true, true, true);
-        Y += 36.f * U;
-    }
-    for (const FJISystemLine& Line : GS->SystemLines) {
-        DrawLabel(Line.Text, Canvas->ClipX * 0.5f, Y, FLinearColor(1.f, 0.95f, 0.8f, 1.f), 16.f * U, false,
-                  true, true);
-        Y += 24.f * U;
-    }
-}
-
-void AJIHUD::DrawSettingsButton(AJIPlayerController* PC) {
-    (void)PC;
-    const float U = UIScale;
-    const FVector2D Pos(Canvas->ClipX - 52.f * U, 12.f * U);
-    const FVector2D Size(40.f * U, 40.f * U);
-    DrawRoundedBox(static_cast<float>(Pos.X), static_cast<float>(Pos.Y), static_cast<float>(Size.X),
-                   static_cast<float>(Size.Y), 8.f * U, FLinearColor(0.f, 0.f, 0.f, 0.45f));
-    for (int32 I = 0; I < 3; ++I)
-        DrawTile(static_cast<float>(Pos.X) + 10.f * U, static_cast<float>(Pos.Y) + (11.f + 8.f * I) * U,
-                 20.f * U, 3.f * U, FLinearColor::White());
-    AddHitBox(Pos, Size, FName("settings"), true, 0);
-}
-
-void AJIHUD::DrawNameEntry(AJIPlayerController* PC) {
-    if (!PC->bNameEntry) return;
-    const float U = UIScale;
-    const float Cx = Canvas->ClipX * 0.5f;
-    const float Cy = Canvas->ClipY * 0.4f;
-    DrawTile(0, 0, Canvas->ClipX, Canvas->ClipY, FLinearColor(0.f, 0.f, 0.f, 0.55f));
-    DrawLabel("Choose your name", Cx, Cy - 70.f * U, FLinearColor::White(), 28.f * U, true, true, true);
-    DrawInsetBox(Cx - 220.f * U, Cy, 440.f * U, 50.f * U);
-    DrawLabel(PC->NameBuffer + "|", Cx, Cy + 12.f * U, FLinearColor(FColor(250, 247, 238)), 20.f * U, false,
-              true, false);
-    if (!PC->NameError.IsEmpty())
-        DrawLabel(PC->NameError, Cx, Cy + 64.f * U, FLinearColor(1.f, 0.45f, 0.4f, 1.f), 16.f * U, false,
-                  true, true);
 }

@@ -42,12 +42,20 @@ public:
 private:
     // True while a relay client waits in its start map, before it has joined.
     bool IsWaitingForServer(const AJIPlayerController* PC) const;
+    // Over the arena (JIHUDMatchPanels.cpp).
     void DrawWorldLabels(AJIGameState* GS, AJIPlayerController* PC);
     void DrawTopBar(AJIGameState* GS);
+    void DrawRoundsPanel(AJIGameState* GS, AJIPlayerController* PC);
     void DrawAvalancheBanner(AJIGameState* GS);
+    void DrawResults(AJIGameState* GS);
     void DrawMessageFeed(AJIGameState* GS);
+    // The bottom strip (JIHUDBottomPanel.cpp).
     void DrawBottomPanel(AJIGameState* GS, AJIPlayerController* PC);
+    // Lobby and menus (JIHUDMenus.cpp).
+    void DrawLobbyText(AJIGameState* GS, AJIPlayerController* PC);
+    void DrawRankings(AJIGameState* GS, AJIPlayerController* PC);
     void DrawSettingsButton(AJIPlayerController* PC);
+    void DrawSettingsPanel(AJIPlayerController* PC);
     void DrawNameEntry(AJIPlayerController* PC);
     float ServerTime(const AJIGameState* GS) const;
 

@@ -1,35 +1,8 @@
 #include <algorithm>
 
-#include "engine/render/Canvas.h"
-#include "game/client/JIHUD.h"
 #include "tests/game/client/PlayerControllerTestFixture.h"
 
-// The HUD of the fixture's controller drawing on a recording canvas, measured by the fixed font
-// measure (a character is Size/2 wide, a line 5/4 Size high).
-class HUD : public FClientFixture {
-protected:
-    void SetUp() override {
-        FClientFixture::SetUp();
-        FEngineFontServices::Get().SetFontMeasure(&Measure);
-        Hud = World->SpawnActor<AJIHUD>();
-        Hud->PlayerOwner = PC;
-        Hud->Canvas = &Canvas;
-        StartFrame(1920, 1080);
-    }
-    void TearDown() override {
-        FEngineFontServices::Get().SetFontMeasure(nullptr);
-        FClientFixture::TearDown();
-    }
-    void StartFrame(int32 W, int32 H) {
-        Rec.Reset();
-        Canvas.Init(W, H, FSceneViewInfo(), &Rec);
-    }
-
-    FFixedFontMeasure Measure;
-    FRecordingCanvas Rec;
-    UCanvas Canvas;
-    AJIHUD* Hud = nullptr;
-};
+using HUD = FHUDFixture;
 
 TEST_F(HUD, ScaleAndBottomPanelFollowTheCanvasHeight) {
     struct FCase {
@@ -46,7 +19,7 @@ TEST_F(HUD, ScaleAndBottomPanelFollowTheCanvasHeight) {
         EXPECT_FLOAT_EQ(PC->ViewOffsetY, C.Panel / C.Height) << C.Height;
     }
     // The frame registers the settings button and draws the bottom panel.
-    EXPECT_NE(Hud->GetHitBoxes().FindTopAt(FVector2D(Canvas.ClipX - 30.f, 25.f)), nullptr);
+    EXPECT_NE(Hud->GetHitBoxes().FindTopAt(FVector2D(Canvas.ClipX - 30.f, 16.f)), nullptr);
     EXPECT_NE(Rec.FindText("Press Enter to chat"), nullptr);
 }
 

@@ -1,5 +1,5 @@
-// A host world with the game mode and a local player controller whose server calls are recorded,
-// and a user-settings file of its own in a temporary folder.
+// A host world with the game mode and a local player controller (and its HUD on a recording canvas) whose
+// server calls are recorded, and a user-settings file of its own in a temporary folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,9 +8,11 @@
 
 #include "engine/core/ConfigCache.h"
 #include "engine/core/FileHelper.h"
+#include "engine/render/Canvas.h"
 #include "engine/world/World.h"
 #include "game/arena/JIGameState.h"
 #include "game/characters/JIPenguin.h"
+#include "game/client/JIHUD.h"
 #include "game/client/JIPlayerController.h"
 #include "game/match/JIGameMode.h"
 
@@ -87,4 +89,31 @@ protected:
     AJIGameMode* GM = nullptr;
     AJIGameState* GS = nullptr;
     ARecordingController* PC = nullptr;
+};
+
+// The HUD of the fixture's controller drawing on a recording canvas, measured by the fixed font
+// measure (a character is Size/2 wide, a line 5/4 Size high).
+class FHUDFixture : public FClientFixture {
+protected:
+    void SetUp() override {
+        FClientFixture::SetUp();
+        FEngineFontServices::Get().SetFontMeasure(&Measure);
+        Hud = World->SpawnActor<AJIHUD>();
+        Hud->PlayerOwner = PC;
+        Hud->Canvas = &Canvas;
+        StartFrame(1920, 1080);
+    }
+    void TearDown() override {
+        FEngineFontServices::Get().SetFontMeasure(nullptr);
+        FClientFixture::TearDown();
+    }
+    void StartFrame(int32 W, int32 H) {
+        Rec.Reset();
+        Canvas.Init(W, H, FSceneViewInfo(), &Rec);
+    }
+
+    FFixedFontMeasure Measure;
+    FRecordingCanvas Rec;
+    UCanvas Canvas;
+    AJIHUD* Hud = nullptr;
 };
