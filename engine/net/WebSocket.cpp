@@ -1,6 +1,8 @@
 // All of the websocket client's Boost.Beast code lives in this file: it compiles slowly.
 #include "engine/net/WebSocket.h"
 
+#include "engine/core/Ticker.h"
+
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -417,7 +419,12 @@ bool FWebSocketUrl::Parse(const FString& Url, FWebSocketUrl& Out) {
 
 FWebSocketsModule& FWebSocketsModule::Get() {
     static FWebSocketsModule Module;
-    Network();
+    // The main loop ticks the core ticker on the game thread; that is where events are delivered.
+    static const FTSTicker::FDelegateHandle Pump = FTSTicker::GetCoreTicker().AddTicker([](float) {
+        Network().Pump();
+        return true;
+    });
+    (void)Pump;
     return Module;
 }
 

@@ -2,8 +2,8 @@
 //
 // Threading: connecting, reading and writing run on one network thread owned by the module.
 // Every event is queued there and delivered on the game thread by FWebSocketsModule::PumpEvents,
-// which the main loop calls once per frame; an event for a websocket that has been released is
-// dropped. Send and Close may be called from any thread.
+// which the core ticker runs every frame (tests without a main loop call it themselves); an event
+// for a websocket that has been released is dropped. Send and Close may be called from any thread.
 //
 // Binary messages are delivered in pieces as they arrive: each event carries some bytes of one
 // message and whether they end it, so a receiver bounds what it assembles. Text messages are

@@ -1,0 +1,21 @@
+// The client log: connection events of the relay client, one line each, in "JIClient.log".
+#include "engine/core/FileHelper.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/Paths.h"
+#include "game/client/JIGameInstance.h"
+
+FString UJIGameInstance::GetClientLogPath() { return FPaths::Combine(FPaths::ProjectLogDir(), "JIClient.log"); }
+
+FString UJIGameInstance::FormatClientLogLine(const FDateTime& UtcTime, const FString& Text) {
+    // Texts from the network (close reasons, errors) may hold line breaks; one event is one line.
+    FString OneLine = Text;
+    for (char& C : OneLine)
+        if (C == '\r' || C == '\n') C = ' ';
+    return UtcTime.ToString("[%Y-%m-%d %H:%M:%S.%s UTC] ") + OneLine + "\r\n";
+}
+
+void UJIGameInstance::WriteClientLog(const FString& Text) {
+    IFileManager::Get().MakeDirectory(*FPaths::ProjectLogDir(), true);
+    FFileHelper::SaveStringToFile(FormatClientLogLine(FDateTime::UtcNow(), Text), *GetClientLogPath(),
+                                  EEncodingOptions::ForceUTF8WithoutBOM, nullptr, FILEWRITE_Append);
+}

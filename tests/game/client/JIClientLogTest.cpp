@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/FileManager.h"
+#include "engine/core/PlatformTime.h"
+#include "tests/game/client/JIClientTestBed.h"
+
+namespace {
+class FClientLogTest : public testing::Test, public FJIClientTestBed {
+protected:
+    void SetUp() override { SetUpBed(); }
+    void TearDown() override {
+        FDateTime::ClearNowOverride();
+        TearDownBed();
+    }
+};
+}  // namespace
+
+TEST(JIClientLog, LineFormat) {
+    const FDateTime At(2026, 3, 2, 13, 5, 9, 42);
+    EXPECT_EQ(UJIGameInstance::FormatClientLogLine(At, "Joined the server"),
+              "[2026-03-02 13:05:09.042 UTC] Joined the server\r\n");
+    // Line breaks from the network never split an event over lines.
+    EXPECT_EQ(UJIGameInstance::FormatClientLogLine(At, "closed (4000) a\r\nb\nc"),
+              "[2026-03-02 13:05:09.042 UTC] closed (4000) a  b c\r\n");
+}
+
+TEST_F(FClientLogTest, AppendsUtf8LinesAndRotatesAtStart) {
+    SetCommandLine("-JIOffline");
+    UJIGameInstance* GI = NewObject<UJIGameInstance>();
+    FDateTime::SetNowOverride(FDateTime(2026, 3, 2, 13, 5, 9, 42));
+    GI->WriteClientLog("first");
+    GI->WriteClientLog("zweite Zeile \xC3\xA4");
+    TArray<uint8> Bytes;
+    ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *UJIGameInstance::GetClientLogPath()));
+    const std::string Text(Bytes.begin(), Bytes.end());
+    EXPECT_EQ(Text, "[2026-03-02 13:05:09.042 UTC] first\r\n[2026-03-02 13:05:09.042 UTC] zweite Zeile \xC3\xA4\r\n");
+
+    // At a relay client's start a log above 512 KiB is deleted; one of exactly 512 KiB stays.
+    for (const int64 Size : {int64(524288), int64(524289)}) {
+        SCOPED_TRACE(Size);
+        FFileHelper::SaveStringToFile(std::string(static_cast<size_t>(Size), 'x'), *UJIGameInstance::GetClientLogPath());
+        SetCommandLine("");
+        UJIGameInstance* Client = NewObject<UJIGameInstance>();
+        Client->Init();
+        FString Text;
+        ASSERT_TRUE(FFileHelper::LoadFileToString(Text, *UJIGameInstance::GetClientLogPath()));
+        if (Size == 524288) {
+            EXPECT_TRUE(Text.StartsWith(std::string(524288, 'x') + "["));
+        } else {
+            EXPECT_TRUE(Text.StartsWith("["));
+            EXPECT_LT(Text.Len(), 1000);
+        }
+        EXPECT_TRUE(Text.EndsWith(", name not chosen yet)\r\n"));
+        Client->Shutdown();
+    }
+}
