@@ -57,7 +57,8 @@ struct FEchoHost {
         int32 Read = 0, Sent = 0;
         while (!bStop) {
             if (!Socket->Wait(ESocketWaitConditions::WaitForRead, 0.005)) continue;
-            while (Socket->RecvFrom(Buffer, sizeof(Buffer), Read, From)) Socket->SendTo(Buffer, Read, Sent, From);
+            while (Socket->RecvFrom(Buffer, sizeof(Buffer), Read, From))
+                Socket->SendTo(Buffer, Read, Sent, From);
         }
     }
     FSocket* Socket;
@@ -97,10 +98,12 @@ void MeasureLatency(const char* Name, FSocket* Client, const FInternetAddr& To, 
         return;
     }
     std::printf("%-22s round trip median %8.1f us  p99 %8.1f us  (%d trips, %d lost)\n", Name,
-                Micros[Micros.Num() / 2], Micros[std::min(Micros.Num() - 1, Micros.Num() * 99 / 100)], Micros.Num(), Lost);
+                Micros[Micros.Num() / 2], Micros[std::min(Micros.Num() - 1, Micros.Num() * 99 / 100)],
+                Micros.Num(), Lost);
 }
 
-void MeasureThroughput(const char* Name, FSocket* Client, const FInternetAddr& To, int32 Count, int32 Size, int32 Window) {
+void MeasureThroughput(const char* Name, FSocket* Client, const FInternetAddr& To, int32 Count, int32 Size,
+                       int32 Window) {
     TArray<uint8> Payload(Size, 7);
     uint8 Buffer[65536];
     int32 Sent = 0, InFlight = 0, Received = 0, Read = 0, Sends = 0;
@@ -127,8 +130,9 @@ void MeasureThroughput(const char* Name, FSocket* Client, const FInternetAddr& T
         }
     }
     const double Seconds = std::chrono::duration<double>(FClock::now() - Start).count();
-    std::printf("%-22s %8.0f datagrams/s  %7.1f MB/s  (%d of %d bytes, window %d, %d lost)\n", Name, Received / Seconds,
-                Received * double(Size) / Seconds / 1e6, Received, Size, Window, Count - Received);
+    std::printf("%-22s %8.0f datagrams/s  %7.1f MB/s  (%d of %d bytes, window %d, %d lost)\n", Name,
+                Received / Seconds, Received * double(Size) / Seconds / 1e6, Received, Size, Window,
+                Count - Received);
 }
 
 // Starts the gateway in front of the host; returns its port, or 0.
@@ -156,7 +160,8 @@ void RunThroughGateway(const char* Label, const FString& Url, int32 Trips) {
     auto Relay = std::make_shared<FJIRelay>();
     Relay->Start(Url);
     const auto End = FClock::now() + std::chrono::seconds(10);
-    while (!Relay->bConnected.load() && !Relay->bFailed.load() && FClock::now() < End) FWebSocketsModule::Get().PumpEvents();
+    while (!Relay->bConnected.load() && !Relay->bFailed.load() && FClock::now() < End)
+        FWebSocketsModule::Get().PumpEvents();
     if (!Relay->bConnected.load()) {
         std::printf("%s: the relay did not connect: %s\n", Label, *Relay->Error);
         return;
@@ -174,8 +179,8 @@ void RunThroughGateway(const char* Label, const FString& Url, int32 Trips) {
 
 int main(int argc, char** argv) {
     const fs::path Exe = argc > 1 ? fs::path(argv[1])
-                                  : fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "programs" /
-                                        "gateway" / "IceboundGateway";
+                                  : fs::read_symlink("/proc/self/exe").parent_path().parent_path() /
+                                        "programs" / "gateway" / "IceboundGateway";
     if (!fs::exists(Exe)) {
         std::fprintf(stderr, "gateway program not found: %s\n", Exe.c_str());
         return 1;
@@ -197,16 +202,18 @@ int main(int argc, char** argv) {
 
     // TLS as players connect, with a certificate made for the run.
     FProcHandle OpenSsl = FPlatformProcess::CreateProc(
-        "openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1",
-                    "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost", "-keyout", "key.pem", "-out",
-                    "cert.pem"},
+        "openssl",
+        {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1",
+         "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost", "-keyout", "key.pem", "-out",
+         "cert.pem"},
         FString(Dir.string()));
     FPlatformProcess::WaitForProc(OpenSsl);
     FProcHandle Tls;
     if (fs::exists(Dir / "cert.pem")) {
         setenv("SSL_CERT_FILE", (Dir / "cert.pem").c_str(), 1);
         if (const int32 Port = StartGateway(Exe, Dir, Host.Socket->GetPortNo(), true, Tls))
-            RunThroughGateway("relay + gateway wss", FString::Printf("wss://localhost:%d/relay", Port), Trips);
+            RunThroughGateway("relay + gateway wss", FString::Printf("wss://localhost:%d/relay", Port),
+                              Trips);
     }
     for (FProcHandle* P : {&Plain, &Tls}) {
         if (!P->IsValid()) continue;

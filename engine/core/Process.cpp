@@ -1,11 +1,11 @@
 #include "engine/core/Process.h"
 
-#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 extern char** environ;

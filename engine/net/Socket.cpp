@@ -40,7 +40,8 @@ bool FInternetAddr::SetIp(const FString& Dotted) {
 }
 
 FString FInternetAddr::ToString(bool bAppendPort) const {
-    FString Text = FString::Printf("%u.%u.%u.%u", (Ip >> 24) & 255, (Ip >> 16) & 255, (Ip >> 8) & 255, Ip & 255);
+    FString Text =
+        FString::Printf("%u.%u.%u.%u", (Ip >> 24) & 255, (Ip >> 16) & 255, (Ip >> 8) & 255, Ip & 255);
     if (bAppendPort) Text += FString::Printf(":%d", Port);
     return Text;
 }
@@ -52,9 +53,13 @@ bool FSocket::Bind(const FInternetAddr& Address) {
     return Fd >= 0 && bind(Fd, reinterpret_cast<const sockaddr*>(&Addr), sizeof(Addr)) == 0;
 }
 
-bool FSocket::SetReceiveBufferSize(int32 Size, int32& NewSize) { return SetBufferSize(Fd, SO_RCVBUF, Size, NewSize); }
+bool FSocket::SetReceiveBufferSize(int32 Size, int32& NewSize) {
+    return SetBufferSize(Fd, SO_RCVBUF, Size, NewSize);
+}
 
-bool FSocket::SetSendBufferSize(int32 Size, int32& NewSize) { return SetBufferSize(Fd, SO_SNDBUF, Size, NewSize); }
+bool FSocket::SetSendBufferSize(int32 Size, int32& NewSize) {
+    return SetBufferSize(Fd, SO_SNDBUF, Size, NewSize);
+}
 
 bool FSocket::SetNonBlocking(bool bNonBlocking) {
     const int Flags = fcntl(Fd, F_GETFL, 0);
@@ -71,7 +76,8 @@ int32 FSocket::GetPortNo() const {
 
 bool FSocket::Wait(ESocketWaitConditions Condition, double TimeoutSeconds) {
     if (Fd < 0) return false;
-    pollfd Poll{Fd, static_cast<short>(Condition == ESocketWaitConditions::WaitForRead ? POLLIN : POLLOUT), 0};
+    pollfd Poll{Fd, static_cast<short>(Condition == ESocketWaitConditions::WaitForRead ? POLLIN : POLLOUT),
+                0};
     const int TimeoutMs = static_cast<int>(std::ceil(std::max(0.0, TimeoutSeconds) * 1000.0));
     int Result;
     do {
@@ -84,7 +90,8 @@ bool FSocket::RecvFrom(uint8* Data, int32 BufferSize, int32& BytesRead, FInterne
     BytesRead = 0;
     sockaddr_in From{};
     socklen_t Length = sizeof(From);
-    const ssize_t Got = recvfrom(Fd, Data, static_cast<size_t>(BufferSize), 0, reinterpret_cast<sockaddr*>(&From), &Length);
+    const ssize_t Got =
+        recvfrom(Fd, Data, static_cast<size_t>(BufferSize), 0, reinterpret_cast<sockaddr*>(&From), &Length);
     if (Got < 0) return false;
     BytesRead = static_cast<int32>(Got);
     Source.SetIp(static_cast<uint32>(ntohl(From.sin_addr.s_addr)));
@@ -95,7 +102,8 @@ bool FSocket::RecvFrom(uint8* Data, int32 BufferSize, int32& BytesRead, FInterne
 bool FSocket::SendTo(const uint8* Data, int32 Count, int32& BytesSent, const FInternetAddr& Destination) {
     BytesSent = 0;
     const sockaddr_in To = ToSockAddr(Destination);
-    const ssize_t Sent = sendto(Fd, Data, static_cast<size_t>(Count), 0, reinterpret_cast<const sockaddr*>(&To), sizeof(To));
+    const ssize_t Sent =
+        sendto(Fd, Data, static_cast<size_t>(Count), 0, reinterpret_cast<const sockaddr*>(&To), sizeof(To));
     if (Sent < 0) return false;
     BytesSent = static_cast<int32>(Sent);
     return true;

@@ -1,8 +1,6 @@
 // All of the websocket client's Boost.Beast code lives in this file: it compiles slowly.
 #include "engine/net/WebSocket.h"
 
-#include "engine/core/Ticker.h"
-
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -17,6 +15,8 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <deque>
 #include <thread>
+
+#include "engine/core/Ticker.h"
 
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
@@ -33,7 +33,8 @@ constexpr std::chrono::seconds ConnectTimeout(30);
 // The module's network thread and the queue of events for the game thread.
 class FNetworkThread {
 public:
-    FNetworkThread() : Io(new asio::io_context), Work(asio::make_work_guard(*Io)), Thread([this] { Io->run(); }) {}
+    FNetworkThread()
+        : Io(new asio::io_context), Work(asio::make_work_guard(*Io)), Thread([this] { Io->run(); }) {}
     ~FNetworkThread() {
         Work.reset();
         Io->stop();
@@ -108,7 +109,8 @@ public:
         auto Copy = std::make_shared<std::vector<uint8>>(static_cast<const uint8*>(Data),
                                                          static_cast<const uint8*>(Data) + Size);
         std::lock_guard<std::mutex> Guard(SessionLock);
-        if (Session) asio::post(Network().GetIo(), [S = Session, Copy, bIsBinary] { S->Write(Copy, bIsBinary); });
+        if (Session)
+            asio::post(Network().GetIo(), [S = Session, Copy, bIsBinary] { S->Write(Copy, bIsBinary); });
     }
 
     const FString& GetProtocol() const { return Protocol; }
@@ -148,10 +150,11 @@ public:
           Ws(MakeStream()) {}
 
     void Start() override {
-        Resolver.async_resolve(std::string(Url.Host), std::to_string(Url.Port),
-                               [Self = this->shared_from_this()](beast::error_code Error, tcp::resolver::results_type Results) {
-                                   Self->OnResolved(Error, Results);
-                               });
+        Resolver.async_resolve(
+            std::string(Url.Host), std::to_string(Url.Port),
+            [Self = this->shared_from_this()](beast::error_code Error, tcp::resolver::results_type Results) {
+                Self->OnResolved(Error, Results);
+            });
     }
 
     void Write(std::shared_ptr<std::vector<uint8>> Data, bool bBinary) override {
@@ -164,7 +167,9 @@ public:
     void Close(int32 Code, FString Reason) override {
         if (bFinished || bClosing) return;
         if (!bOpen) {
-            Finish([](FClientWebSocket& S) { S.OnConnectionError().Broadcast("closed before the connection was made"); });
+            Finish([](FClientWebSocket& S) {
+                S.OnConnectionError().Broadcast("closed before the connection was made");
+            });
             beast::get_lowest_layer(Ws).close();
             return;
         }
@@ -172,20 +177,23 @@ public:
         Ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(Code), std::string(Reason)),
                        [Self = this->shared_from_this(), Code, Reason](beast::error_code E) {
                            const bool bClean = !E;
-                           Self->Finish([Code, Reason, bClean](FClientWebSocket& S) { S.OnClosed().Broadcast(Code, Reason, bClean); });
+                           Self->Finish([Code, Reason, bClean](FClientWebSocket& S) {
+                               S.OnClosed().Broadcast(Code, Reason, bClean);
+                           });
                            beast::get_lowest_layer(Self->Ws).close();
                        });
     }
 
     void Abandon() override {
         const bool bWasFinished = bFinished;
-        bFinished = true;  // no more events
+        bFinished = true;                      // no more events
         if (bWasFinished || bClosing) return;  // over already, or a close is under way
         if (bOpen) {
             bClosing = true;
-            Ws.async_close(websocket::close_code::normal, [Self = this->shared_from_this()](beast::error_code) {
-                beast::get_lowest_layer(Self->Ws).close();
-            });
+            Ws.async_close(websocket::close_code::normal,
+                           [Self = this->shared_from_this()](beast::error_code) {
+                               beast::get_lowest_layer(Self->Ws).close();
+                           });
         } else {
             Resolver.cancel();
             beast::get_lowest_layer(Ws).close();
@@ -225,7 +233,9 @@ private:
         if (Error) return Fail(Error, "resolve");
         beast::get_lowest_layer(Ws).expires_after(ConnectTimeout);
         beast::get_lowest_layer(Ws).async_connect(
-            Results, [Self = this->shared_from_this()](beast::error_code E, const tcp::endpoint&) { Self->OnTcpConnected(E); });
+            Results, [Self = this->shared_from_this()](beast::error_code E, const tcp::endpoint&) {
+                Self->OnTcpConnected(E);
+            });
     }
 
     void OnTcpConnected(beast::error_code Error) {
@@ -240,10 +250,11 @@ private:
                 SSL_set_tlsext_host_name(Handle, Host.c_str());
                 SSL_set1_host(Handle, Host.c_str());
             }
-            Ws.next_layer().async_handshake(ssl::stream_base::client, [Self = this->shared_from_this()](beast::error_code E) {
-                if (E) return Self->Fail(E, "TLS handshake");
-                Self->Upgrade();
-            });
+            Ws.next_layer().async_handshake(ssl::stream_base::client,
+                                            [Self = this->shared_from_this()](beast::error_code E) {
+                                                if (E) return Self->Fail(E, "TLS handshake");
+                                                Self->Upgrade();
+                                            });
         } else {
             Upgrade();
         }
@@ -252,20 +263,25 @@ private:
     void Upgrade() {
         if (bFinished) return;
         beast::get_lowest_layer(Ws).expires_never();
-        websocket::stream_base::timeout Timeouts = websocket::stream_base::timeout::suggested(beast::role_type::client);
+        websocket::stream_base::timeout Timeouts =
+            websocket::stream_base::timeout::suggested(beast::role_type::client);
         Ws.set_option(Timeouts);
         Ws.read_message_max(0);
-        Ws.set_option(websocket::stream_base::decorator([Protocol = Protocol, Headers = Headers](websocket::request_type& Request) {
-            Request.set(beast::http::field::user_agent, "Icebound");
-            if (!Protocol.IsEmpty()) Request.set(beast::http::field::sec_websocket_protocol, std::string(Protocol));
-            for (const auto& Pair : Headers) Request.set(std::string(Pair.Key), std::string(Pair.Value));
-        }));
+        Ws.set_option(websocket::stream_base::decorator(
+            [Protocol = Protocol, Headers = Headers](websocket::request_type& Request) {
+                Request.set(beast::http::field::user_agent, "Icebound");
+                if (!Protocol.IsEmpty())
+                    Request.set(beast::http::field::sec_websocket_protocol, std::string(Protocol));
+                for (const auto& Pair : Headers) Request.set(std::string(Pair.Key), std::string(Pair.Value));
+            }));
         const bool bDefaultPort = Url.Port == (bSecure ? 443 : 80);
-        const std::string HostHeader = bDefaultPort ? std::string(Url.Host) : std::string(Url.Host) + ":" + std::to_string(Url.Port);
-        Ws.async_handshake(HostHeader, std::string(Url.Target), [Self = this->shared_from_this()](beast::error_code E) {
-            if (E) return Self->Fail(E, "websocket handshake");
-            Self->OnOpen();
-        });
+        const std::string HostHeader =
+            bDefaultPort ? std::string(Url.Host) : std::string(Url.Host) + ":" + std::to_string(Url.Port);
+        Ws.async_handshake(HostHeader, std::string(Url.Target),
+                           [Self = this->shared_from_this()](beast::error_code E) {
+                               if (E) return Self->Fail(E, "websocket handshake");
+                               Self->OnOpen();
+                           });
     }
 
     void OnOpen() {
@@ -277,9 +293,9 @@ private:
     }
 
     void ReadNext() {
-        Ws.async_read_some(Buffer, ReadPieceSize, [Self = this->shared_from_this()](beast::error_code E, size_t) {
-            Self->OnRead(E);
-        });
+        Ws.async_read_some(
+            Buffer, ReadPieceSize,
+            [Self = this->shared_from_this()](beast::error_code E, size_t) { Self->OnRead(E); });
     }
 
     void OnRead(beast::error_code Error) {
@@ -312,17 +328,18 @@ private:
 
     void WriteNext() {
         Ws.binary(Writes.front().second);
-        Ws.async_write(asio::buffer(*Writes.front().first), [Self = this->shared_from_this()](beast::error_code E, size_t) {
-            Self->QueuedBytes -= Self->Writes.front().first->size();
-            Self->Writes.pop_front();
-            // A write error also fails the pending read, which reports it.
-            if (E || Self->bFinished) {
-                Self->Writes.clear();
-                Self->QueuedBytes = 0;
-                return;
-            }
-            if (!Self->Writes.empty()) Self->WriteNext();
-        });
+        Ws.async_write(asio::buffer(*Writes.front().first),
+                       [Self = this->shared_from_this()](beast::error_code E, size_t) {
+                           Self->QueuedBytes -= Self->Writes.front().first->size();
+                           Self->Writes.pop_front();
+                           // A write error also fails the pending read, which reports it.
+                           if (E || Self->bFinished) {
+                               Self->Writes.clear();
+                               Self->QueuedBytes = 0;
+                               return;
+                           }
+                           if (!Self->Writes.empty()) Self->WriteNext();
+                       });
     }
 
     std::weak_ptr<FClientWebSocket> Owner;

@@ -4,7 +4,9 @@
 #include "engine/core/Paths.h"
 #include "game/client/JIGameInstance.h"
 
-FString UJIGameInstance::GetClientLogPath() { return FPaths::Combine(FPaths::ProjectLogDir(), "JIClient.log"); }
+FString UJIGameInstance::GetClientLogPath() {
+    return FPaths::Combine(FPaths::ProjectLogDir(), "JIClient.log");
+}
 
 FString UJIGameInstance::FormatClientLogLine(const FDateTime& UtcTime, const FString& Text) {
     // Texts from the network (close reasons, errors) may hold line breaks; one event is one line.

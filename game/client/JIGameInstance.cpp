@@ -67,7 +67,8 @@ void UJIGameInstance::Init() {
     if (!bOnline) return;
 
     FString SavedName;
-    bNameChosen = GConfig->GetString("JollyIcebound", "Name", SavedName, GGameUserSettingsIni) && SavedName.CharLen() >= 2;
+    bNameChosen = GConfig->GetString("JollyIcebound", "Name", SavedName, GGameUserSettingsIni) &&
+                  SavedName.CharLen() >= 2;
 
     GConfig->GetString(ServerSection, "ServerHost", ServerHost, GameSettingsFile());
     if (!GConfig->GetString(ServerSection, "RelayUrl", RelayUrl, GameSettingsFile()) || RelayUrl.IsEmpty())
@@ -77,9 +78,9 @@ void UJIGameInstance::Init() {
     const FString LogPath = GetClientLogPath();
     if (IFileManager::Get().FileSize(*LogPath) > MaxClientLogBytes) IFileManager::Get().Delete(*LogPath);
 
-    WriteClientLog(FString::Printf("Game started (version %s, network %u, relay %s, name %s)",
-                                   *FNetworkVersion::GetProjectVersion(), FNetworkVersion::GetLocalNetworkVersion(),
-                                   *RelayUrl, bNameChosen ? *SavedName : "not chosen yet"));
+    WriteClientLog(FString::Printf(
+        "Game started (version %s, network %u, relay %s, name %s)", *FNetworkVersion::GetProjectVersion(),
+        FNetworkVersion::GetLocalNetworkVersion(), *RelayUrl, bNameChosen ? *SavedName : "not chosen yet"));
     StatusText = ConnectingText();
     if (FParse::Param(CommandLine, "JIFakeOutdated")) {
         bOutdated = true;
@@ -88,10 +89,13 @@ void UJIGameInstance::Init() {
     }
     bAutoUpdate = FParse::Param(CommandLine, "JIAutoUpdate");
     if (GEngine) {
-        NetworkFailureHandle = GEngine->OnNetworkFailure().AddUObject(this, &UJIGameInstance::HandleNetworkFailure);
-        TravelFailureHandle = GEngine->OnTravelFailure().AddUObject(this, &UJIGameInstance::HandleTravelFailure);
+        NetworkFailureHandle =
+            GEngine->OnNetworkFailure().AddUObject(this, &UJIGameInstance::HandleNetworkFailure);
+        TravelFailureHandle =
+            GEngine->OnTravelFailure().AddUObject(this, &UJIGameInstance::HandleTravelFailure);
     }
-    TickerHandle = FTSTicker::GetCoreTicker().AddTicker([this](float Delta) { return TickConnection(Delta); }, TickInterval);
+    TickerHandle = FTSTicker::GetCoreTicker().AddTicker([this](float Delta) { return TickConnection(Delta); },
+                                                        TickInterval);
 }
 
 void UJIGameInstance::Shutdown() {
@@ -125,8 +129,8 @@ bool UJIGameInstance::TickConnection(float DeltaSeconds) {
             WriteClientLog("Relay lost in game: " + FString(Relay->Error));
             // The handler of this broadcast drops the relay, so it happens once.
             if (GEngine)
-                GEngine->BroadcastNetworkFailure(World, World->GetNetDriver(), ENetworkFailure::ConnectionLost,
-                                                 "relay closed");
+                GEngine->BroadcastNetworkFailure(World, World->GetNetDriver(),
+                                                 ENetworkFailure::ConnectionLost, "relay closed");
             return true;
         }
         if (bJoining) WriteClientLog("Joined the server");
@@ -195,27 +199,29 @@ void UJIGameInstance::SetStatus(const FString& Text, double Delay) {
     NextAttemptAt = FPlatformTime::Seconds() + Delay;
 }
 
-void UJIGameInstance::HandleNetworkFailure(UWorld* World, UNetDriver* NetDriver, ENetworkFailure::Type FailureType,
-                                           const FString& ErrorString) {
+void UJIGameInstance::HandleNetworkFailure(UWorld* World, UNetDriver* NetDriver,
+                                           ENetworkFailure::Type FailureType, const FString& ErrorString) {
     if (!bOnline) return;
-    WriteClientLog(FString::Printf("Network failure %s on %s (%s, net mode %d): %s", ENetworkFailure::ToString(FailureType),
-                                   NetDriver ? *NetDriver->GetNetDriverName() : "no driver",
-                                   World ? *World->GetMapName() : "no world",
-                                   World ? static_cast<int32>(World->GetNetMode()) : -1, *ErrorString));
+    WriteClientLog(FString::Printf(
+        "Network failure %s on %s (%s, net mode %d): %s", ENetworkFailure::ToString(FailureType),
+        NetDriver ? *NetDriver->GetNetDriverName() : "no driver", World ? *World->GetMapName() : "no world",
+        World ? static_cast<int32>(World->GetNetMode()) : -1, *ErrorString));
     if (bOutdated) return;
     if (FailureType == ENetworkFailure::OutdatedClient || FailureType == ENetworkFailure::OutdatedServer) {
         bOutdated = true;
         OutdatedAt = FPlatformTime::Seconds();
         SetStatus(CanSelfUpdate() ? FString("A new version of Icebound is out") : DownloadText(), 0.0);
-        WriteClientLog(FString::Printf(
-            "The server runs another version than this game (%s): stopped reconnecting, asking for the new download",
-            *FNetworkVersion::GetProjectVersion()));
+        WriteClientLog(
+            FString::Printf("The server runs another version than this game (%s): stopped reconnecting, "
+                            "asking for the new download",
+                            *FNetworkVersion::GetProjectVersion()));
         return;
     }
     SetStatus("Lost the connection - reconnecting ...", RetryAfterLost);
 }
 
-void UJIGameInstance::HandleTravelFailure(UWorld* World, ETravelFailure::Type FailureType, const FString& ErrorString) {
+void UJIGameInstance::HandleTravelFailure(UWorld* World, ETravelFailure::Type FailureType,
+                                          const FString& ErrorString) {
     if (!bOnline) return;
     WriteClientLog(FString::Printf("Travel failure %s (%s): %s", ETravelFailure::ToString(FailureType),
                                    World ? *World->GetMapName() : "no world", *ErrorString));

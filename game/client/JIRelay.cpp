@@ -75,7 +75,8 @@ uint32 FJIRelay::Run() {
                     continue;  // not the client this relay serves
                 }
             }
-            if (bConnected.load() && WebSocket) WebSocket->Send(Buffer.data(), static_cast<size_t>(Read), true);
+            if (bConnected.load() && WebSocket)
+                WebSocket->Send(Buffer.data(), static_cast<size_t>(Read), true);
         }
     }
     return 0;

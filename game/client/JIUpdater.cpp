@@ -58,11 +58,13 @@ void UJIGameInstance::StartUpdater() {
     while (Folder.Len() > 1 && Folder.EndsWith("/")) Folder = Folder.LeftChop(1);
     FPaths::MakePlatformFilename(Folder);
     FString UserDir;
-    const bool bHasUserDir = FParse::Value(FCommandLine::Get(), "userdir=", UserDir, false) && !UserDir.IsEmpty();
+    const bool bHasUserDir =
+        FParse::Value(FCommandLine::Get(), "userdir=", UserDir, false) && !UserDir.IsEmpty();
     const FString UserOption = bHasUserDir ? "-userdir=" + UserDir : FString();
     const FString Pid = FString::Printf("%u", FPlatformProcess::GetCurrentProcessId());
 
-    FProcHandle Process = FPlatformProcess::CreateProc(Updater.Interpreter, {Script, Folder, Pid, UserOption}, WorkFolder);
+    FProcHandle Process =
+        FPlatformProcess::CreateProc(Updater.Interpreter, {Script, Folder, Pid, UserOption}, WorkFolder);
     if (!Process.IsValid()) {
         UpdaterFailed(FString::Printf("Updater: %s did not start", Updater.InterpreterName));
         return;
@@ -79,5 +81,6 @@ void UJIGameInstance::StartUpdater() {
     int32 ExitCode = 0;
     FPlatformProcess::GetProcReturnCode(Process, &ExitCode);
     FPlatformProcess::CloseProc(Process);
-    UpdaterFailed(FString::Printf("Updater: %s quit at once (exit code %d)", Updater.InterpreterName, ExitCode));
+    UpdaterFailed(
+        FString::Printf("Updater: %s quit at once (exit code %d)", Updater.InterpreterName, ExitCode));
 }

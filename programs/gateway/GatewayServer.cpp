@@ -5,8 +5,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/signal_set.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -79,10 +79,11 @@ public:
         Peer = std::move(InPeer);
         beast::get_lowest_layer(Ws).expires_after(HandshakeTimeout);
         if constexpr (bSecure) {
-            Ws.next_layer().async_handshake(ssl::stream_base::server, [Self = this->shared_from_this()](beast::error_code E) {
-                if (E) return Self->End("TLS handshake", E);
-                Self->ReadRequest();
-            });
+            Ws.next_layer().async_handshake(ssl::stream_base::server,
+                                            [Self = this->shared_from_this()](beast::error_code E) {
+                                                if (E) return Self->End("TLS handshake", E);
+                                                Self->ReadRequest();
+                                            });
         } else {
             ReadRequest();
         }
@@ -99,24 +100,27 @@ private:
     }
 
     void ReadRequest() {
-        http::async_read(Ws.next_layer(), Buffer, Request, [Self = this->shared_from_this()](beast::error_code E, size_t) {
-            if (E) return Self->End("request", E);
-            Self->OnRequest();
-        });
+        http::async_read(Ws.next_layer(), Buffer, Request,
+                         [Self = this->shared_from_this()](beast::error_code E, size_t) {
+                             if (E) return Self->End("request", E);
+                             Self->OnRequest();
+                         });
     }
 
     void OnRequest() {
         const beast::string_view Target = Request.target();
         const beast::string_view Path = Target.substr(0, Target.find('?'));
         if (!websocket::is_upgrade(Request) || Path != "/relay") {
-            auto Response = std::make_shared<http::response<http::string_body>>(http::status::not_found, Request.version());
+            auto Response = std::make_shared<http::response<http::string_body>>(http::status::not_found,
+                                                                                Request.version());
             Response->set(http::field::content_type, "text/plain");
             Response->body() = "not found\n";
             Response->prepare_payload();
             Response->keep_alive(false);
-            http::async_write(Ws.next_layer(), *Response, [Self = this->shared_from_this(), Response](beast::error_code E, size_t) {
-                Self->End("refused", E ? E : beast::error_code(http::error::end_of_stream));
-            });
+            http::async_write(Ws.next_layer(), *Response,
+                              [Self = this->shared_from_this(), Response](beast::error_code E, size_t) {
+                                  Self->End("refused", E ? E : beast::error_code(http::error::end_of_stream));
+                              });
             return;
         }
         beast::get_lowest_layer(Ws).expires_never();
@@ -153,13 +157,15 @@ private:
     }
 
     void ReadUdp() {
-        Udp.async_receive(asio::buffer(Datagram), [Self = this->shared_from_this()](beast::error_code E, size_t Size) {
-            if (Self->bEnded) return;
-            // A host that is not up yet answers with port-unreachable; keep listening.
-            if (E && E != asio::error::connection_refused) return Self->End("udp", E);
-            if (!E && Size > 0) Self->QueueWrite(std::vector<uint8>(Self->Datagram.data(), Self->Datagram.data() + Size));
-            Self->ReadUdp();
-        });
+        Udp.async_receive(
+            asio::buffer(Datagram), [Self = this->shared_from_this()](beast::error_code E, size_t Size) {
+                if (Self->bEnded) return;
+                // A host that is not up yet answers with port-unreachable; keep listening.
+                if (E && E != asio::error::connection_refused) return Self->End("udp", E);
+                if (!E && Size > 0)
+                    Self->QueueWrite(std::vector<uint8>(Self->Datagram.data(), Self->Datagram.data() + Size));
+                Self->ReadUdp();
+            });
     }
 
     void QueueWrite(std::vector<uint8> Data) {
@@ -170,12 +176,13 @@ private:
     }
 
     void WriteNext() {
-        Ws.async_write(asio::buffer(Writes.front()), [Self = this->shared_from_this()](beast::error_code E, size_t) {
-            Self->QueuedBytes -= Self->Writes.front().size();
-            Self->Writes.pop_front();
-            if (E) return Self->End("websocket write", E);
-            if (!Self->Writes.empty()) Self->WriteNext();
-        });
+        Ws.async_write(asio::buffer(Writes.front()),
+                       [Self = this->shared_from_this()](beast::error_code E, size_t) {
+                           Self->QueuedBytes -= Self->Writes.front().size();
+                           Self->Writes.pop_front();
+                           if (E) return Self->End("websocket write", E);
+                           if (!Self->Writes.empty()) Self->WriteNext();
+                       });
     }
 
     websocket::stream<FLayer> Ws;
@@ -200,8 +207,8 @@ public:
         bSecure = !Options.CertFile.IsEmpty();
         if (bSecure) {
             boost::system::error_code E;
-            Context.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
-                                ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+            Context.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                                ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
             Context.use_certificate_chain_file(std::string(Options.CertFile), E);
             if (!E) Context.use_private_key_file(std::string(Options.KeyFile), ssl::context::pem, E);
             if (E) {
@@ -209,7 +216,8 @@ public:
                 return false;
             }
         }
-        Host = udp::endpoint(asio::ip::make_address_v4(std::string(Options.HostAddress)), static_cast<uint16>(Options.HostPort));
+        Host = udp::endpoint(asio::ip::make_address_v4(std::string(Options.HostAddress)),
+                             static_cast<uint16>(Options.HostPort));
         const tcp::endpoint Local(asio::ip::make_address_v4(std::string(Options.ListenAddress)),
                                   static_cast<uint16>(Options.ListenPort));
         boost::system::error_code E;
@@ -258,7 +266,8 @@ private:
     static std::string Describe(const tcp::socket& Socket) {
         boost::system::error_code E;
         const tcp::endpoint Remote = Socket.remote_endpoint(E);
-        return E ? std::string("unknown peer") : Remote.address().to_string() + ":" + std::to_string(Remote.port());
+        return E ? std::string("unknown peer")
+                 : Remote.address().to_string() + ":" + std::to_string(Remote.port());
     }
 
     asio::io_context& Io;
@@ -274,7 +283,8 @@ private:
 bool ParseGatewayOptions(const char* CommandLine, FGatewayOptions& Out, FString& Error) {
     FGatewayOptions Result;
     FString Text;
-    if (FParse::Value(CommandLine, "listen=", Text, false) && !ParseEndpoint(Text, Result.ListenAddress, Result.ListenPort)) {
+    if (FParse::Value(CommandLine, "listen=", Text, false) &&
+        !ParseEndpoint(Text, Result.ListenAddress, Result.ListenPort)) {
         Error = "-listen= needs an IPv4 address and a port, e.g. 0.0.0.0:8443";
         return false;
     }

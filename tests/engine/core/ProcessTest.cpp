@@ -7,10 +7,12 @@
 #include "engine/core/Process.h"
 
 TEST(FPlatformProcess, RunsAnArgumentVectorInAWorkingFolder) {
-    const std::filesystem::path Dir = std::filesystem::temp_directory_path() / ("icebound_proc_" + std::to_string(getpid()));
+    const std::filesystem::path Dir =
+        std::filesystem::temp_directory_path() / ("icebound_proc_" + std::to_string(getpid()));
     std::filesystem::create_directories(Dir);
     // The arguments reach the child unchanged, shell characters included, and it runs in Dir.
-    const TArray<FString> Args = {"-c", "printf '%s|%s' \"$1\" \"$(pwd)\" > out.txt; exit 7", "sh", "a b;$(touch x)\"'"};
+    const TArray<FString> Args = {"-c", "printf '%s|%s' \"$1\" \"$(pwd)\" > out.txt; exit 7", "sh",
+                                  "a b;$(touch x)\"'"};
     FProcHandle Child = FPlatformProcess::CreateProc("/bin/sh", Args, FString(Dir.string()));
     ASSERT_TRUE(Child.IsValid());
     FPlatformProcess::WaitForProc(Child);

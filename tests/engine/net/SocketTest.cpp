@@ -68,7 +68,8 @@ TEST(FInternetAddr, ParsesOnlyDottedIpv4) {
     FInternetAddr Addr;
     EXPECT_TRUE(Addr.SetIp(FString("10.1.2.3")));
     EXPECT_EQ(Addr.GetIp(), 0x0a010203u);
-    for (const char* Bad : {"", "localhost", "1.2.3", "1.2.3.256", "::1"}) EXPECT_FALSE(Addr.SetIp(FString(Bad))) << Bad;
+    for (const char* Bad : {"", "localhost", "1.2.3", "1.2.3.256", "::1"})
+        EXPECT_FALSE(Addr.SetIp(FString(Bad))) << Bad;
     EXPECT_EQ(Addr.GetIp(), 0x0a010203u);
 }
 

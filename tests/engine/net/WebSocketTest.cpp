@@ -91,7 +91,8 @@ TEST(FWebSocket, ReportsServerCloseDropAndClientClose) {
         int Action;  // 0 close frame from the server, 1 dropped connection, 2 client closes
         int32 Code;
     };
-    for (const FCase& Case : {FCase{"server close", 0, 4001}, FCase{"dropped", 1, 1006}, FCase{"client close", 2, 1000}}) {
+    for (const FCase& Case :
+         {FCase{"server close", 0, 4001}, FCase{"dropped", 1, 1006}, FCase{"client close", 2, 1000}}) {
         SCOPED_TRACE(Case.Name);
         FTestWebSocketServer Server;
         auto Socket = FWebSocketsModule::Get().CreateWebSocket(FString(Server.Url()));

@@ -33,7 +33,9 @@ public:
         close(Listener);
     }
 
-    std::string Url(const char* Path = "/relay") const { return "ws://127.0.0.1:" + std::to_string(Port) + Path; }
+    std::string Url(const char* Path = "/relay") const {
+        return "ws://127.0.0.1:" + std::to_string(Port) + Path;
+    }
 
     // Accepts one client and answers its upgrade request.
     bool Accept(double TimeoutSeconds = 5) {
@@ -49,15 +51,16 @@ public:
         const std::string KeyName = "Sec-WebSocket-Key: ";
         const size_t At = Request.find(KeyName);
         if (At == std::string::npos) return false;
-        const std::string Key = Request.substr(At + KeyName.size(), Request.find("\r\n", At) - At - KeyName.size());
+        const std::string Key =
+            Request.substr(At + KeyName.size(), Request.find("\r\n", At) - At - KeyName.size());
         const std::string Accepted = Key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
         unsigned char Digest[SHA_DIGEST_LENGTH];
         SHA1(reinterpret_cast<const unsigned char*>(Accepted.data()), Accepted.size(), Digest);
         unsigned char Encoded[64];
         EVP_EncodeBlock(Encoded, Digest, SHA_DIGEST_LENGTH);
-        const std::string Response = std::string("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n") +
-                                     "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
-                                     reinterpret_cast<char*>(Encoded) + "\r\n\r\n";
+        const std::string Response =
+            std::string("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n") +
+            "Connection: Upgrade\r\nSec-WebSocket-Accept: " + reinterpret_cast<char*>(Encoded) + "\r\n\r\n";
         return WriteAll(Response.data(), Response.size());
     }
 
@@ -74,7 +77,8 @@ public:
             Frame += static_cast<char>(Payload.size() & 255);
         } else {
             Frame += static_cast<char>(127);
-            for (int Shift = 56; Shift >= 0; Shift -= 8) Frame += static_cast<char>((uint64_t(Payload.size()) >> Shift) & 255);
+            for (int Shift = 56; Shift >= 0; Shift -= 8)
+                Frame += static_cast<char>((uint64_t(Payload.size()) >> Shift) & 255);
         }
         Frame += Payload;
         return WriteAll(Frame.data(), Frame.size());

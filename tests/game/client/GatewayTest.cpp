@@ -42,7 +42,8 @@ FSocket* MakeLoopbackSocket() {
 bool ReceiveOne(FSocket* Socket, std::string& Out, FInternetAddr& From, double Seconds = 5) {
     uint8 Buffer[65536];
     int32 Read = 0;
-    const bool bGot = PumpUntil([&] { return Socket->RecvFrom(Buffer, sizeof(Buffer), Read, From); }, Seconds);
+    const bool bGot =
+        PumpUntil([&] { return Socket->RecvFrom(Buffer, sizeof(Buffer), Read, From); }, Seconds);
     Out.assign(reinterpret_cast<char*>(Buffer), bGot ? Read : 0);
     return bGot;
 }
@@ -59,8 +60,10 @@ protected:
         Dir = fs::temp_directory_path() / ("icebound_gateway_" + std::to_string(getpid()));
         fs::create_directories(Dir);
         FProcHandle OpenSsl = FPlatformProcess::CreateProc(
-            "openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj", "/CN=localhost",
-                        "-addext", "subjectAltName=DNS:localhost", "-keyout", "key.pem", "-out", "cert.pem"},
+            "openssl",
+            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days",
+             "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost", "-keyout", "key.pem",
+             "-out", "cert.pem"},
             FString(Dir.string()));
         ASSERT_TRUE(OpenSsl.IsValid());
         FPlatformProcess::WaitForProc(OpenSsl);
@@ -83,7 +86,8 @@ protected:
 
     // Starts the gateway toward Host and returns its port.
     int32 StartGateway(bool bTls) {
-        TArray<FString> Args = {"-listen=127.0.0.1:0", FString::Printf("-host=127.0.0.1:%d", Host->GetPortNo()),
+        TArray<FString> Args = {"-listen=127.0.0.1:0",
+                                FString::Printf("-host=127.0.0.1:%d", Host->GetPortNo()),
                                 FString("-portfile=" + (Dir / "port").string())};
         if (bTls) {
             Args.Add(FString("-cert=" + (Dir / "cert.pem").string()));
@@ -167,9 +171,12 @@ TEST_F(FGatewayTest, RefusesUntrustedCertificatesWrongHostsAndOtherPaths) {
         const char* ErrorPart;
     };
     const FCase Cases[] = {
-        {"certificate not trusted", false, FString::Printf("wss://localhost:%d/relay", Port), "certificate verify failed"},
-        {"certificate names another host", true, FString::Printf("wss://127.0.0.1:%d/relay", Port), "certificate verify failed"},
-        {"path other than /relay", true, FString::Printf("wss://localhost:%d/other", Port), "websocket handshake"},
+        {"certificate not trusted", false, FString::Printf("wss://localhost:%d/relay", Port),
+         "certificate verify failed"},
+        {"certificate names another host", true, FString::Printf("wss://127.0.0.1:%d/relay", Port),
+         "certificate verify failed"},
+        {"path other than /relay", true, FString::Printf("wss://localhost:%d/other", Port),
+         "websocket handshake"},
         {"plain websocket to a TLS port", true, FString::Printf("ws://localhost:%d/relay", Port), ""},
     };
     for (const FCase& Case : Cases) {

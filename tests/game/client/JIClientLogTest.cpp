@@ -33,12 +33,15 @@ TEST_F(FClientLogTest, AppendsUtf8LinesAndRotatesAtStart) {
     TArray<uint8> Bytes;
     ASSERT_TRUE(FFileHelper::LoadFileToArray(Bytes, *UJIGameInstance::GetClientLogPath()));
     const std::string Text(Bytes.begin(), Bytes.end());
-    EXPECT_EQ(Text, "[2026-03-02 13:05:09.042 UTC] first\r\n[2026-03-02 13:05:09.042 UTC] zweite Zeile \xC3\xA4\r\n");
+    EXPECT_EQ(
+        Text,
+        "[2026-03-02 13:05:09.042 UTC] first\r\n[2026-03-02 13:05:09.042 UTC] zweite Zeile \xC3\xA4\r\n");
 
     // At a relay client's start a log above 512 KiB is deleted; one of exactly 512 KiB stays.
     for (const int64 Size : {int64(524288), int64(524289)}) {
         SCOPED_TRACE(Size);
-        FFileHelper::SaveStringToFile(std::string(static_cast<size_t>(Size), 'x'), *UJIGameInstance::GetClientLogPath());
+        FFileHelper::SaveStringToFile(std::string(static_cast<size_t>(Size), 'x'),
+                                      *UJIGameInstance::GetClientLogPath());
         SetCommandLine("");
         UJIGameInstance* Client = NewObject<UJIGameInstance>();
         Client->Init();

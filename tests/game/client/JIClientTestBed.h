@@ -24,7 +24,8 @@ public:
         UserDir = Scratch / "user";
         std::filesystem::create_directories(Root / "Config");
         std::filesystem::create_directories(UserDir);
-        std::ofstream(Root / "Config" / "DefaultGame.ini") << "[JollyIcebound.Server]\nServerHost=test.host\n";
+        std::ofstream(Root / "Config" / "DefaultGame.ini")
+            << "[JollyIcebound.Server]\nServerHost=test.host\n";
         const char* OldRootValue = getenv("ICEBOUND_ROOT");
         OldRoot = OldRootValue ? OldRootValue : "";
         setenv("ICEBOUND_ROOT", Root.c_str(), 1);
@@ -45,7 +46,8 @@ public:
     // The game's command line, with the scratch user folder unless it names its own.
     void SetCommandLine(const FString& CommandLine) {
         FString Full = CommandLine;
-        if (!CommandLine.Contains("userdir=")) Full += " " + FCommandLine::QuoteArgument(FString("-userdir=" + UserDir.string()));
+        if (!CommandLine.Contains("userdir="))
+            Full += " " + FCommandLine::QuoteArgument(FString("-userdir=" + UserDir.string()));
         FCommandLine::Set(Full);
         GConfig->Reset();
         FConfigCacheIni::InitializeConfigSystem();

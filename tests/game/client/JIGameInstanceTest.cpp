@@ -12,10 +12,10 @@
 #include "engine/core/Paths.h"
 #include "engine/core/PlatformTime.h"
 #include "engine/net/NetDriver.h"
+#include "engine/net/NetworkVersion.h"
 #include "engine/world/World.h"
 #include "game/client/JIGameInstance.h"
 #include "game/client/JIRelay.h"
-#include "engine/net/NetworkVersion.h"
 #include "tests/game/client/JIClientTestBed.h"
 
 namespace {
@@ -229,7 +229,8 @@ TEST_F(FConnectionTest, JoinsThroughTheRelayAndReconnectsOnceAfterLosingItInGame
     const TArray<FString> Log = ReadClientLog();
     TArray<FString> Texts;
     for (const FString& Line : Log) Texts.Add(Line.Mid(30));
-    EXPECT_TRUE(Texts.Contains(FString::Printf("Relay connected, joining the server (127.0.0.1:%d)", Relays[0]->LocalPort)));
+    EXPECT_TRUE(Texts.Contains(
+        FString::Printf("Relay connected, joining the server (127.0.0.1:%d)", Relays[0]->LocalPort)));
     EXPECT_TRUE(Texts.Contains("Joined the server"));
     EXPECT_TRUE(Texts.Contains("Relay lost in game: closed (1006) End of file"));
     EXPECT_TRUE(Texts.Contains("Network failure ConnectionLost on " + Driver->GetNetDriverName() +
@@ -247,25 +248,31 @@ TEST_F(FConnectionTest, EveryFailureHasItsTextAndRetryDelay) {
         double Delay;  // from the failure to the next relay
     };
     const FCase Cases[] = {
-        {"relay fails before connecting", BeforeConnect, [](FConnectionTest& T) { T.Current()->Fail("refused"); },
-         "Relay failed: refused", "Can't reach the Icebound server (is it online?) - retrying ...", 4.0},
-        {"relay fails while joining", WhileJoining, [](FConnectionTest& T) { T.Current()->Fail("closed (1006) reset"); },
+        {"relay fails before connecting", BeforeConnect,
+         [](FConnectionTest& T) { T.Current()->Fail("refused"); }, "Relay failed: refused",
+         "Can't reach the Icebound server (is it online?) - retrying ...", 4.0},
+        {"relay fails while joining", WhileJoining,
+         [](FConnectionTest& T) { T.Current()->Fail("closed (1006) reset"); },
          "Relay lost while joining: closed (1006) reset", "Lost the connection - reconnecting ...", 3.0},
         {"relay fails in game", InGame, [](FConnectionTest& T) { T.Current()->Fail("closed (1000) "); },
          "Relay lost in game: closed (1000) ", "Lost the connection - reconnecting ...", 3.0},
         {"engine network failure", InGame,
          [](FConnectionTest& T) {
-             T.Engine.BroadcastNetworkFailure(&T.Client, T.Driver, ENetworkFailure::ConnectionTimeout, "timed out");
+             T.Engine.BroadcastNetworkFailure(&T.Client, T.Driver, ENetworkFailure::ConnectionTimeout,
+                                              "timed out");
          },
          "Network failure ConnectionTimeout on", "Lost the connection - reconnecting ...", 3.0},
         {"pending join fails", WhileJoining,
          [](FConnectionTest& T) {
-             T.Engine.BroadcastNetworkFailure(nullptr, nullptr, ENetworkFailure::PendingConnectionFailure, "refused");
+             T.Engine.BroadcastNetworkFailure(nullptr, nullptr, ENetworkFailure::PendingConnectionFailure,
+                                              "refused");
          },
          "Network failure PendingConnectionFailure on no driver (no world, net mode -1): refused",
          "Lost the connection - reconnecting ...", 3.0},
         {"travel failure", WhileJoining,
-         [](FConnectionTest& T) { T.Engine.BroadcastTravelFailure(&T.Entry, ETravelFailure::TravelFailure, "no map"); },
+         [](FConnectionTest& T) {
+             T.Engine.BroadcastTravelFailure(&T.Entry, ETravelFailure::TravelFailure, "no map");
+         },
          "Travel failure TravelFailure (Entry): no map", "Could not join - retrying ...", 3.0},
     };
     for (const FCase& Case : Cases) {
@@ -294,7 +301,8 @@ TEST_F(FConnectionTest, EveryFailureHasItsTextAndRetryDelay) {
         EXPECT_GE(Before + Waited - FailedAt, Case.Delay - 1e-6);
         EXPECT_LT(Before + Waited - FailedAt, Case.Delay + 0.2 + 1e-6);
         // A retry keeps the failure text on screen, unless the client had reached the game.
-        EXPECT_EQ(GI->StatusText, Case.Where == InGame ? FString("Connecting to test.host ...") : FString(Case.Status));
+        EXPECT_EQ(GI->StatusText,
+                  Case.Where == InGame ? FString("Connecting to test.host ...") : FString(Case.Status));
         GI->Shutdown();
         GI = nullptr;
         Relays.Empty();

@@ -35,14 +35,16 @@ struct FUdpClient {
         To.SetLoopbackAddress();
         To.SetPort(Port);
         int32 Sent = 0;
-        Socket->SendTo(reinterpret_cast<const uint8*>(Data.data()), static_cast<int32>(Data.size()), Sent, To);
+        Socket->SendTo(reinterpret_cast<const uint8*>(Data.data()), static_cast<int32>(Data.size()), Sent,
+                       To);
     }
     // Pumps game-thread events while waiting for one datagram.
     bool Receive(std::string& Out, double Seconds = 5) {
         uint8 Buffer[65536];
         int32 Read = 0;
         FInternetAddr From;
-        const bool bGot = PumpUntil([&] { return Socket->RecvFrom(Buffer, sizeof(Buffer), Read, From); }, Seconds);
+        const bool bGot =
+            PumpUntil([&] { return Socket->RecvFrom(Buffer, sizeof(Buffer), Read, From); }, Seconds);
         Out.assign(reinterpret_cast<char*>(Buffer), bGot ? Read : 0);
         return bGot;
     }
@@ -193,7 +195,8 @@ TEST(FJIRelay, ShutdownClosesWithNormalCodeOnceAndCanRepeat) {
     EXPECT_FALSE(F.Server.ReadMessage(CloseFrame, 5, &Opcode));
     ASSERT_EQ(Opcode, 8);
     ASSERT_GE(CloseFrame.size(), 2u);
-    EXPECT_EQ((static_cast<unsigned char>(CloseFrame[0]) << 8) | static_cast<unsigned char>(CloseFrame[1]), 1000);
+    EXPECT_EQ((static_cast<unsigned char>(CloseFrame[0]) << 8) | static_cast<unsigned char>(CloseFrame[1]),
+              1000);
     F.Relay->Shutdown();
     EXPECT_EQ(F.Relay->bFailed.load(), 0);
 }

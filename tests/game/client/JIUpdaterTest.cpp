@@ -37,7 +37,8 @@ protected:
     // The recorded lines: script, folder, pid, user option, working folder.
     TArray<FString> RecordedArgs() {
         const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!std::filesystem::exists(Root / "_update" / "args.txt") && std::chrono::steady_clock::now() < End)
+        while (!std::filesystem::exists(Root / "_update" / "args.txt") &&
+               std::chrono::steady_clock::now() < End)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream In(Root / "_update" / "args.txt");
         TArray<FString> Lines;
