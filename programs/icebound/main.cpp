@@ -8,6 +8,7 @@
 #include "engine/net/NetBackend.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/world/World.h"
+#include "game/client/JIGameInstance.h"
 #include "game/match/JIGameMode.h"
 #include "game/module/JollyIcebound.h"
 
@@ -17,6 +18,7 @@ namespace {
 FProjectConfig MakeProjectConfig() {
     FProjectConfig Config;
     Config.ProjectName = JollyIcebound::GetModuleName();
+    Config.GameInstanceClass = UJIGameInstance::StaticClass();
     Config.GameModeClass = AJIGameMode::StaticClass();
     Config.GameDefaultMap = "Lobby";
     return Config;
