@@ -1,8 +1,15 @@
 #include "game/characters/JILeopard.h"
 
+#include "engine/anim/AnimSequence.h"
+#include "engine/anim/SkeletalMeshComponent.h"
+#include "engine/content/LoadObject.h"
 #include "engine/core/Random.h"
 #include "engine/net/LifetimeProperty.h"
+#include "engine/world/Material.h"
 #include "engine/world/World.h"
+#include "game/arena/JIAssets.h"
+#include "game/arena/JIContentPaths.h"
+#include "game/arena/JIGameState.h"
 #include "game/characters/JIMoveRules.h"
 #include "game/module/JINetTypes.h"
 
@@ -20,6 +27,27 @@ AJILeopard::AJILeopard() {
     SetRootComponent(Root);
     Body = CreateDefaultSubobject<USceneComponent>("Body");
     Body->SetupAttachment(Root);
+    Mesh = CreateDefaultSubobject<USkeletalMeshComponent>("Mesh");
+    Mesh->SetupAttachment(Body);
+    // Found once per process (after the first mesh component, which makes the skeletal content known).
+    static ConstructorHelpers::FObjectFinder<USkeletalMesh> LeopardMesh(
+        "/Game/Jolly/Animals/Leopard/SK_Leopard.SK_Leopard");
+    static ConstructorHelpers::FObjectFinder<UAnimSequence> Idle(
+        "/Game/Jolly/Animals/Leopard/Leopard_Anim_Armature_Idle.Leopard_Anim_Armature_Idle");
+    static ConstructorHelpers::FObjectFinder<UAnimSequence> Run(
+        "/Game/Jolly/Animals/Leopard/Leopard_Anim_Armature_Run.Leopard_Anim_Armature_Run");
+    static ConstructorHelpers::FObjectFinder<UAnimSequence> Catch(
+        "/Game/Jolly/Animals/Leopard/Leopard_Anim_Armature_Catch.Leopard_Anim_Armature_Catch");
+    static ConstructorHelpers::FObjectFinder<UAnimSequence> Pounce(
+        "/Game/Jolly/Animals/Leopard/Leopard_Anim_Armature_Pounce.Leopard_Anim_Armature_Pounce");
+    Mesh->SetSkeletalMesh(LeopardMesh.Object);
+    Mesh->SetRelativeRotation(FRotator(0.0, -90.0, 0.0));
+    Mesh->SetRelativeScale3D(FVector(0.72, 0.72, 0.72));
+    Mesh->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    AnimIdle = Idle.Object;
+    AnimRun = Run.Object;
+    AnimCatch = Catch.Object;
+    AnimPounce = Pounce.Object;
     bReplicates = true;
     bAlwaysRelevant = true;
     NetUpdateFrequency = 30.f;
@@ -42,6 +70,14 @@ void AJILeopard::GetLifetimeReplicatedProps(FLifetimePropertyList& Out) const {
 
 void AJILeopard::BeginPlay() {
     Super::BeginPlay();
+    if (!GetWorld()->IsRendering()) {
+        Mesh->SetVisibility(false);
+    } else {
+        StarMID = UMaterialInstanceDynamic::Create(LoadRootedMaterial(JIContent::IceMaterial), this);
+        StarMID->SetScalarParameterValue("Opacity", 0.35f);
+        StarMID->SetScalarParameterValue("Glow", 3.f);
+        PlayAnim(AnimIdle, true, 1.f);
+    }
     VisFrom = GetActorLocation();
     VisTo = VisFrom;
 }
@@ -59,6 +95,49 @@ void AJILeopard::Tick(float DeltaSeconds) {
         }
     }
     SetActorLocation(Point);
+    if (!GetWorld()->IsRendering()) return;
+
+    if (bDead) {
+        // Falls on its side within a third of a second, sinks from 1.2 s, is gone after 3 s.
+        const float Since = T - DiedAt;
+        Body->SetRelativeRotation(FRotator(0.0, DirToYaw(Move.Facing), 85.0 * std::min(3.f * Since, 1.f)));
+        Body->SetRelativeLocation(FVector(0.0, 0.0, -60.0 * std::max(Since - 1.2f, 0.f)));
+        if (Since > 3.f && !IsHidden()) SetActorHiddenInGame(true);
+        return;
+    }
+    const float Recoil = std::max(1.f - 3.f * (T - HurtAt), 0.f);
+    const FIntPoint Step = DirDelta(Move.Facing);
+    Body->SetRelativeRotation(FRotator(0.0, DirToYaw(Move.Facing), 0.0));
+    Body->SetRelativeLocation(FVector(-25.0 * Recoil * Step.X, -25.0 * Recoil * Step.Y, 0.0));
+    if (StarMID) {
+        UMaterialInterface* Overlay = nullptr;
+        const AJIGameState* GS = GetWorld()->GetGameState<AJIGameState>();
+        const float ServerNow = GS ? static_cast<float>(GS->GetServerWorldTimeSeconds()) : T;
+        if (Recoil > 0.f) {
+            StarMID->SetVectorParameterValue("Color", FLinearColor(1.f, 0.15f, 0.1f, 1.f));
+            Overlay = StarMID;
+        } else if (ServerNow < StarUntil) {
+            const uint8 Hue = static_cast<uint8>(std::fmod(T * 160.f, 255.f));
+            StarMID->SetVectorParameterValue("Color", FLinearColor::MakeFromHSV8(Hue, 220, 255));
+            Overlay = StarMID;
+        }
+        if (Mesh->GetOverlayMaterial() != Overlay) Mesh->SetOverlayMaterial(Overlay);
+    }
+    if (T >= ClipLockUntil) {
+        const bool bMoving = VisDuration > 0.f && T - VisStartAt < VisDuration + 0.06f;
+        if (bMoving) {
+            PlayAnim(AnimRun, true, 0.31f / std::max(0.27f - 0.0135f * SpeedLevel, 0.2f));
+        } else {
+            PlayAnim(AnimIdle, true, 1.f);
+        }
+    }
+}
+
+void AJILeopard::PlayAnim(UAnimSequence* Clip, bool bLoop, float Rate) {
+    if (!Clip || !Mesh || !GetWorld()->IsRendering()) return;
+    if (Clip == Playing && bLoop) return;
+    Playing = Clip;
+    Mesh->PlayAnimation(Clip, bLoop);
 }
 
 float AJILeopard::Now() const {
@@ -86,7 +165,10 @@ void AJILeopard::StartVisualMove() {
         SetActorLocation(VisTo);
         VisFrom = VisTo;
     }
-    if (VisKind == EJIMoveKind::Dash) ClipLockUntil = Now() + Move.Duration;
+    if (VisKind == EJIMoveKind::Dash) {
+        PlayAnim(AnimPounce, false, 2.2f);
+        ClipLockUntil = Now() + Move.Duration;
+    }
 }
 
 void AJILeopard::OnRep_Move() {
@@ -140,6 +222,9 @@ void AJILeopard::OnRep_Dead() {
     SetActorHiddenInGame(false);
 }
 
-void AJILeopard::OnRep_Catch() { ClipLockUntil = Now() + 0.8f; }
+void AJILeopard::OnRep_Catch() {
+    PlayAnim(AnimCatch, false, 1.6f);
+    ClipLockUntil = Now() + 0.8f;
+}
 
 void AJILeopard::OnRep_Hurt() { HurtAt = Now(); }

@@ -7,6 +7,9 @@
 #include "game/module/JITypes.h"
 
 class AJIPenguin;
+class UAnimSequence;
+class UMaterialInstanceDynamic;
+class USkeletalMeshComponent;
 
 class AJILeopard : public AActor {
     DECLARE_CLASS(AJILeopard, AActor)
@@ -28,6 +31,8 @@ public:
     void Respawn(FIntPoint Cell);
     // Yaw in degrees of a direction's unit step.
     static float DirToYaw(EJIDir Dir);
+    // Plays a clip on the mesh unless it already loops there; nothing without rendering.
+    void PlayAnim(UAnimSequence* Clip, bool bLoop, float Rate);
 
     // --- Replicated, in registration order ---
     FJIMoveState Move;
@@ -55,6 +60,13 @@ public:
 
     USceneComponent* Root = nullptr;
     USceneComponent* Body = nullptr;
+    USkeletalMeshComponent* Mesh = nullptr;
+    UAnimSequence* AnimIdle = nullptr;
+    UAnimSequence* AnimRun = nullptr;
+    UAnimSequence* AnimCatch = nullptr;
+    UAnimSequence* AnimPounce = nullptr;
+    UAnimSequence* Playing = nullptr;
+    UMaterialInstanceDynamic* StarMID = nullptr;
 
     // Visual state, local world seconds.
     FVector VisFrom;

@@ -68,4 +68,22 @@ TEST_F(LeopardTest, PounceArcsHigherThanAPenguinDash) {
     EXPECT_FLOAT_EQ(L->ClipLockUntil, 50.4f);
 }
 
+TEST(LeopardLooks, BeatenLeopardFallsSinksAndHides) {
+    UWorld World;
+    World.SetRendering(true);
+    World.BeginPlay();
+    AJILeopard* L = World.SpawnActor<AJILeopard>(FTransform());
+    L->bDead = true;
+    L->OnRep_Dead();
+    for (int32 I = 0; I < 20; ++I) World.Tick(1.f / 60.f);
+    EXPECT_NEAR(L->Body->GetRelativeRotation().Roll, 85.0, 1e-3);
+    EXPECT_FALSE(L->IsHidden());
+    for (int32 I = 0; I < 161; ++I) World.Tick(1.f / 60.f);
+    EXPECT_NEAR(L->Body->GetRelativeLocation().Z, -60.0 * (3.0 + 1.0 / 60.0 - 1.2), 0.5);
+    EXPECT_TRUE(L->IsHidden());
+    L->Respawn(FIntPoint(1, 1));
+    EXPECT_FALSE(L->IsHidden());
+    EXPECT_EQ(L->Body->GetRelativeLocation(), FVector());
+}
+
 }  // namespace
