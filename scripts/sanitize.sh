@@ -3,8 +3,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-asan"
+# Warnings are errors in the normal build; with sanitizers on, GCC reports false uninitialised uses.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICEBOUND_SANITIZE=ON \
-  -DICEBOUND_WERROR=ON -DICEBOUND_BENCH=OFF >/dev/null
+  -DICEBOUND_WERROR=OFF -DICEBOUND_BENCH=OFF >/dev/null
 cmake --build "$build" -j "${ICEBOUND_JOBS:-$(nproc)}" -- -l "$(nproc)"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export MESA_SHADER_CACHE_DISABLE=true
