@@ -229,7 +229,7 @@ void AJIPlayerController::ServerSay_Implementation(const FString& Text) {
 }
 
 void AJIPlayerController::ServerSnowball_Implementation() {
-    // The snowball rule is not in the game mode yet; the request is dropped until it is.
+    if (AJIGameMode* GM = RulesOf(this)) GM->HandleSnowball(GetPenguin());
 }
 
 void AJIPlayerController::ServerBomb_Implementation() {

@@ -181,6 +181,13 @@ public:
     // --- Cannon Cove and Snowball Fort ---
     void FireCannons();
     FIntPoint ChooseCannonTarget();
+    void HandleSnowball(AJIPenguin* Penguin);
+    // One step of a ball; true when the ball ends.
+    bool SnowballHit(FJISnowball& Ball);
+    void SnowballFlights();
+    void SnowKnock(AJIPenguin* Victim, EJIDir Dir);
+    void StartAvalanche();
+    void AvalancheSweep();
     void SnowTick();
 
     // --- State (host only) ---

@@ -22,5 +22,3 @@ void AJIGameMode::HitLeopard(AJILeopard*, AJIPenguin*) {}
 
 // --- Cannon Cove and Snowball Fort ---
 
-void AJIGameMode::SnowTick() {}
-void AJIGameMode::SnowTackle(AJIPenguin*, FIntPoint, EJIDir) {}
