@@ -10,6 +10,7 @@
 #include "game/arena/JIGameState.h"
 #include "game/arena/JIWorld.h"
 #include "game/characters/JIPenguin.h"
+#include "game/client/JIGameInstance.h"
 #include "game/client/JIPlayerController.h"
 
 namespace {
@@ -63,13 +64,13 @@ void AJIHUD::DrawHUD() {
     }
     DrawSettingsButton(PC);
     if (PC->bMenuOpen) DrawSettingsPanel(PC);
+    DrawConnectionScreen(PC);
     DrawNameEntry(PC);
 }
 
 bool AJIHUD::IsWaitingForServer(const AJIPlayerController* PC) const {
-    // Only a relay client waits before its first join; no such client is built into this program yet.
-    (void)PC;
-    return false;
+    const UJIGameInstance* GI = UJIGameInstance::Get(this);
+    return GI && GI->bOnline && GetNetMode() == NM_Standalone && !PC->GetPawn();
 }
 
 float AJIHUD::ServerTime(const AJIGameState* GS) const {
@@ -97,6 +98,10 @@ void AJIHUD::NotifyHitBoxClick(const FName& BoxName) {
     if (!PC) return;
     if (BoxName == FName("settings")) {
         PC->ToggleMenu();
+        return;
+    }
+    if (BoxName == FName("update")) {
+        if (UJIGameInstance* GI = UJIGameInstance::Get(this)) GI->StartUpdater();
         return;
     }
     if (!PC->bMenuOpen) return;

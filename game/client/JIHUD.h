@@ -56,6 +56,7 @@ private:
     void DrawRankings(AJIGameState* GS, AJIPlayerController* PC);
     void DrawSettingsButton(AJIPlayerController* PC);
     void DrawSettingsPanel(AJIPlayerController* PC);
+    void DrawConnectionScreen(AJIPlayerController* PC);
     void DrawNameEntry(AJIPlayerController* PC);
     float ServerTime(const AJIGameState* GS) const;
 

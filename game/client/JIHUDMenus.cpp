@@ -8,6 +8,7 @@
 #include "game/arena/JIGameState.h"
 #include "game/arena/JIWorld.h"
 #include "game/characters/JIPenguin.h"
+#include "game/client/JIGameInstance.h"
 #include "game/client/JIHUD.h"
 #include "game/client/JIPlayerController.h"
 
@@ -180,6 +181,49 @@ void AJIHUD::DrawSettingsPanel(AJIPlayerController* PC) {
               9.36f * U, false, true, true);
     DrawLabel("More swords unlock with wins: see the RANKINGS board in the lobby.", Cx, B + 46.f * U,
               FLinearColor(1.f, 0.85f, 0.45f, 1.f), 9.36f * U, false, true, true);
+}
+
+void AJIHUD::DrawConnectionScreen(AJIPlayerController* PC) {
+    const UJIGameInstance* GI = UJIGameInstance::Get(this);
+    if (!GI || PC->GetPawn() || GI->StatusText.IsEmpty() || GetNetMode() != NM_Standalone) return;
+    const float U = UIScale;
+    const float Cx = Canvas->ClipX * 0.5f;
+    const float TW = static_cast<float>(MeasureText(GI->StatusText, 13.f * U, false).X);
+    const float W = FMath::Max(TW + 60.f * U, 760.f * U);
+    const float Y0 = 0.36f * Canvas->ClipY;
+    const bool bUpdatable = GI->bOutdated && GI->CanSelfUpdate() && !GI->bUpdating;
+    DrawTile(Cx - W / 2.f, Y0, W, (bUpdatable ? 214.f : 150.f) * U, FLinearColor(0.02f, 0.04f, 0.09f, 0.82f));
+    DrawLabel("ICEBOUND", Cx, Y0 + 14.f * U, FLinearColor(0.55f, 0.9f, 1.f, 1.f), 26.f * U, false, true,
+              true);
+    const FLinearColor Hint(0.7f, 0.8f, 0.9f, 1.f);
+    if (!GI->bOutdated) {
+        const double Real = GetWorld() ? GetWorld()->GetRealTimeSeconds() : 0.0;
+        const float A = 0.6f + 0.1f * static_cast<float>(std::fmod(2.0 * Real, 4.0));
+        DrawLabel(GI->StatusText, Cx, Y0 + 70.f * U, FLinearColor(0.92f, 0.96f, 1.f, A), 13.f * U, false,
+                  true, true);
+        DrawLabel("Arrows walk  |  Ctrl hit  |  F1 dash  |  Enter chat  |  Tab settings", Cx, Y0 + 108.f * U,
+                  Hint, 9.75f * U, false, true, true);
+        return;
+    }
+    DrawLabel(GI->StatusText, Cx, Y0 + 64.f * U, FLinearColor(1.f, 0.85f, 0.35f, 1.f), 14.95f * U, false,
+              true, true);
+    if (bUpdatable) {
+        const FVector2D Size = MeasureText("UPDATE NOW", 20.f * U, true);
+        const float BW = static_cast<float>(Size.X) + 70.f * U;
+        const float BH = static_cast<float>(Size.Y) + 22.f * U;
+        const float BX = Cx - BW / 2.f;
+        const float BY = Y0 + 100.f * U;
+        DrawTile(BX, BY, BW, BH, FLinearColor(FColor(70, 190, 110)));
+        DrawTile(BX, BY + BH - 4.f * U, BW, 4.f * U, FLinearColor(FColor(30, 110, 60)));
+        DrawLabel("UPDATE NOW", Cx, BY + 11.f * U, FLinearColor::White(), 20.f * U, true, true, true);
+        AddHitBox(FVector2D(BX, BY), FVector2D(BW, BH), FName("update"), true, 0);
+        DrawLabel("or press U  -  it downloads the new version and starts again; your name and settings stay",
+                  Cx, BY + BH + 14.f * U, FLinearColor(0.75f, 0.85f, 0.95f, 1.f), 13.f * U, false, true,
+                  true);
+    } else if (!GI->bUpdating) {
+        DrawLabel("Close the game, download the new zip and play - your name and settings stay", Cx,
+                  Y0 + 108.f * U, Hint, 9.75f * U, false, true, true);
+    }
 }
 
 void AJIHUD::DrawNameEntry(AJIPlayerController* PC) {

@@ -5,12 +5,12 @@
 #include "engine/core/ConfigCache.h"
 #include "engine/core/Parse.h"
 #include "engine/world/HUD.h"
-#include "engine/world/SpringArmComponent.h"
 #include "engine/world/World.h"
 #include "game/arena/JICatalogs.h"
 #include "game/arena/JIGameState.h"
 #include "game/characters/JIPenguin.h"
 #include "game/client/JICameraManager.h"
+#include "game/client/JIGameInstance.h"
 #include "game/match/JINameRules.h"
 
 namespace {
@@ -87,6 +87,12 @@ bool AJIPlayerController::InputKey(const FKey& Key, EInputEvent EventType, float
     if (IsAnyOf(Key, {&EKeys::LeftShift, &EKeys::RightShift})) {
         if (EventType == IE_Pressed) bShiftHeld = true;
         if (EventType == IE_Released) bShiftHeld = false;
+    }
+    // Once the versions differ, U starts the updater in every mode and is never typed.
+    UJIGameInstance* GI = UJIGameInstance::Get(this);
+    if (Key == EKeys::U && EventType == IE_Pressed && GI && GI->bOutdated) {
+        GI->StartUpdater();
+        return true;
     }
     if (bNameEntry || bChatOpen) return TypingKey(Key, EventType);
     if (PlayKey(Key, EventType)) return true;
@@ -194,10 +200,8 @@ bool AJIPlayerController::PlayKey(const FKey& Key, EInputEvent EventType) {
     const bool bFarther = IsAnyOf(Key, {&EKeys::MouseScrollDown, &EKeys::PageDown});
     if (bCloser || bFarther) {
         AJIPenguin* P = GetPenguin();
-        if (!P || !P->Arm) return false;
-        // The penguin's camera arm: closer or farther within the zoom range.
-        P->Arm->TargetArmLength =
-            FMath::Clamp(P->Arm->TargetArmLength + (bCloser ? -150.f : 150.f), 900.f, 3200.f);
+        if (!P) return false;
+        P->AddZoom(bCloser ? -150.f : 150.f);
         return true;
     }
     return false;
@@ -260,6 +264,7 @@ void AJIPlayerController::SubmitName() {
     NameError.Empty();
     if (PixelStreamingId.IsEmpty()) SaveName(Name);
     if (GetPenguin()) ServerSetName(Name);
+    if (UJIGameInstance* GI = UJIGameInstance::Get(this)) GI->OnNameChosen();
 }
 
 void AJIPlayerController::SendChat(bool bSend) {

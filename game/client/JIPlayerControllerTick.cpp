@@ -10,6 +10,7 @@
 #include "game/arena/JIGameState.h"
 #include "game/arena/JIWorld.h"
 #include "game/characters/JIPenguin.h"
+#include "game/client/JIGameInstance.h"
 #include "game/client/JIPlayerController.h"
 #include "game/match/JIGameMode.h"
 #include "game/module/JINetTypes.h"
@@ -118,6 +119,19 @@ void AJIPlayerController::PlayerTick(float DeltaTime) {
             NameBuffer = S.TypeName;
             SubmitName();
             TypeNameStartAt = -1.f;
+        }
+    }
+    // Before the relay client's first join: the name box it needs, and a view of the lobby.
+    const UJIGameInstance* GI = UJIGameInstance::Get(this);
+    const bool bWaitingOnline = !GetPawn() && GetWorld()->GetNetMode() == NM_Standalone && GI && GI->bOnline;
+    if (bWaitingOnline && !bNameEntry && !GI->bNameChosen) OpenNameEntry(true);
+    if (bWaitingOnline && !IntroCam && GS && GS->World) {
+        IntroCam = SpawnViewCamera();
+        if (IntroCam) {
+            const FRotator Rotation(-38.f, 225.f, 0.f);
+            IntroCam->SetActorLocationAndRotation(
+                GS->World->LobbyCentre + FVector(0, 0, 60) - Rotation.Vector() * 2600.f, Rotation);
+            SetViewTarget(IntroCam);
         }
     }
     if (!PixelStreamingId.IsEmpty() && T >= NextViewerCheckAt && P) {

@@ -107,3 +107,24 @@ TEST_F(HUDPanels, SettingsPanelRowsAndButton) {
     // The open button is light with dark text.
     EXPECT_LT(Rec.FindText("SETTINGS  (Tab / Esc)")->Color.R, 0.1f);
 }
+
+TEST_F(HUDPanels, WaitingForTheServerShowsOnlyMenusAndTheConnectionScreen) {
+    UJIGameInstance* GI = NewObject<UJIGameInstance>();
+    World->SetGameInstance(GI);
+    GI->bOnline = true;
+    GI->StatusText = "Connecting to the server...";
+    PC->ViewOffsetY = 0.5f;
+    Frame(1.f);
+    EXPECT_FLOAT_EQ(Hud->BottomPanelHeight, 0.f);
+    EXPECT_FLOAT_EQ(PC->ViewOffsetY, 0.f);
+    EXPECT_EQ(Rec.FindText("Press Enter to chat"), nullptr);
+    EXPECT_NE(Rec.FindText("SETTINGS  (Tab / Esc)"), nullptr);
+    EXPECT_NE(Rec.FindText("Connecting to the server..."), nullptr);
+
+    // Once a penguin is possessed the game panels come back and the connection screen goes.
+    Own("Pingu");
+    Frame(1.f);
+    EXPECT_FLOAT_EQ(Hud->BottomPanelHeight, 286.f);
+    EXPECT_EQ(Rec.FindText("Connecting to the server..."), nullptr);
+    World->SetGameInstance(nullptr);
+}

@@ -195,3 +195,19 @@ TEST_F(PlayerControllerInput, BotKeysWrap) {
     Tap(EKeys::N);
     EXPECT_EQ(PC->Bots, (TArray<FIntPoint>{{0, 2}, {10, 0}}));
 }
+
+TEST_F(PlayerControllerInput, UStartsTheUpdaterOnlyOnceOutdated) {
+    UJIGameInstance* GI = NewObject<UJIGameInstance>();
+    World->SetGameInstance(GI);
+    PC->OpenNameEntry(false);
+    PC->NameBuffer.Empty();
+    Tap(EKeys::U);
+    EXPECT_EQ(PC->NameBuffer, "u");
+
+    // Outdated (with an update already running, so nothing is started here): U is no longer typed.
+    GI->bOutdated = true;
+    GI->bUpdating = true;
+    EXPECT_TRUE(PC->InputKey(EKeys::U, IE_Pressed));
+    EXPECT_EQ(PC->NameBuffer, "u");
+    World->SetGameInstance(nullptr);
+}

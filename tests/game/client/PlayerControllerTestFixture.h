@@ -12,6 +12,7 @@
 #include "engine/world/World.h"
 #include "game/arena/JIGameState.h"
 #include "game/characters/JIPenguin.h"
+#include "game/client/JIGameInstance.h"
 #include "game/client/JIHUD.h"
 #include "game/client/JIPlayerController.h"
 #include "game/match/JIGameMode.h"
