@@ -177,6 +177,11 @@ public:
     void TickLeopard();
     void LeopardBlown(AJILeopard* InLeopard, const FString& Cause);
     void HitLeopard(AJILeopard* InLeopard, AJIPenguin* Hitter);
+    TSet<FIntPoint> LeopardDangerCells(AJILeopard* InLeopard);
+    // True when the leopard walked, jumped or turned to wait for a jump.
+    bool MoveLeopardToward(AJILeopard* InLeopard, const TSet<FIntPoint>& Goals, const TSet<FIntPoint>& Avoid);
+    // The leopard the brain drives (the match start spawns it).
+    void SetLeopard(AJILeopard* InLeopard);
 
     // --- Cannon Cove and Snowball Fort ---
     void FireCannons();

@@ -14,11 +14,3 @@
 
 void AJIGameMode::BotThink(AJIPenguin*) {}
 
-// --- Bomb Bay extras ---
-
-void AJIGameMode::TickLeopard() {}
-void AJIGameMode::LeopardBlown(AJILeopard*, const FString&) {}
-void AJIGameMode::HitLeopard(AJILeopard*, AJIPenguin*) {}
-
-// --- Cannon Cove and Snowball Fort ---
-
