@@ -75,7 +75,9 @@ void AJIGameMode::TickLeopard() {
     const FJIArenaLayout& Arena = CurrentArena();
     const float T = Now();
     const bool bDuel = GS->DuelUntil > T;
-    const auto InRing = [&](FIntPoint C) { return Arena.DuelTiles.Contains(C) || Arena.RingWallTiles.Contains(C); };
+    const auto InRing = [&](FIntPoint C) {
+        return Arena.DuelTiles.Contains(C) || Arena.RingWallTiles.Contains(C);
+    };
 
     if (L->bDead) {
         if (T < L->RespawnAt) return;
@@ -137,7 +139,8 @@ void AJIGameMode::TickLeopard() {
     if (Chosen) {
         if (Chosen != L->Target.Get()) {
             L->Target = Chosen;
-            L->CatchAt = std::max(Chosen->MoveEndAt, T) + CatchReaction + CatchReactionSpread * FMath::RandUnit();
+            L->CatchAt =
+                std::max(Chosen->MoveEndAt, T) + CatchReaction + CatchReactionSpread * FMath::RandUnit();
         }
         if (T >= L->CatchAt && T >= L->NextCatchAt) {
             const EJIDir Facing = FacingToward(L->Tile, Chosen->Tile);
@@ -157,7 +160,8 @@ void AJIGameMode::TickLeopard() {
     for (const FJIBombRecord& B : Bombs) OwnBombs += B.Source == LeopardSource ? 1 : 0;
     if (T >= L->NextBombAt && OwnBombs < L->BombMax && !HasBombAt(L->Tile)) {
         const TArray<FIntPoint> Blast = BlastTiles(L->Tile, GS->BombRange);
-        const bool bWorth = Targets.ContainsByPredicate([&](const AJIPenguin* P) { return Blast.Contains(P->Tile); });
+        const bool bWorth =
+            Targets.ContainsByPredicate([&](const AJIPenguin* P) { return Blast.Contains(P->Tile); });
         bool bEscape = false;
         for (int32 DY = -EscapeRadius; DY <= EscapeRadius && bWorth && !bEscape; ++DY)
             for (int32 DX = -EscapeRadius; DX <= EscapeRadius && !bEscape; ++DX) {
@@ -213,7 +217,8 @@ TSet<FIntPoint> AJIGameMode::LeopardDangerCells(AJILeopard* L) {
     return Cells;
 }
 
-bool AJIGameMode::MoveLeopardToward(AJILeopard* L, const TSet<FIntPoint>& Goals, const TSet<FIntPoint>& Avoid) {
+bool AJIGameMode::MoveLeopardToward(AJILeopard* L, const TSet<FIntPoint>& Goals,
+                                    const TSet<FIntPoint>& Avoid) {
     if (!L || !GetArenaWorld() || Goals.IsEmpty() || Goals.Contains(L->Tile)) return false;
     const FJIArenaLayout& Arena = CurrentArena();
     const float T = Now();
@@ -246,7 +251,8 @@ bool AJIGameMode::MoveLeopardToward(AJILeopard* L, const TSet<FIntPoint>& Goals,
                 CountEvent("leopard-jump");
                 return true;
             }
-            L->SetMove(L->Tile, Step, EJIMoveKind::Walk, Facing, WalkSeconds - WalkFasterPerLevel * L->SpeedLevel);
+            L->SetMove(L->Tile, Step, EJIMoveKind::Walk, Facing,
+                       WalkSeconds - WalkFasterPerLevel * L->SpeedLevel);
             return true;
         }
         for (int32 I = 0; I < 4; ++I) {

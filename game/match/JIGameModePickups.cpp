@@ -36,12 +36,18 @@ constexpr FItemWeight DropWeights[] = {
 // The word a present's line ends with.
 const char* PresentWord(EJIItem Item) {
     switch (Item) {
-        case EJIItem::Thunder: return "thunder!";
-        case EJIItem::BombPlus: return "an extra bomb!";
-        case EJIItem::Boot: return "the winged boot!";
-        case EJIItem::Star: return "a star!";
-        case EJIItem::Swords: return "a duel!";
-        default: return "";
+        case EJIItem::Thunder:
+            return "thunder!";
+        case EJIItem::BombPlus:
+            return "an extra bomb!";
+        case EJIItem::Boot:
+            return "the winged boot!";
+        case EJIItem::Star:
+            return "a star!";
+        case EJIItem::Swords:
+            return "a duel!";
+        default:
+            return "";
     }
 }
 
@@ -105,8 +111,10 @@ FIntPoint AJIGameMode::PickDropCell(const TArray<FIntPoint>& Chosen) const {
     for (int32 X = Arena.HuntMinX; X <= Arena.HuntMaxX; ++X)
         for (int32 Y = Arena.Origin.Y + 1; Y <= Arena.Origin.Y + Arena.Size.Y - 2; ++Y) {
             const FIntPoint Cell(X, Y);
-            if (Chosen.Contains(Cell) || !IsCellFree(Cell, nullptr) || TileKind(Cell) == EJITileKind::Ice) continue;
-            if (GS->Pickups.ContainsByPredicate([Cell](const FJIPickup& P) { return P.Tile == Cell; })) continue;
+            if (Chosen.Contains(Cell) || !IsCellFree(Cell, nullptr) || TileKind(Cell) == EJITileKind::Ice)
+                continue;
+            if (GS->Pickups.ContainsByPredicate([Cell](const FJIPickup& P) { return P.Tile == Cell; }))
+                continue;
             if (bDuel && (Arena.DuelTiles.Contains(Cell) || Arena.RingWallTiles.Contains(Cell))) continue;
             Candidates.Add(Cell);
         }
@@ -189,8 +197,7 @@ void AJIGameMode::ApplyPickup(AJIPenguin* Penguin, AJILeopard* InLeopard, EJIIte
         ApplyPickup(Penguin, InLeopard, Eligible[FMath::RandPick(Eligible.Num())], true);
         return;
     }
-    if (bFromPresent)
-        SystemMessage(FString::Printf("%s opened a present: ", *Name) + PresentWord(Item));
+    if (bFromPresent) SystemMessage(FString::Printf("%s opened a present: ", *Name) + PresentWord(Item));
 
     switch (Item) {
         case EJIItem::Thunder:
@@ -212,8 +219,9 @@ void AJIGameMode::ApplyPickup(AJIPenguin* Penguin, AJILeopard* InLeopard, EJIIte
                     "%s got a star - no bomb or leopard can freeze them for %d s (a sword still can)!", *Name,
                     static_cast<int32>(StarSeconds)));
             else
-                SystemMessage(FString::Printf("The leopard got a star - no bomb can beat it for %d s (a sword still can)!",
-                                              static_cast<int32>(StarSeconds)));
+                SystemMessage(FString::Printf(
+                    "The leopard got a star - no bomb can beat it for %d s (a sword still can)!",
+                    static_cast<int32>(StarSeconds)));
             break;
         case EJIItem::Swords:
             if (Penguin)
@@ -236,7 +244,8 @@ void AJIGameMode::StartDuel(AJIPenguin* Taker) {
 
     TArray<AJIPenguin*> Candidates;
     for (const TWeakObjectPtr<AJIPenguin>& Entry : MatchPenguins)
-        if (AJIPenguin* P = Entry.Get(); P && P->Team != Taker->Team && !P->bFrozen && !P->bAway) Candidates.Add(P);
+        if (AJIPenguin* P = Entry.Get(); P && P->Team != Taker->Team && !P->bFrozen && !P->bAway)
+            Candidates.Add(P);
     if (Arena.DuelTiles.IsEmpty() || GS->DuelUntil > T || Taker->bFrozen || Candidates.IsEmpty()) {
         ApplyPickup(Taker, nullptr, EJIItem::Star, true);
         return;
@@ -288,7 +297,8 @@ void AJIGameMode::StartDuel(AJIPenguin* Taker) {
     LastFreezeAt = T;
     SystemMessage(FString::Printf("DUEL! %s vs %s - %d seconds in the ring!", *Taker->DisplayName,
                                   *Opponent->DisplayName, static_cast<int32>(DuelSeconds)));
-    if (!Tossed.IsEmpty()) SystemMessage(FString::Printf("Tossed out of the ring: %s.", *FString::Join(Tossed, ", ")));
+    if (!Tossed.IsEmpty())
+        SystemMessage(FString::Printf("Tossed out of the ring: %s.", *FString::Join(Tossed, ", ")));
 }
 
 void AJIGameMode::EndDuel() {
@@ -309,7 +319,8 @@ bool AJIGameMode::IsDuelling(const AActor* Actor) const {
     return DuellistA.Get() == Actor || DuellistB.Get() == Actor;
 }
 
-FIntPoint AJIGameMode::FindFreeCellNear(const TSet<FIntPoint>& Avoid, FIntPoint Start, const AActor* Mover) const {
+FIntPoint AJIGameMode::FindFreeCellNear(const TSet<FIntPoint>& Avoid, FIntPoint Start,
+                                        const AActor* Mover) const {
     TSet<FIntPoint> Seen;
     std::queue<FIntPoint> Open;
     Seen.Add(Start);
@@ -317,7 +328,8 @@ FIntPoint AJIGameMode::FindFreeCellNear(const TSet<FIntPoint>& Avoid, FIntPoint 
     while (!Open.empty()) {
         const FIntPoint Cell = Open.front();
         Open.pop();
-        if (!Avoid.Contains(Cell) && IsCellFree(Cell, Mover) && TileKind(Cell) != EJITileKind::Ice) return Cell;
+        if (!Avoid.Contains(Cell) && IsCellFree(Cell, Mover) && TileKind(Cell) != EJITileKind::Ice)
+            return Cell;
         for (const EJIDir Dir : JIAllDirs) {
             const FIntPoint Next = Cell + DirDelta(Dir);
             if (Seen.Contains(Next) || !IsWalkableKind(TileKind(Next))) continue;

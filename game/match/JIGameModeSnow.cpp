@@ -92,8 +92,8 @@ bool AJIGameMode::SnowballHit(FJISnowball& Ball) {
             GS->MulticastSnowSplat(Ball.Id, Ball.Cell, false);
             return true;
         }
-        const FString Cause =
-            Thrower ? FString::Printf("%s's giant snowball", *Thrower->DisplayName) : FString("the giant snowball");
+        const FString Cause = Thrower ? FString::Printf("%s's giant snowball", *Thrower->DisplayName)
+                                      : FString("the giant snowball");
         for (const TWeakObjectPtr<AJIPenguin>& Entry : Penguins) {
             AJIPenguin* P = Entry.Get();
             if (GS->Phase != EJIPhase::Playing) break;
@@ -245,10 +245,12 @@ void AJIGameMode::StartAvalanche() {
     AvalancheNextRowAt = T + AvalancheWarning;
     AvalancheLane.Empty();
     for (int32 Row = 0; Row < Length; ++Row)
-        for (int32 DX = -1; DX <= 1; ++DX) AvalancheLane.Add(First + DirDelta(AvalancheDir) * Row + FIntPoint(DX, 0));
+        for (int32 DX = -1; DX <= 1; ++DX)
+            AvalancheLane.Add(First + DirDelta(AvalancheDir) * Row + FIntPoint(DX, 0));
 
     GS->MulticastAvalanche(First, AvalancheDir, Length, AvalancheWidth,
-                           static_cast<float>(GS->GetServerWorldTimeSeconds()) + AvalancheWarning, AvalancheRowStep);
+                           static_cast<float>(GS->GetServerWorldTimeSeconds()) + AvalancheWarning,
+                           AvalancheRowStep);
     SystemMessage("AVALANCHE! Get out of the red lane!");
 }
 
@@ -265,7 +267,8 @@ void AJIGameMode::AvalancheSweep() {
             SmashSnowman(Cell);
             const TArray<TWeakObjectPtr<AJIPenguin>> Penguins = MatchPenguins;
             for (const TWeakObjectPtr<AJIPenguin>& Entry : Penguins)
-                if (AJIPenguin* P = Entry.Get(); P && !P->bFrozen && P->Tile == Cell) SnowKnock(P, AvalancheDir);
+                if (AJIPenguin* P = Entry.Get(); P && !P->bFrozen && P->Tile == Cell)
+                    SnowKnock(P, AvalancheDir);
         }
     }
     if (AvalancheRowsLeft <= 0) AvalancheLane.Empty();

@@ -22,7 +22,9 @@ protected:
         ADD_FAILURE() << "no open tile";
         return Centre;
     }
-    static bool Near(FIntPoint A, FIntPoint B) { return std::abs(A.X - B.X) <= 2 && std::abs(A.Y - B.Y) <= 2; }
+    static bool Near(FIntPoint A, FIntPoint B) {
+        return std::abs(A.X - B.X) <= 2 && std::abs(A.Y - B.Y) <= 2;
+    }
 };
 }  // namespace
 
@@ -47,7 +49,7 @@ TEST_F(Cannons, EveryCannonFiresOneShellAtItsOwnOpenTileEveryTenSeconds) {
         Targets.Add(Shell.Tile);
     }
     EXPECT_EQ(Targets.Num(), GM->Bombs.Num());  // no tile twice in one volley
-    EXPECT_TRUE(GS->LiveBombs.IsEmpty());        // shells are not shown as bombs
+    EXPECT_TRUE(GS->LiveBombs.IsEmpty());       // shells are not shown as bombs
     EXPECT_FLOAT_EQ(GS->NextCannonAt, 20.f);
 
     Frame(15.f);
@@ -81,7 +83,7 @@ TEST_F(Cannons, TargetsClusterAroundUnfrozenPenguinsOnly) {
         }
         if (Near(T, Down)) ++NearDown;
     }
-    EXPECT_GT(NearUp, Draws / 2);    // 65 % aimed, plus random tiles that fall near
+    EXPECT_GT(NearUp, Draws / 2);     // 65 % aimed, plus random tiles that fall near
     EXPECT_LT(NearDown, Draws / 10);  // only random inside tiles come near the frozen one
     EXPECT_TRUE(bDiagonal);
     EXPECT_TRUE(bOwnCell);
@@ -91,7 +93,8 @@ TEST_F(Cannons, WithNoOpenTileLeftTheShellFallsOnTheCentre) {
     const FJIArenaLayout& A = Cove();
     Player("Red", EJITeam::Red, OpenTile(0, 0));
     for (int32 Y = 0; Y < A.Size.Y; ++Y)
-        for (int32 X = 0; X < A.Size.X; ++X) Arena->TileKinds.Add(A.Origin + FIntPoint(X, Y), EJITileKind::Solid);
+        for (int32 X = 0; X < A.Size.X; ++X)
+            Arena->TileKinds.Add(A.Origin + FIntPoint(X, Y), EJITileKind::Solid);
     EXPECT_EQ(GM->ChooseCannonTarget(), A.Origin + FIntPoint(A.Size.X / 2, A.Size.Y / 2));
 }
 

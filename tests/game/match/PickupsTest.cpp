@@ -119,8 +119,9 @@ TEST_F(Pickups, EffectsStopAtTheirCaps) {
     SetTime(10.f);
     GM->ApplyPickup(P, nullptr, EJIItem::Star, false);
     EXPECT_FLOAT_EQ(P->StarUntil, 18.f);
-    EXPECT_EQ(TakeLines(), (TArray<FString>{
-                               "Pat got a star - no bomb or leopard can freeze them for 8 s (a sword still can)!"}));
+    EXPECT_EQ(TakeLines(),
+              (TArray<FString>{
+                  "Pat got a star - no bomb or leopard can freeze them for 8 s (a sword still can)!"}));
 }
 
 TEST_F(Pickups, APresentOnlyYieldsWhatCanStillHelp) {

@@ -96,8 +96,7 @@ TEST_F(Snow, ThreeHitsWithinEightSecondsBuryButAPauseStartsTheCountAgain) {
         uint8 HitsAfter;
     };
     const FCase Cases[] = {
-        {{10.f, 12.f, 14.f}, true, 0},
-        {{10.f, 12.f, 20.5f}, false, 1},  // more than 8 s after the second hit
+        {{10.f, 12.f, 14.f}, true, 0}, {{10.f, 12.f, 20.5f}, false, 1},  // more than 8 s after the second hit
     };
     for (const FCase& C : Cases) {
         if (&C != Cases) {  // a fresh match for each case
