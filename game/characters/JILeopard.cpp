@@ -177,15 +177,7 @@ void AJILeopard::OnRep_Move() {
 }
 
 void AJILeopard::SetMove(FIntPoint From, FIntPoint To, EJIMoveKind Kind, EJIDir Facing, float Duration) {
-    Move.Seq = static_cast<uint16>(Move.Seq + 1);
-    Move.Facing = Facing;
-    if (Kind == EJIMoveKind::Turn) {
-        Move.Kind = EJIMoveKind::Turn;
-    } else {
-        Move.Duration = Duration;
-        Move.From = From;
-        Move.To = To;
-        Move.Kind = Kind;
+    if (Move.Begin(From, To, Kind, Facing, Duration)) {
         Tile = To;
         MoveEndAt = Now() + Duration;
         if (IJIMoveRules* R = JIMoveRules::Find(GetWorld())) R->LeopardTakePickup(this);

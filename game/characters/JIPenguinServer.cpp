@@ -39,15 +39,7 @@ bool AJIPenguin::IsIce(FIntPoint Cell) const {
 
 void AJIPenguin::SetMove(FIntPoint From, FIntPoint To, EJIMoveKind Kind, EJIDir Facing, float Duration,
                          bool bOwnerPredicted) {
-    Move.Seq = static_cast<uint16>(Move.Seq + 1);
-    Move.Facing = Facing;
-    if (Kind == EJIMoveKind::Turn) {
-        Move.Kind = EJIMoveKind::Turn;
-    } else {
-        Move.Duration = Duration;
-        Move.From = From;
-        Move.To = To;
-        Move.Kind = Kind;
+    if (Move.Begin(From, To, Kind, Facing, Duration)) {
         Tile = To;
         MoveEndAt = Now() + Duration;
         bMoving = IsTravelKind(Kind);

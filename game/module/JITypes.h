@@ -46,6 +46,18 @@ struct FJIMoveState {
     float Duration = 0.f;
     uint16 Seq = 0;
 
+    // Starts the mover's next move; a turn keeps the last move's tiles and duration and returns false.
+    bool Begin(FIntPoint InFrom, FIntPoint InTo, EJIMoveKind InKind, EJIDir InFacing, float InDuration) {
+        Seq = static_cast<uint16>(Seq + 1);
+        Facing = InFacing;
+        Kind = InKind;
+        if (InKind == EJIMoveKind::Turn) return false;
+        From = InFrom;
+        To = InTo;
+        Duration = InDuration;
+        return true;
+    }
+
     bool operator==(const FJIMoveState&) const = default;
 };
 
