@@ -61,6 +61,9 @@ struct FJISnowball {
     bool bGiant = false;
 };
 
+// The direction from A toward B; ties go to the x axis and equal tiles give Left.
+EJIDir DirBetween(FIntPoint A, FIntPoint B);
+
 class AJIGameMode : public AGameModeBase, public IJIMoveRules {
     DECLARE_CLASS(AJIGameMode, AGameModeBase)
 public:
@@ -159,6 +162,15 @@ public:
     void SyncBots();
     AJIPenguin* SpawnBot();
     void BotThink(AJIPenguin* Bot);
+    // Bot senses and moves (JIBotBrain.cpp).
+    float BotReactionDelay(int32 Level) const;
+    TSet<FIntPoint> BombDangerTiles(float Horizon) const;
+    TSet<FIntPoint> BotBlockedTiles(const AJIPenguin* Bot) const;
+    bool BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, const TSet<FIntPoint>* Avoid = nullptr);
+    bool BotFlee(AJIPenguin* Bot, const TSet<FIntPoint>& Danger);
+    bool BotStepTo(AJIPenguin* Bot, FIntPoint Tile);
+    void BotPlayStep(AJIPenguin* Bot);
+    void BotLobbyStep(AJIPenguin* Bot);
 
     // --- Bomb Bay: pickups, seagull, duel, leopard ---
     void LaunchSeagull();

@@ -10,7 +10,3 @@
 #include "game/characters/JIPenguin.h"
 #include "game/match/JIGameMode.h"
 
-// --- Bot brain ---
-
-void AJIGameMode::BotThink(AJIPenguin*) {}
-

@@ -1,0 +1,234 @@
+// The bots' frame and senses: the think schedule, the lobby walk, fleeing bombs and the planner.
+// The per-map brains stand still for now: a bot in play releases its key unless it flees.
+#include <cstdlib>
+#include <deque>
+
+#include "engine/core/CommandLine.h"
+#include "engine/core/Parse.h"
+#include "engine/core/Random.h"
+#include "engine/world/World.h"
+#include "game/arena/JIGameState.h"
+#include "game/arena/JIWorld.h"
+#include "game/characters/JILeopard.h"
+#include "game/characters/JIPenguin.h"
+#include "game/match/JIGameMode.h"
+
+namespace {
+
+constexpr float ThinkInterval[3] = {0.25f, 0.15f, 0.08f};
+constexpr float DashChance[3] = {0.f, 0.04f, 0.1f};
+constexpr float PlayDangerHorizon = 1.9f;
+constexpr float BombBayDangerHorizon = 3.f;
+constexpr int32 PlannerCap = 900;
+constexpr int32 FleeCap = 400;
+
+bool HasSwitch(const char* Name) { return FParse::Param(FCommandLine::Get(), Name); }
+
+int32 Distance(FIntPoint A, FIntPoint B) { return std::abs(A.X - B.X) + std::abs(A.Y - B.Y); }
+
+bool IsWalkable(EJITileKind Kind) {
+    const int32 K = static_cast<int32>(Kind);
+    return (K >= 1 && K <= 6) || K == 11;
+}
+
+void ReleaseKey(AJIPenguin* Bot) { Bot->bKeyHeld = false; }
+
+int32 LevelOf(const AJIGameState* GS) { return GS ? FMath::Clamp<int32>(GS->BotLevel, 0, 2) : 1; }
+
+// Breadth-first search from Start; returns the first step toward the first tile Accept takes, or
+// JINoTile when the cap is reached or nothing is accepted. Queued counts the tiles queued so far.
+template <typename FPass, typename FAccept>
+FIntPoint FirstStep(FIntPoint Start, int32 Cap, FPass Pass, FAccept Accept, int32& Queued) {
+    TMap<FIntPoint, FIntPoint> From;
+    std::deque<FIntPoint> Queue{Start};
+    From.Add(Start, Start);
+    Queued = 1;
+    while (!Queue.empty()) {
+        if (Queued >= Cap) return JINoTile;
+        const FIntPoint Tile = Queue.front();
+        Queue.pop_front();
+        if (Accept(Tile)) {
+            if (Tile == Start) return Start;
+            FIntPoint Step = Tile;
+            while (From[Step] != Start) Step = From[Step];
+            return Step;
+        }
+        for (const FIntPoint& D : JIDirDeltas) {
+            const FIntPoint Next{Tile.X + D.X, Tile.Y + D.Y};
+            if (From.Contains(Next) || !Pass(Next)) continue;
+            From.Add(Next, Tile);
+            Queue.push_back(Next);
+            ++Queued;
+        }
+    }
+    return JINoTile;
+}
+
+}  // namespace
+
+EJIDir DirBetween(FIntPoint A, FIntPoint B) {
+    const int32 DX = B.X - A.X;
+    const int32 DY = B.Y - A.Y;
+    if (std::abs(DY) <= std::abs(DX)) return DX > 0 ? EJIDir::Right : EJIDir::Left;
+    return DY > 0 ? EJIDir::Down : EJIDir::Up;
+}
+
+float AJIGameMode::BotReactionDelay(int32 Level) const {
+    static constexpr float Base[3] = {0.35f, 0.20f, 0.06f};
+    static constexpr float Spread[3] = {0.35f, 0.22f, 0.12f};
+    const int32 L = FMath::Clamp(Level, 0, 2);
+    return Base[L] + Spread[L] * FMath::RandUnit();
+}
+
+TSet<FIntPoint> AJIGameMode::BombDangerTiles(float Horizon) const {
+    TSet<FIntPoint> Out;
+    const float T = Now();
+    for (const FJIBombRecord& Bomb : Bombs)
+        if (Bomb.ExplodeAt - T < Horizon)
+            for (const FIntPoint& Tile : BlastTiles(Bomb.Tile, Bomb.Range)) Out.Add(Tile);
+    return Out;
+}
+
+TSet<FIntPoint> AJIGameMode::BotBlockedTiles(const AJIPenguin* Bot) const {
+    TSet<FIntPoint> Out;
+    for (AJIPenguin* P : GetWorld()->GetActorsOfClass<AJIPenguin>())
+        if (P != Bot) Out.Add(P->Tile);
+    for (const FJIBombRecord& Bomb : Bombs)
+        if (Bomb.bPlaced) Out.Add(Bomb.Tile);
+    if (AJILeopard* Leopard = GetLiveLeopard()) Out.Add(Leopard->Tile);
+    return Out;
+}
+
+bool AJIGameMode::BotStepTo(AJIPenguin* Bot, FIntPoint Tile) {
+    if (Distance(Bot->Tile, Tile) != 1) return false;
+    Bot->HandleMoveInput(DirBetween(Bot->Tile, Tile), true);
+    return true;
+}
+
+bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, const TSet<FIntPoint>* Avoid) {
+    if (Goals.Contains(Bot->Tile)) {
+        ReleaseKey(Bot);
+        return false;
+    }
+    AJIWorld* Arena = GetArenaWorld();
+    if (!Arena) return false;
+    const TSet<FIntPoint> Blocked = BotBlockedTiles(Bot);
+    const TSet<FIntPoint> Danger = BombDangerTiles(PlayDangerHorizon);
+    auto Pass = [&](FIntPoint T) {
+        return IsWalkable(Arena->GetTileKind(T)) && !Blocked.Contains(T) && !Danger.Contains(T) &&
+               !(Avoid && Avoid->Contains(T));
+    };
+    int32 Queued = 0;
+    const FIntPoint Step = FirstStep(
+        Bot->Tile, PlannerCap, Pass, [&](FIntPoint T) { return Goals.Contains(T); }, Queued);
+    if (Step == JINoTile || Step == Bot->Tile) {
+        ReleaseKey(Bot);
+        return false;
+    }
+    const EJIDir Dir = DirBetween(Bot->Tile, Step);
+    Bot->HandleMoveInput(Dir, true);
+    const float Chance = DashChance[LevelOf(GetJIGameState())];
+    if (Queued > 6 && Chance > 0.f && FMath::RandUnit() < Chance) {
+        const FIntPoint D = DirDelta(Dir);
+        const FIntPoint Landing{Bot->Tile.X + 2 * D.X, Bot->Tile.Y + 2 * D.Y};
+        bool bSafe = !(Avoid && !Avoid->IsEmpty() && Avoid->Contains(Landing));
+        for (const TWeakObjectPtr<AJIPenguin>& Weak : MatchPenguins) {
+            const AJIPenguin* P = Weak.Get();
+            if (P && P->Team != Bot->Team && !P->bFrozen && Distance(P->Tile, Landing) <= 2) bSafe = false;
+        }
+        if (bSafe) HandleDash(Bot);
+    }
+    return true;
+}
+
+bool AJIGameMode::BotFlee(AJIPenguin* Bot, const TSet<FIntPoint>& Danger) {
+    AJIWorld* Arena = GetArenaWorld();
+    if (!Arena) return false;
+    const TSet<FIntPoint> Blocked = BotBlockedTiles(Bot);
+    auto Pass = [&](FIntPoint T) { return IsWalkable(Arena->GetTileKind(T)) && !Blocked.Contains(T); };
+    int32 Queued = 0;
+    const FIntPoint Step = FirstStep(
+        Bot->Tile, FleeCap, Pass, [&](FIntPoint T) { return !Danger.Contains(T); }, Queued);
+    if (Step == JINoTile || Step == Bot->Tile) return false;
+    Bot->HandleMoveInput(DirBetween(Bot->Tile, Step), true);
+    return true;
+}
+
+void AJIGameMode::BotThink(AJIPenguin* Bot) {
+    static const bool bLineup = HasSwitch("JILineup");
+    if (bLineup) return;
+    AJIGameState* GS = GetJIGameState();
+    if (!GS) return;
+    const float T = Now();
+    if (T < Bot->BotThinkAt) return;
+    const bool bCommitted = Bot->BotCommitFoe.Get() && T < Bot->BotCommitUntil;
+    Bot->BotThinkAt = T + (bCommitted ? 0.f : ThinkInterval[LevelOf(GS)]);
+    if (Bot->bFrozen || T < Bot->KnockedUntil) {
+        ReleaseKey(Bot);
+        return;
+    }
+    if (Bot->bInMatch) {
+        if (GS->Phase == EJIPhase::Playing) {
+            BotPlayStep(Bot);
+            return;
+        }
+        if (GS->Phase == EJIPhase::Results)
+            if (uint8* Choice = BotTeams.Find(Bot)) *Choice = static_cast<uint8>(EJITeam::None);
+        ReleaseKey(Bot);
+        return;
+    }
+    if (GS->Phase == EJIPhase::Lobby || GS->Phase == EJIPhase::Countdown) {
+        BotLobbyStep(Bot);
+        return;
+    }
+    ReleaseKey(Bot);
+}
+
+void AJIGameMode::BotPlayStep(AJIPenguin* Bot) {
+    const TSet<FIntPoint> Danger =
+        BombDangerTiles(IsBombBayMatch() ? BombBayDangerHorizon : PlayDangerHorizon);
+    if (Danger.Contains(Bot->Tile) && BotFlee(Bot, Danger)) return;
+    static const bool bIdle = HasSwitch("JIBotsIdle");
+    if (bIdle) {
+        if (FMath::RandUnit() < 0.1f)
+            Bot->HandleMoveInput(
+                static_cast<EJIDir>(FMath::Min(static_cast<int32>(4.f * FMath::RandUnit()), 3)), true);
+        else if (FMath::RandUnit() < 0.2f)
+            ReleaseKey(Bot);
+        return;
+    }
+    // The map brains are still to come: the bot holds its ground.
+    ReleaseKey(Bot);
+}
+
+void AJIGameMode::BotLobbyStep(AJIPenguin* Bot) {
+    AJIWorld* Arena = GetArenaWorld();
+    uint8* Choice = BotTeams.Find(Bot);
+    if (!Arena || !Choice) {
+        ReleaseKey(Bot);
+        return;
+    }
+    if (*Choice == static_cast<uint8>(EJITeam::None)) {
+        int32 Red = 0;
+        int32 Blue = 0;
+        auto Count = [&](EJITeam Side) { (Side == EJITeam::Red ? Red : Blue) += Side != EJITeam::None; };
+        for (AJIPenguin* P : GetWorld()->GetActorsOfClass<AJIPenguin>())
+            if (P != Bot && !P->bInMatch) Count(Arena->TeamOfTile(P->Tile));
+        for (auto& [Weak, Team] : BotTeams) {
+            const AJIPenguin* Other = Weak.Get();
+            if (Other && Other != Bot && Team != 0 && Arena->TeamOfTile(Other->Tile) == EJITeam::None)
+                Count(static_cast<EJITeam>(Team));
+        }
+        *Choice = static_cast<uint8>(Red > Blue ? EJITeam::Blue : EJITeam::Red);
+    }
+    const EJITeam Side = static_cast<EJITeam>(*Choice);
+    if (Arena->TeamOfTile(Bot->Tile) != Side || Arena->HatPadIndex(Bot->Tile) >= 0) {
+        TArray<FIntPoint> Goals;
+        const int32 FirstColumn = Side == EJITeam::Red ? 5 : 11;
+        for (int32 Y = 5; Y <= 8; ++Y)
+            for (int32 X = FirstColumn; X < FirstColumn + 6; ++X) Goals.Add({X, Y});
+        BotMoveTo(Bot, Goals);
+        return;
+    }
+    ReleaseKey(Bot);
+}

@@ -1,0 +1,122 @@
+#include "tests/game/match/MatchFixture.h"
+
+namespace {
+const FIntPoint O{500, 500};
+FIntPoint At(int32 X, int32 Y) { return {O.X + X, O.Y + Y}; }
+
+class Bots : public FMatchFixture {
+protected:
+    void SetUp() override {
+        FMatchFixture::SetUp();
+        Sketch(O, {
+                      "#########",
+                      "#.......#",
+                      "#.......#",
+                      "#.......#",
+                      "#########",
+                  });
+        StartPlay(0);
+    }
+    AJIPenguin* Bot(EJITeam Team, FIntPoint Tile, EJIDir Facing = EJIDir::Down) {
+        AJIPenguin* P = Player("Bot", Team, Tile, Facing);
+        P->bIsBot = true;
+        GM->BotTeams.Add(P, static_cast<uint8>(Team));
+        return P;
+    }
+    void Bomb(FIntPoint Tile, float ExplodeAt, int32 Range = 1) {
+        FJIBombRecord B;
+        B.Id = GM->NextBombId++;
+        B.Tile = Tile;
+        B.ExplodeAt = ExplodeAt;
+        B.Range = Range;
+        GM->Bombs.Add(B);
+    }
+};
+
+TEST(BotDirBetween, TiesGoToTheXAxis) {
+    const struct {
+        FIntPoint B;
+        EJIDir Want;
+    } Cases[] = {{{2, 2}, EJIDir::Right},
+                 {{-1, 2}, EJIDir::Down},
+                 {{0, 0}, EJIDir::Left},
+                 {{0, -3}, EJIDir::Up},
+                 {{-2, 1}, EJIDir::Left}};
+    for (const auto& C : Cases) EXPECT_EQ(DirBetween({0, 0}, C.B), C.Want) << C.B.X << "," << C.B.Y;
+}
+
+TEST_F(Bots, ThinksAtTheLevelsPaceAndEveryFrameWhileCommitted) {
+    AJIPenguin* B = Bot(EJITeam::Red, At(1, 1));
+    const float Intervals[3] = {0.25f, 0.15f, 0.08f};
+    float T = 10.f;
+    for (int32 Level = 0; Level < 3; ++Level) {
+        GS->BotLevel = Level;
+        SetTime(T);
+        GM->BotThink(B);
+        EXPECT_FLOAT_EQ(B->BotThinkAt, T + Intervals[Level]) << Level;
+        B->bKeyHeld = true;
+        SetTime(T + Intervals[Level] * 0.5f);
+        GM->BotThink(B);
+        EXPECT_TRUE(B->bKeyHeld) << "no decision before BotThinkAt, level " << Level;
+        T += 1.f;
+    }
+    AJIPenguin* Foe = Player("Foe", EJITeam::Blue, At(6, 3));
+    B->BotCommitFoe = Foe;
+    B->BotCommitUntil = T + 0.5f;
+    SetTime(T);
+    GM->BotThink(B);
+    EXPECT_FLOAT_EQ(B->BotThinkAt, T);
+}
+
+TEST_F(Bots, FrozenOrKnockedBotOnlyReleasesItsKey) {
+    AJIPenguin* B = Bot(EJITeam::Red, At(2, 1));
+    Bomb(At(2, 1), 11.f);  // would make it flee
+    for (int32 Case = 0; Case < 2; ++Case) {
+        B->bFrozen = Case == 0;
+        B->KnockedUntil = Case == 1 ? 20.f : 0.f;
+        B->BotThinkAt = 0.f;
+        B->bKeyHeld = true;
+        SetTime(10.f);
+        GM->BotThink(B);
+        EXPECT_FALSE(B->bKeyHeld) << Case;
+        EXPECT_EQ(B->Tile, At(2, 1)) << Case;
+    }
+}
+
+TEST_F(Bots, FleesABombToTheNearestSafeTile) {
+    GS->BotLevel = 1;
+    AJIPenguin* B = Bot(EJITeam::Red, At(2, 2), EJIDir::Down);
+    // Blocked to the left and below, the blast covers row 2 and column 2 near the bomb.
+    Player("Mate", EJITeam::Red, At(1, 2));
+    Player("Other", EJITeam::Red, At(2, 3));
+    Bomb(At(3, 2), 11.f, 1);
+    SetTime(10.f);
+    GM->BotThink(B);
+    EXPECT_TRUE(B->bKeyHeld);
+    EXPECT_EQ(B->HeldDir, EJIDir::Up);
+}
+
+TEST_F(Bots, BombDangerHorizonIsExclusive) {
+    SetTime(10.f);
+    Bomb(At(4, 2), 12.f);
+    EXPECT_FALSE(GM->BombDangerTiles(2.f).Contains(At(4, 2)));
+    EXPECT_TRUE(GM->BombDangerTiles(2.5f).Contains(At(4, 2)));
+    Bomb(At(1, 1), 9.f);  // overdue records count
+    EXPECT_TRUE(GM->BombDangerTiles(1.9f).Contains(At(1, 1)));
+}
+
+TEST_F(Bots, PlannerWalksAroundBlockersAndNeverIntoDanger) {
+    AJIPenguin* B = Bot(EJITeam::Red, At(1, 2), EJIDir::Right);
+    Player("Wall", EJITeam::Red, At(2, 2));
+    SetTime(10.f);
+    EXPECT_TRUE(GM->BotMoveTo(B, {At(3, 2)}));
+    EXPECT_EQ(B->HeldDir, EJIDir::Down);  // round the blocker, first in neighbour order
+
+    AJIPenguin* C = Bot(EJITeam::Red, At(6, 1));
+    Bomb(At(7, 3), 10.5f, 0);
+    C->bKeyHeld = true;
+    EXPECT_FALSE(GM->BotMoveTo(C, {At(7, 3)}));
+    EXPECT_FALSE(C->bKeyHeld);
+    EXPECT_FALSE(GM->BotMoveTo(C, {At(6, 1)})) << "already there";
+}
+}  // namespace
