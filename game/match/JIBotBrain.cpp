@@ -154,6 +154,61 @@ bool AJIGameMode::BotFlee(AJIPenguin* Bot, const TSet<FIntPoint>& Danger) {
     return true;
 }
 
+TMap<FIntPoint, int32> AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit) const {
+    TMap<FIntPoint, int32> Steps;
+    AJIWorld* Arena = GetArenaWorld();
+    Steps.Add(Bot->Tile, 0);
+    if (!Arena) return Steps;
+    const TSet<FIntPoint> Blocked = BotBlockedTiles(Bot);
+    const TSet<FIntPoint> Danger = BombDangerTiles(PlayDangerHorizon);
+    std::deque<FIntPoint> Queue{Bot->Tile};
+    while (!Queue.empty()) {
+        const FIntPoint Tile = Queue.front();
+        Queue.pop_front();
+        const int32 Here = Steps[Tile];
+        if (Here >= Limit) continue;
+        for (const FIntPoint& D : JIDirDeltas) {
+            const FIntPoint Next{Tile.X + D.X, Tile.Y + D.Y};
+            if (Steps.Contains(Next) || !IsWalkable(Arena->GetTileKind(Next)) || Blocked.Contains(Next) ||
+                Danger.Contains(Next))
+                continue;
+            Steps.Add(Next, Here + 1);
+            Queue.push_back(Next);
+        }
+    }
+    return Steps;
+}
+
+int32 AJIGameMode::ThreatLevel(FIntPoint Tile, const TArray<AJIPenguin*>& Enemies, float T) const {
+    int32 Level = 0;
+    for (const AJIPenguin* E : Enemies) {
+        if (!E || Distance(E->Tile, Tile) != 1 || FMath::Max(E->NextHitAt, E->MoveEndAt) >= T) continue;
+        const FIntPoint D = DirDelta(static_cast<EJIDir>(E->Move.Facing));
+        Level = FMath::Max(Level, FIntPoint{E->Tile.X + D.X, E->Tile.Y + D.Y} == Tile ? 2 : 1);
+    }
+    return Level;
+}
+
+void AJIGameMode::BotFace(AJIPenguin* Bot, EJIDir Dir) {
+    ReleaseKey(Bot);
+    if (static_cast<EJIDir>(Bot->Move.Facing) != Dir && Now() >= Bot->MoveEndAt) {
+        Bot->HandleMoveInput(Dir, true);
+        ReleaseKey(Bot);
+    }
+}
+
+void AJIGameMode::BotSwing(AJIPenguin* Bot) {
+    const float T = Now();
+    // An easy bot now and then swings at the air: the swing is seen but hits nothing.
+    if (LevelOf(GetJIGameState()) == 0 && FMath::RandUnit() < 0.3f && T >= Bot->MoveEndAt &&
+        T >= Bot->NextHitAt) {
+        Bot->NextHitAt = T + 0.45f;
+        Bot->Swing();
+        return;
+    }
+    HandleHit(Bot);
+}
+
 void AJIGameMode::BotThink(AJIPenguin* Bot) {
     static const bool bLineup = HasSwitch("JILineup");
     if (bLineup) return;

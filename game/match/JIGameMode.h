@@ -169,6 +169,11 @@ public:
     bool BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, const TSet<FIntPoint>* Avoid = nullptr);
     bool BotFlee(AJIPenguin* Bot, const TSet<FIntPoint>& Danger);
     bool BotStepTo(AJIPenguin* Bot, FIntPoint Tile);
+    TMap<FIntPoint, int32> ReachableTiles(AJIPenguin* Bot, int32 Limit) const;
+    // 2 when a listed penguin beside the tile faces it and can act before T, 1 when one only stands beside.
+    int32 ThreatLevel(FIntPoint Tile, const TArray<AJIPenguin*>& Enemies, float T) const;
+    void BotFace(AJIPenguin* Bot, EJIDir Dir);
+    void BotSwing(AJIPenguin* Bot);
     void BotPlayStep(AJIPenguin* Bot);
     void BotLobbyStep(AJIPenguin* Bot);
 

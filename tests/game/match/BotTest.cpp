@@ -119,4 +119,28 @@ TEST_F(Bots, PlannerWalksAroundBlockersAndNeverIntoDanger) {
     EXPECT_FALSE(C->bKeyHeld);
     EXPECT_FALSE(GM->BotMoveTo(C, {At(6, 1)})) << "already there";
 }
+TEST_F(Bots, ThreatCountsOnlyEnemiesThatCanActBeforeTheTime) {
+    AJIPenguin* Facing = Player("Facing", EJITeam::Blue, At(3, 1), EJIDir::Down);  // faces (3, 2)
+    AJIPenguin* Side = Player("Side", EJITeam::Blue, At(4, 2), EJIDir::Up);
+    const FIntPoint Tile = At(3, 2);
+    Facing->NextHitAt = 5.f;
+    Side->NextHitAt = 1.f;
+    EXPECT_EQ(GM->ThreatLevel(Tile, {Side}, 3.f), 1);
+    EXPECT_EQ(GM->ThreatLevel(Tile, {Facing, Side}, 3.f), 1);
+    EXPECT_EQ(GM->ThreatLevel(Tile, {Facing, Side}, 5.f), 1) << "ready exactly at T is no threat";
+    EXPECT_EQ(GM->ThreatLevel(Tile, {Facing, Side}, 5.1f), 2);
+    EXPECT_EQ(GM->ThreatLevel(At(6, 3), {Facing, Side}, 9.f), 0);
+}
+
+TEST_F(Bots, ReachStopsAtTheLimitAndAtBlockers) {
+    AJIPenguin* B = Bot(EJITeam::Red, At(1, 1));
+    Player("Block", EJITeam::Red, At(2, 1));
+    SetTime(10.f);
+    TMap<FIntPoint, int32> Reach = GM->ReachableTiles(B, 3);
+    EXPECT_EQ(Reach[At(1, 1)], 0);
+    EXPECT_FALSE(Reach.Contains(At(2, 1)));
+    EXPECT_EQ(Reach[At(2, 2)], 2);
+    EXPECT_EQ(Reach[At(3, 2)], 3);
+    EXPECT_FALSE(Reach.Contains(At(4, 2)));
+}
 }  // namespace
