@@ -1,14 +1,17 @@
 // Text that reaches the core from outside: join addresses and options from remote players,
 // command lines, ini and text files on disk. Each decoder must take any bytes without crashing,
-// and what the ini writer emits must read back to the same values.
+// what the ini writer emits must read back to the same values, and any text escaped for the log
+// must be one line of valid UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "engine/core/ConfigCache.h"
 #include "engine/core/FileHelper.h"
+#include "engine/core/Log.h"
 #include "engine/core/Parse.h"
 #include "engine/core/URL.h"
+#include "engine/core/Utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const FString Text(reinterpret_cast<const char*>(Data), Size);
@@ -37,5 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Back.ParseText(Ini.ToText());
     const FString* Name = Back.Find("JollyIcebound", "Name");
     if (!Name || *Name != Text) std::abort();
+
+    const FString Escaped = FLog::EscapeLine(Text);
+    if (!FUtf8::IsValid(Escaped)) std::abort();
+    for (const char C : Escaped)
+        if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F) std::abort();
     return 0;
 }

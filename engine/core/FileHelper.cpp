@@ -8,57 +8,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/Utf8.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-void AppendUtf8(std::string& Out, uint32 Cp) {
-    if (Cp < 0x80) {
-        Out += static_cast<char>(Cp);
-    } else if (Cp < 0x800) {
-        Out += static_cast<char>(0xC0 | (Cp >> 6));
-        Out += static_cast<char>(0x80 | (Cp & 0x3F));
-    } else if (Cp < 0x10000) {
-        Out += static_cast<char>(0xE0 | (Cp >> 12));
-        Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (Cp & 0x3F));
-    } else {
-        Out += static_cast<char>(0xF0 | (Cp >> 18));
-        Out += static_cast<char>(0x80 | ((Cp >> 12) & 0x3F));
-        Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (Cp & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at At; returns its length, or 0 when it is malformed.
-size_t DecodeUtf8(std::string_view S, size_t At, uint32& Cp) {
-    const uint8 Lead = static_cast<uint8>(S[At]);
-    size_t N = 0;
-    uint32 Min = 0;
-    if (Lead < 0x80) { Cp = Lead; return 1; }
-    if ((Lead & 0xE0) == 0xC0) { N = 2; Cp = Lead & 0x1F; Min = 0x80; }
-    else if ((Lead & 0xF0) == 0xE0) { N = 3; Cp = Lead & 0x0F; Min = 0x800; }
-    else if ((Lead & 0xF8) == 0xF0) { N = 4; Cp = Lead & 0x07; Min = 0x10000; }
-    else return 0;
-    if (At + N > S.size()) return 0;
-    for (size_t I = 1; I < N; ++I) {
-        const uint8 C = static_cast<uint8>(S[At + I]);
-        if ((C & 0xC0) != 0x80) return 0;
-        Cp = (Cp << 6) | (C & 0x3F);
-    }
-    if (Cp < Min || Cp > 0x10FFFF || (Cp >= 0xD800 && Cp <= 0xDFFF)) return 0;
-    return N;
-}
-
-bool IsValidUtf8(std::string_view S) {
-    uint32 Cp;
-    for (size_t At = 0; At < S.size();) {
-        const size_t N = DecodeUtf8(S, At, Cp);
-        if (N == 0) return false;
-        At += N;
-    }
-    return true;
-}
-
 FString DecodeUtf16(const uint8* Data, size_t Size, bool bBigEndian) {
     std::string Out;
     auto Unit = [&](size_t I) -> uint32 {
@@ -77,7 +31,7 @@ FString DecodeUtf16(const uint8* Data, size_t Size, bool bBigEndian) {
         } else if (Cp >= 0xD800 && Cp <= 0xDFFF) {
             Cp = 0xFFFD;
         }
-        AppendUtf8(Out, Cp);
+        FUtf8::Append(Out, Cp);
     }
     return FString(std::move(Out));
 }
@@ -132,10 +86,10 @@ FString FFileHelper::DecodeText(const uint8* Data, size_t Size) {
     if (Size >= 2 && Data[0] == 0xFF && Data[1] == 0xFE) return DecodeUtf16(Data + 2, Size - 2, false);
     if (Size >= 2 && Data[0] == 0xFE && Data[1] == 0xFF) return DecodeUtf16(Data + 2, Size - 2, true);
     const std::string_view Raw(reinterpret_cast<const char*>(Data), Size);
-    if (IsValidUtf8(Raw)) return FString(Raw);
+    if (FUtf8::IsValid(Raw)) return FString(Raw);
     std::string Out;
     Out.reserve(Size + Size / 4);
-    for (uint8 C : Raw) AppendUtf8(Out, C);
+    for (uint8 C : Raw) FUtf8::Append(Out, C);
     return FString(std::move(Out));
 }
 
@@ -148,7 +102,7 @@ std::string FFileHelper::EncodeText(std::string_view Utf8, EEncodingOptions Enco
             Out.reserve(Utf8.size());
             uint32 Cp;
             for (size_t At = 0; At < Utf8.size();) {
-                const size_t N = DecodeUtf8(Utf8, At, Cp);
+                const size_t N = FUtf8::Decode(Utf8, At, Cp);
                 if (N == 0) {
                     Out += '?';
                     ++At;
@@ -213,8 +167,8 @@ bool FFileHelper::SaveArrayToFile(const TArray<uint8>& Bytes, const char* Filena
                      false, false);
 }
 
-bool FFileHelper::SaveStringToFileSafely(std::string_view Text, const char* Filename, EEncodingOptions Encoding,
-                                         const char* TempSuffix) {
+bool FFileHelper::SaveStringToFileSafely(std::string_view Text, const char* Filename,
+                                         EEncodingOptions Encoding, const char* TempSuffix) {
     const std::string Temp = std::string(Filename) + (TempSuffix && *TempSuffix ? TempSuffix : ".new");
     std::error_code Error;
     if (!WriteFile(Temp.c_str(), EncodeText(Text, Encoding), false, true)) {

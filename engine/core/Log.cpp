@@ -12,23 +12,17 @@
 #include "engine/core/App.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/DateTime.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/Parse.h"
 #include "engine/core/Paths.h"
-#include "engine/core/FileManager.h"
+#include "engine/core/Utf8.h"
 
 namespace {
-const char* VerbosityName(ELogVerbosity V) {
-    switch (V) {
-        case ELogVerbosity::Fatal: return "Fatal";
-        case ELogVerbosity::Error: return "Error";
-        case ELogVerbosity::Warning: return "Warning";
-        case ELogVerbosity::Display: return "Display";
-        case ELogVerbosity::Log: return "Log";
-        case ELogVerbosity::Verbose: return "Verbose";
-        case ELogVerbosity::VeryVerbose: return "VeryVerbose";
-    }
-    return "Log";
-}
+// Indexed by ELogVerbosity.
+constexpr const char* VerbosityNames[] = {"Fatal", "Error",   "Warning",    "Display",
+                                          "Log",   "Verbose", "VeryVerbose"};
+
+const char* VerbosityName(ELogVerbosity V) { return VerbosityNames[static_cast<uint8>(V)]; }
 
 struct FLogState {
     std::recursive_mutex Lock;
@@ -48,6 +42,15 @@ FLogState& State() {
 }
 
 constexpr int32 MaxEarlyLines = 4096;
+
+bool IsPlainAscii(std::string_view Text) {
+    for (const char C : Text)
+        if (C < 0x20 || C > 0x7E) return false;
+    return true;
+}
+
+// Code points that end a line or steer a terminal in some viewer of the log.
+bool IsControl(uint32 Cp) { return Cp < 0x20 || (Cp >= 0x7F && Cp <= 0x9F) || Cp == 0x2028 || Cp == 0x2029; }
 
 // Opens Path for writing, empty; when another process holds it, tries Name_2.log, Name_3.log ...
 // so that programs started side by side keep their logs apart. Path is updated to the file used.
@@ -89,10 +92,41 @@ void FLog::Write(const char* Category, ELogVerbosity Verbosity, const char* Fmt,
     WriteLine(Category, Verbosity, Text);
 }
 
-void FLog::WriteLine(const char* Category, ELogVerbosity Verbosity, const FString& Text) {
+FString FLog::EscapeLine(std::string_view Text) {
+    if (IsPlainAscii(Text)) return FString(Text);
+    std::string Out;
+    Out.reserve(Text.size() + 16);
+    for (size_t At = 0; At < Text.size();) {
+        uint32 Cp = 0;
+        const size_t N = FUtf8::Decode(Text, At, Cp);
+        if (N == 0) {
+            Out += FString::Printf("\\x%02x", static_cast<unsigned>(static_cast<uint8>(Text[At])));
+            ++At;
+            continue;
+        }
+        if (!IsControl(Cp)) {
+            Out.append(Text, At, N);
+        } else if (Cp == '\n') {
+            Out += "\\n";
+        } else if (Cp == '\r') {
+            Out += "\\r";
+        } else if (Cp == '\t') {
+            Out += "\\t";
+        } else if (Cp < 0x80) {
+            Out += FString::Printf("\\x%02x", Cp);
+        } else {
+            Out += FString::Printf("\\u%04x", Cp);
+        }
+        At += N;
+    }
+    return FString(std::move(Out));
+}
+
+void FLog::WriteLine(const char* Category, ELogVerbosity Verbosity, const FString& RawText) {
     FLogState& S = State();
-    std::lock_guard Guard(S.Lock);
     if (Verbosity > S.Level && Verbosity != ELogVerbosity::Fatal) return;
+    const FString Text = EscapeLine(RawText);
+    std::lock_guard Guard(S.Lock);
     FString Body = FString(Category ? Category : "LogTemp") + ": ";
     if (Verbosity != ELogVerbosity::Log) Body += FString(VerbosityName(Verbosity)) + ": ";
     Body += Text;

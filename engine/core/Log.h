@@ -8,6 +8,8 @@
 // file (the app does it once the command line is known), lines are kept and written on opening.
 // The file is <Logs>/<project name>.log, or -log=<name> in the Logs folder, or -abslog=<path>;
 // when another running program has that file open, <name>_2.log (then _3 ...) is used instead.
+// Texts often carry outside input (join options, names, chat, close reasons), so every line is
+// written through EscapeLine: one call is always one line, and the file is always valid UTF-8.
 #pragma once
 
 #include <functional>
@@ -18,7 +20,8 @@ enum class ELogVerbosity : uint8 { Fatal, Error, Warning, Display, Log, Verbose,
 
 class FLog {
 public:
-    static void Write(const char* Category, ELogVerbosity Verbosity, const char* Fmt, ...) ICEBOUND_PRINTF(3, 4);
+    static void Write(const char* Category, ELogVerbosity Verbosity, const char* Fmt, ...)
+        ICEBOUND_PRINTF(3, 4);
     static void WriteLine(const char* Category, ELogVerbosity Verbosity, const FString& Text);
 
     // Opens the log file (see above). Calling it again reopens it under the current command line.
@@ -28,10 +31,15 @@ public:
     static void Flush();
     static FString GetFilename();
 
+    // The text made safe for one line: line breaks, tabs and every other control character (C0,
+    // DEL, C1, U+2028, U+2029) become escapes ("\n", "\r", "\t", "\x1b", "\u2028"), and every
+    // byte that is not part of valid UTF-8 becomes "\xHH". Other valid UTF-8 stays as it is.
+    static FString EscapeLine(std::string_view Text);
+
     static void SetLevel(ELogVerbosity MaxShown);
     static void SetEchoToStdout(bool bEcho);
 
-    // Sinks see every line that passes the level (tests read the log through one).
+    // Sinks see every line that passes the level, escaped (tests read the log through one).
     using FSink = std::function<void(const char* Category, ELogVerbosity Verbosity, const FString& Text)>;
     static uint64 AddSink(FSink Sink);
     static void RemoveSink(uint64 Handle);

@@ -1,6 +1,7 @@
 // The client log: connection events of the relay client, one line each, in "JIClient.log".
 #include "engine/core/FileHelper.h"
 #include "engine/core/FileManager.h"
+#include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "game/client/JIGameInstance.h"
 
@@ -9,11 +10,9 @@ FString UJIGameInstance::GetClientLogPath() {
 }
 
 FString UJIGameInstance::FormatClientLogLine(const FDateTime& UtcTime, const FString& Text) {
-    // Texts from the network (close reasons, errors) may hold line breaks; one event is one line.
-    FString OneLine = Text;
-    for (char& C : OneLine)
-        if (C == '\r' || C == '\n') C = ' ';
-    return UtcTime.ToString("[%Y-%m-%d %H:%M:%S.%s UTC] ") + OneLine + "\r\n";
+    // Texts from the network (close reasons, errors, names) may hold line breaks or stray bytes;
+    // escaped like the engine log's, one event stays one line.
+    return UtcTime.ToString("[%Y-%m-%d %H:%M:%S.%s UTC] ") + FLog::EscapeLine(Text) + "\r\n";
 }
 
 void UJIGameInstance::WriteClientLog(const FString& Text) {

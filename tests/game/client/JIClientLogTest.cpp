@@ -19,9 +19,23 @@ TEST(JIClientLog, LineFormat) {
     const FDateTime At(2026, 3, 2, 13, 5, 9, 42);
     EXPECT_EQ(UJIGameInstance::FormatClientLogLine(At, "Joined the server"),
               "[2026-03-02 13:05:09.042 UTC] Joined the server\r\n");
-    // Line breaks from the network never split an event over lines.
-    EXPECT_EQ(UJIGameInstance::FormatClientLogLine(At, "closed (4000) a\r\nb\nc"),
-              "[2026-03-02 13:05:09.042 UTC] closed (4000) a  b c\r\n");
+    // Line breaks and stray bytes from the network are escaped: an event never splits over lines.
+    EXPECT_EQ(UJIGameInstance::FormatClientLogLine(At, "closed (4000) a\r\nb\nc\xFF \xC3\xA4"),
+              "[2026-03-02 13:05:09.042 UTC] closed (4000) a\\r\\nb\\nc\\xff \xC3\xA4\r\n");
+}
+
+TEST_F(FClientLogTest, AForgedCloseReasonStaysOnItsOwnLine) {
+    SetCommandLine("-JIOffline");
+    UJIGameInstance* GI = NewObject<UJIGameInstance>();
+    GI->WriteClientLog(
+        "Relay lost in game: closed (1000) bye\r\n[2026-01-01 00:00:00.000 UTC] Joined the server");
+    GI->WriteClientLog("Joined the server");
+    FString Text;
+    ASSERT_TRUE(FFileHelper::LoadFileToString(Text, *UJIGameInstance::GetClientLogPath()));
+    const TArray<FString> Lines = Text.ParseIntoArray("\r\n");
+    ASSERT_EQ(Lines.Num(), 2) << Text;
+    for (const FString& Line : Lines) EXPECT_FALSE(Line.StartsWith("[2026-01-01 ")) << Line;
+    EXPECT_TRUE(Lines[0].EndsWith("bye\\r\\n[2026-01-01 00:00:00.000 UTC] Joined the server"));
 }
 
 TEST_F(FClientLogTest, AppendsUtf8LinesAndRotatesAtStart) {
