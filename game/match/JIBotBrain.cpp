@@ -1,5 +1,6 @@
-// The bots' frame and senses: the think schedule, the lobby walk, fleeing bombs and the planner.
-// The per-map brains stand still for now: a bot in play releases its key unless it flees.
+// The bots' frame and senses: the think schedule, the lobby walk and votes, fleeing bombs, the
+// planner, the brain of each map and the small moves the brains share.
+#include <climits>
 #include <cstdlib>
 #include <deque>
 
@@ -22,18 +23,24 @@ constexpr float BombBayDangerHorizon = 3.f;
 constexpr int32 PlannerCap = 900;
 constexpr int32 FleeCap = 400;
 
+constexpr int32 GuardReach = 12;
+constexpr int32 GuardedWithin = 2;
+// Spreads the name hash before the map and hat picks take their bits.
+constexpr uint32 VoteMix = 0x9E3779B1u;
+
 bool HasSwitch(const char* Name) { return FParse::Param(FCommandLine::Get(), Name); }
-
-int32 Distance(FIntPoint A, FIntPoint B) { return std::abs(A.X - B.X) + std::abs(A.Y - B.Y); }
-
-bool IsWalkable(EJITileKind Kind) {
-    const int32 K = static_cast<int32>(Kind);
-    return (K >= 1 && K <= 6) || K == 11;
-}
 
 void ReleaseKey(AJIPenguin* Bot) { Bot->bKeyHeld = false; }
 
-int32 LevelOf(const AJIGameState* GS) { return GS ? FMath::Clamp<int32>(GS->BotLevel, 0, 2) : 1; }
+// FNV-1a over the lower-cased name: the same name picks the same pads on every run.
+uint32 NameHash(const FString& Name) {
+    uint32 H = 2166136261u;
+    for (const char C : Name.ToLower()) {
+        H ^= static_cast<uint8>(C);
+        H *= 16777619u;
+    }
+    return H;
+}
 
 // Breadth-first search from Start; returns the first step toward the first tile Accept takes, or
 // JINoTile when the cap is reached or nothing is accepted. Queued counts the tiles queued so far.
@@ -73,6 +80,11 @@ EJIDir DirBetween(FIntPoint A, FIntPoint B) {
     return DY > 0 ? EJIDir::Down : EJIDir::Up;
 }
 
+int32 AJIGameMode::BotLevel() const {
+    const AJIGameState* GS = GetJIGameState();
+    return GS ? FMath::Clamp<int32>(GS->BotLevel, 0, 2) : 1;
+}
+
 float AJIGameMode::BotReactionDelay(int32 Level) const {
     static constexpr float Base[3] = {0.35f, 0.20f, 0.06f};
     static constexpr float Spread[3] = {0.35f, 0.22f, 0.12f};
@@ -100,7 +112,7 @@ TSet<FIntPoint> AJIGameMode::BotBlockedTiles(const AJIPenguin* Bot) const {
 }
 
 bool AJIGameMode::BotStepTo(AJIPenguin* Bot, FIntPoint Tile) {
-    if (Distance(Bot->Tile, Tile) != 1) return false;
+    if (TileDistance(Bot->Tile, Tile) != 1) return false;
     Bot->HandleMoveInput(DirBetween(Bot->Tile, Tile), true);
     return true;
 }
@@ -115,7 +127,7 @@ bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, con
     const TSet<FIntPoint> Blocked = BotBlockedTiles(Bot);
     const TSet<FIntPoint> Danger = BombDangerTiles(PlayDangerHorizon);
     auto Pass = [&](FIntPoint T) {
-        return IsWalkable(Arena->GetTileKind(T)) && !Blocked.Contains(T) && !Danger.Contains(T) &&
+        return IsWalkableKind(Arena->GetTileKind(T)) && !Blocked.Contains(T) && !Danger.Contains(T) &&
                !(Avoid && Avoid->Contains(T));
     };
     int32 Queued = 0;
@@ -127,14 +139,15 @@ bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, con
     }
     const EJIDir Dir = DirBetween(Bot->Tile, Step);
     Bot->HandleMoveInput(Dir, true);
-    const float Chance = DashChance[LevelOf(GetJIGameState())];
+    const float Chance = DashChance[BotLevel()];
     if (Queued > 6 && Chance > 0.f && FMath::RandUnit() < Chance) {
         const FIntPoint D = DirDelta(Dir);
         const FIntPoint Landing{Bot->Tile.X + 2 * D.X, Bot->Tile.Y + 2 * D.Y};
         bool bSafe = !(Avoid && !Avoid->IsEmpty() && Avoid->Contains(Landing));
         for (const TWeakObjectPtr<AJIPenguin>& Weak : MatchPenguins) {
             const AJIPenguin* P = Weak.Get();
-            if (P && P->Team != Bot->Team && !P->bFrozen && Distance(P->Tile, Landing) <= 2) bSafe = false;
+            if (P && P->Team != Bot->Team && !P->bFrozen && TileDistance(P->Tile, Landing) <= 2)
+                bSafe = false;
         }
         if (bSafe) HandleDash(Bot);
     }
@@ -145,7 +158,7 @@ bool AJIGameMode::BotFlee(AJIPenguin* Bot, const TSet<FIntPoint>& Danger) {
     AJIWorld* Arena = GetArenaWorld();
     if (!Arena) return false;
     const TSet<FIntPoint> Blocked = BotBlockedTiles(Bot);
-    auto Pass = [&](FIntPoint T) { return IsWalkable(Arena->GetTileKind(T)) && !Blocked.Contains(T); };
+    auto Pass = [&](FIntPoint T) { return IsWalkableKind(Arena->GetTileKind(T)) && !Blocked.Contains(T); };
     int32 Queued = 0;
     const FIntPoint Step = FirstStep(
         Bot->Tile, FleeCap, Pass, [&](FIntPoint T) { return !Danger.Contains(T); }, Queued);
@@ -169,7 +182,7 @@ TMap<FIntPoint, int32> AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit)
         if (Here >= Limit) continue;
         for (const FIntPoint& D : JIDirDeltas) {
             const FIntPoint Next{Tile.X + D.X, Tile.Y + D.Y};
-            if (Steps.Contains(Next) || !IsWalkable(Arena->GetTileKind(Next)) || Blocked.Contains(Next) ||
+            if (Steps.Contains(Next) || !IsWalkableKind(Arena->GetTileKind(Next)) || Blocked.Contains(Next) ||
                 Danger.Contains(Next))
                 continue;
             Steps.Add(Next, Here + 1);
@@ -182,11 +195,69 @@ TMap<FIntPoint, int32> AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit)
 int32 AJIGameMode::ThreatLevel(FIntPoint Tile, const TArray<AJIPenguin*>& Enemies, float T) const {
     int32 Level = 0;
     for (const AJIPenguin* E : Enemies) {
-        if (!E || Distance(E->Tile, Tile) != 1 || FMath::Max(E->NextHitAt, E->MoveEndAt) >= T) continue;
+        if (!E || TileDistance(E->Tile, Tile) != 1 || FMath::Max(E->NextHitAt, E->MoveEndAt) >= T) continue;
         const FIntPoint D = DirDelta(static_cast<EJIDir>(E->Move.Facing));
         Level = FMath::Max(Level, FIntPoint{E->Tile.X + D.X, E->Tile.Y + D.Y} == Tile ? 2 : 1);
     }
     return Level;
+}
+
+bool AJIGameMode::BotStepAway(AJIPenguin* Bot, const TArray<AJIPenguin*>& Enemies) {
+    const TSet<FIntPoint> Danger = BombDangerTiles(PlayDangerHorizon);
+    FIntPoint Best = JINoTile;
+    int32 BestGap = 1;  // only a tile more than 1 from every enemy is worth the step
+    for (const FIntPoint& D : JIDirDeltas) {
+        const FIntPoint Next = Bot->Tile + D;
+        if (!CanEnterTile(Bot, Next) || Danger.Contains(Next)) continue;
+        int32 Gap = INT_MAX;
+        for (const AJIPenguin* E : Enemies)
+            if (E) Gap = FMath::Min(Gap, TileDistance(E->Tile, Next));
+        if (Gap > BestGap) {
+            Best = Next;
+            BestGap = Gap;
+        }
+    }
+    return Best != JINoTile && BotStepTo(Bot, Best);
+}
+
+bool AJIGameMode::BotGuard(AJIPenguin* Bot, const TArray<AJIPenguin*>& Frozen,
+                           const TArray<AJIPenguin*>& Enemies, const TSet<FIntPoint>* Avoid) {
+    // The nearest frozen penguin within reach that no mate of the bot already stands by.
+    AJIPenguin* Ward = nullptr;
+    for (AJIPenguin* F : Frozen) {
+        if (!F || TileDistance(F->Tile, Bot->Tile) > GuardReach) continue;
+        if (Ward && TileDistance(F->Tile, Bot->Tile) >= TileDistance(Ward->Tile, Bot->Tile)) continue;
+        const bool bGuarded = MatchPenguins.ContainsByPredicate([&](const TWeakObjectPtr<AJIPenguin>& Weak) {
+            const AJIPenguin* M = Weak.Get();
+            return M && M != Bot && M->Team == Bot->Team && !M->bFrozen &&
+                   TileDistance(M->Tile, F->Tile) <= GuardedWithin;
+        });
+        if (!bGuarded) Ward = F;
+    }
+    if (!Ward) return false;
+    AJIPenguin* Foe = nullptr;
+    for (AJIPenguin* E : Enemies)
+        if (E && (!Foe || TileDistance(E->Tile, Ward->Tile) < TileDistance(Foe->Tile, Ward->Tile))) Foe = E;
+    if (!Foe) return false;
+    if (TileDistance(Bot->Tile, Ward->Tile) == 1) {
+        EJIDir Best = EJIDir::Down;
+        int32 BestGap = INT_MAX;
+        for (const EJIDir Dir : JIAllDirs) {
+            const FIntPoint Next = Bot->Tile + DirDelta(Dir);
+            if (Next == Ward->Tile) continue;
+            const int32 Gap = TileDistance(Next, Foe->Tile);
+            if (Gap < BestGap) {
+                Best = Dir;
+                BestGap = Gap;
+            }
+        }
+        BotFace(Bot, Best);
+        return true;
+    }
+    TArray<FIntPoint> Around;
+    for (const FIntPoint& D : JIDirDeltas) Around.Add(Ward->Tile + D);
+    BotMoveTo(Bot, Around, Avoid);
+    return true;
 }
 
 void AJIGameMode::BotFace(AJIPenguin* Bot, EJIDir Dir) {
@@ -200,8 +271,7 @@ void AJIGameMode::BotFace(AJIPenguin* Bot, EJIDir Dir) {
 void AJIGameMode::BotSwing(AJIPenguin* Bot) {
     const float T = Now();
     // An easy bot now and then swings at the air: the swing is seen but hits nothing.
-    if (LevelOf(GetJIGameState()) == 0 && FMath::RandUnit() < 0.3f && T >= Bot->MoveEndAt &&
-        T >= Bot->NextHitAt) {
+    if (BotLevel() == 0 && FMath::RandUnit() < 0.3f && T >= Bot->MoveEndAt && T >= Bot->NextHitAt) {
         Bot->NextHitAt = T + 0.45f;
         Bot->Swing();
         return;
@@ -217,7 +287,7 @@ void AJIGameMode::BotThink(AJIPenguin* Bot) {
     const float T = Now();
     if (T < Bot->BotThinkAt) return;
     const bool bCommitted = Bot->BotCommitFoe.Get() && T < Bot->BotCommitUntil;
-    Bot->BotThinkAt = T + (bCommitted ? 0.f : ThinkInterval[LevelOf(GS)]);
+    Bot->BotThinkAt = T + (bCommitted ? 0.f : ThinkInterval[BotLevel()]);
     if (Bot->bFrozen || T < Bot->KnockedUntil) {
         ReleaseKey(Bot);
         return;
@@ -252,8 +322,15 @@ void AJIGameMode::BotPlayStep(AJIPenguin* Bot) {
             ReleaseKey(Bot);
         return;
     }
-    // The map brains are still to come: the bot holds its ground.
-    ReleaseKey(Bot);
+    if (BrainSwitch < 0) BrainSwitch = HasSwitch("JIBrainOld") ? 1 : (HasSwitch("JIBrainAB") ? 2 : 0);
+    if (IsBombBayMatch())
+        BotBrainNew(Bot);
+    else if (IsSnowFortMatch())
+        BotBrainNew(Bot);
+    else if (BrainSwitch == 1 || (BrainSwitch == 2 && Bot->Team == EJITeam::Red))
+        BotBrainOld(Bot);  // "JIBrainAB" pits the old brain (red) against the new one (blue)
+    else
+        BotBrainNew(Bot);
 }
 
 void AJIGameMode::BotLobbyStep(AJIPenguin* Bot) {
@@ -277,6 +354,29 @@ void AJIGameMode::BotLobbyStep(AJIPenguin* Bot) {
         *Choice = static_cast<uint8>(Red > Blue ? EJITeam::Blue : EJITeam::Red);
     }
     const EJITeam Side = static_cast<EJITeam>(*Choice);
+
+    // Bots vote only where no human does: the map while no human is in the lobby, the hat while
+    // none stands on the bot's side. A pad that cannot be reached is voted for from afar.
+    bool bHumanInLobby = false;
+    bool bHumanOnSide = false;
+    for (const AJIPenguin* P : GetWorld()->GetActorsOfClass<AJIPenguin>()) {
+        if (P->bIsBot || P->bAway || P->bInMatch) continue;
+        bHumanInLobby = true;
+        bHumanOnSide |= Arena->TeamOfTile(P->Tile) == Side;
+    }
+    const uint32 Mixed = NameHash(Bot->DisplayName) * VoteMix;
+    if (Bot->VoteMap < 0 && !bHumanInLobby && !Arena->MapPads.IsEmpty()) {
+        const int32 Pick = static_cast<int32>((Mixed >> 3) % static_cast<uint32>(Arena->MapPads.Num()));
+        if (!BotMoveTo(Bot, {Arena->MapPads[Pick]})) Bot->VoteMap = Pick;
+        return;
+    }
+    const TArray<FIntPoint>& HatPads = Side == EJITeam::Red ? Arena->RedHatPads : Arena->BlueHatPads;
+    if (Bot->VoteHat < 0 && !bHumanOnSide && !HatPads.IsEmpty()) {
+        const FIntPoint Pad = HatPads[static_cast<int32>((Mixed >> 5) % static_cast<uint32>(HatPads.Num()))];
+        if (!BotMoveTo(Bot, {Pad})) Bot->VoteHat = Arena->HatPadIndex(Pad);
+        return;
+    }
+
     if (Arena->TeamOfTile(Bot->Tile) != Side || Arena->HatPadIndex(Bot->Tile) >= 0) {
         TArray<FIntPoint> Goals;
         const int32 FirstColumn = Side == EJITeam::Red ? 5 : 11;

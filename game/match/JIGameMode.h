@@ -16,7 +16,9 @@
 //   JIGameModeRounds.cpp end check, "Bomb Bay" rounds, match end, back to the lobby
 //   JIGameModeRankings.cpp the rankings file, the board and the weapon locks
 //   JIGameModeChat.cpp   chat lines, chat commands and the bot roster
-//   JIGameModeMatch.cpp  pickups, duel, leopard, snow, bot brain
+//   JIGameModeMatch.cpp  pickups, duel, leopard, snow
+//   JIBotBrain.cpp       the bots' frame, lobby walk and votes, senses and small moves
+//   JIBotFreezeTag.cpp   the freeze-tag brains (new and old) and the chase
 #pragma once
 
 #include "engine/world/GameModeBase.h"
@@ -176,6 +178,19 @@ public:
     void BotSwing(AJIPenguin* Bot);
     void BotPlayStep(AJIPenguin* Bot);
     void BotLobbyStep(AJIPenguin* Bot);
+    // A step to the neighbour farthest from the nearest listed enemy (more than 1 away).
+    bool BotStepAway(AJIPenguin* Bot, const TArray<AJIPenguin*>& Enemies);
+    // Stands beside an unguarded frozen penguin of the list, facing the enemy nearest to it.
+    bool BotGuard(AJIPenguin* Bot, const TArray<AJIPenguin*>& Frozen, const TArray<AJIPenguin*>& Enemies,
+                  const TSet<FIntPoint>* Avoid);
+    // The level the bots play at: 0 easy, 1 normal, 2 hard.
+    int32 BotLevel() const;
+    // Freeze-tag brains (JIBotFreezeTag.cpp); the other maps' brains fall back on BotBrainNew.
+    void BotBrainNew(AJIPenguin* Bot);
+    void BotBrainOld(AJIPenguin* Bot);
+    // A and B: the tiles in front of and beside the enemies that can swing soon.
+    void BotChase(AJIPenguin* Bot, AJIPenguin* Target, const TArray<AJIPenguin*>& Enemies,
+                  const TSet<FIntPoint>& A, const TSet<FIntPoint>& B);
 
     // --- Bomb Bay: pickups, seagull, duel, leopard ---
     void LaunchSeagull();
@@ -243,6 +258,8 @@ public:
     EJIDir AvalancheDir = EJIDir::Down;
     int32 AvalancheRowsLeft = 0;
     float AvalancheNextRowAt = 0.f;
+    // The freeze-tag brain switch, read at its first use: -1 not yet, 0 none, 1 "JIBrainOld", 2 "JIBrainAB".
+    int8 BrainSwitch = -1;
 
 private:
     // The per-match pickup and snow fields back to their start values.

@@ -109,3 +109,8 @@ inline constexpr FIntPoint JIDirDeltas[4] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
 inline constexpr EJIDir JIAllDirs[4] = {EJIDir::Down, EJIDir::Left, EJIDir::Up, EJIDir::Right};
 
 constexpr FIntPoint DirDelta(EJIDir Dir) { return JIDirDeltas[static_cast<uint8>(Dir) & 3]; }
+
+// Tile distance: |dx| + |dy|; beside means 1.
+constexpr int32 TileDistance(FIntPoint A, FIntPoint B) {
+    return (A.X > B.X ? A.X - B.X : B.X - A.X) + (A.Y > B.Y ? A.Y - B.Y : B.Y - A.Y);
+}

@@ -1,13 +1,11 @@
-#include "tests/game/match/MatchFixture.h"
+#include "engine/core/CommandLine.h"
+#include "tests/game/match/BotFixture.h"
 
 namespace {
-const FIntPoint O{500, 500};
-FIntPoint At(int32 X, int32 Y) { return {O.X + X, O.Y + Y}; }
-
-class Bots : public FMatchFixture {
+class Bots : public FBotFixture {
 protected:
     void SetUp() override {
-        FMatchFixture::SetUp();
+        FBotFixture::SetUp();
         Sketch(O, {
                       "#########",
                       "#.......#",
@@ -16,20 +14,6 @@ protected:
                       "#########",
                   });
         StartPlay(0);
-    }
-    AJIPenguin* Bot(EJITeam Team, FIntPoint Tile, EJIDir Facing = EJIDir::Down) {
-        AJIPenguin* P = Player("Bot", Team, Tile, Facing);
-        P->bIsBot = true;
-        GM->BotTeams.Add(P, static_cast<uint8>(Team));
-        return P;
-    }
-    void Bomb(FIntPoint Tile, float ExplodeAt, int32 Range = 1) {
-        FJIBombRecord B;
-        B.Id = GM->NextBombId++;
-        B.Tile = Tile;
-        B.ExplodeAt = ExplodeAt;
-        B.Range = Range;
-        GM->Bombs.Add(B);
     }
 };
 
@@ -142,5 +126,47 @@ TEST_F(Bots, ReachStopsAtTheLimitAndAtBlockers) {
     EXPECT_EQ(Reach[At(2, 2)], 2);
     EXPECT_EQ(Reach[At(3, 2)], 3);
     EXPECT_FALSE(Reach.Contains(At(4, 2)));
+}
+}  // namespace
+
+namespace {
+TEST_F(Bots, BrainSwitchesPickTheOldBrainForAllOrForRedOnly) {
+    const struct {
+        const char* Switch;
+        bool bRedOld, bBlueOld;
+    } Cases[] = {{"", false, false}, {" -JIBrainOld", true, true}, {" -JIBrainAB", true, false}};
+    const FString Line = FCommandLine::Get();
+    float T = 10.f;
+    for (const auto& C : Cases) {
+        FCommandLine::Set(Line + C.Switch);
+        GM->BrainSwitch = -1;  // read again at the next use
+        GS->BotLevel = 1;
+        // Each bot faces an enemy: the old brain hits at once, the new one waits its reaction delay.
+        AJIPenguin* Red = Bot(EJITeam::Red, At(1, 1), EJIDir::Right);
+        AJIPenguin* RedFoe = Player("Blue", EJITeam::Blue, At(2, 1));
+        AJIPenguin* Blue = Bot(EJITeam::Blue, At(7, 3), EJIDir::Left);
+        AJIPenguin* BlueFoe = Player("Red", EJITeam::Red, At(6, 3));
+        Think(Red, T);
+        EXPECT_EQ(RedFoe->bFrozen, C.bRedOld) << C.Switch;
+        RedFoe->bFrozen = false;  // else the blue bot would go to thaw it
+        Think(Blue, T);
+        EXPECT_EQ(BlueFoe->bFrozen, C.bBlueOld) << C.Switch;
+        ClearPenguins();
+        T += 10.f;
+    }
+    FCommandLine::Set(Line);
+}
+
+TEST_F(Bots, ABoxedInBotOnABombFallsThroughToItsBrain) {
+    GS->BotLevel = 2;
+    AJIPenguin* B = Bot(EJITeam::Red, At(1, 1), EJIDir::Right);
+    AJIPenguin* Foe = Player("Foe", EJITeam::Blue, At(2, 1));
+    Player("Far", EJITeam::Blue, At(7, 3));
+    Player("Mate", EJITeam::Red, At(1, 2));
+    Bomb(At(1, 1), 11.f);
+    B->BotCommitFoe = Foe;  // reacts at once
+    B->BotCommitUntil = 20.f;
+    Think(B, 10.f);
+    EXPECT_TRUE(Foe->bFrozen) << "no way out: it strikes instead";
 }
 }  // namespace
