@@ -8,7 +8,8 @@ void FAnimationUpdate::UpdateWorld(UWorld* World, float DeltaSeconds) {
     TArray<USkeletalMeshComponent*> Meshes;
     for (AActor* Actor : TActorRange<AActor>(World))
         for (USkeletalMeshComponent* Mesh : Actor->GetComponents<USkeletalMeshComponent>())
-            if (Mesh->IsRegistered() && !Mesh->IsPendingKill()) Meshes.Add(Mesh);
+            if (Mesh->IsRegistered() && !Mesh->IsPendingKill() && Mesh->IsComponentTickEnabled())
+                Meshes.Add(Mesh);
     for (USkeletalMeshComponent* Mesh : Meshes) Mesh->TickAnimation(DeltaSeconds);
     for (USkeletalMeshComponent* Mesh : Meshes) Mesh->EvaluatePose();
 }

@@ -1,5 +1,6 @@
 #include "engine/anim/SkeletalMeshComponent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/AnimSequence.h"
@@ -11,6 +12,7 @@ USkeletalMeshComponent::USkeletalMeshComponent() { RegisterSkeletalStandIns(); }
 void USkeletalMeshComponent::SetSkeletalMesh(USkeletalMesh* NewMesh) {
     SkeletalMesh = NewMesh;
     ResetPose();
+    bPoseCurrent = false;
 }
 
 void USkeletalMeshComponent::ResetPose() {
@@ -29,6 +31,9 @@ void USkeletalMeshComponent::SetAnimInstanceClass(UClass* NewClass) {
         AnimInstance = nullptr;
     }
     SingleClip = nullptr;
+    bSingleClipPlaying = false;
+    AnimationMode = EAnimationMode::AnimationBlueprint;
+    bPoseCurrent = false;
     if (!NewClass) return;
     AnimInstance = NewObject<UAnimInstance>(this, NewClass);
     if (!AnimInstance) return;
@@ -36,11 +41,27 @@ void USkeletalMeshComponent::SetAnimInstanceClass(UClass* NewClass) {
     AnimInstance->NativeInitializeAnimation();
 }
 
-void USkeletalMeshComponent::PlayAnimation(UAnimSequence* NewAnimToPlay, bool bLooping) {
+void USkeletalMeshComponent::SetAnimationMode(EAnimationMode NewMode) {
+    if (NewMode == AnimationMode) return;
     SetAnimInstanceClass(nullptr);
+    AnimationMode = NewMode;
+}
+
+void USkeletalMeshComponent::PlayAnimation(UAnimSequence* NewAnimToPlay, bool bLooping) {
+    SetAnimationMode(EAnimationMode::AnimationSingleNode);
     SingleClip = NewAnimToPlay;
     bSingleClipLooping = bLooping;
+    bSingleClipPlaying = NewAnimToPlay != nullptr;
+    PlayRate = 1.f;
     SingleClipTime = 0.0;
+    bPoseCurrent = false;
+}
+
+void USkeletalMeshComponent::SetPosition(float InPos) {
+    if (!SingleClip) return;
+    const double Length = std::max(0.01, static_cast<double>(SingleClip->GetPlayLength()));
+    SingleClipTime = std::clamp(static_cast<double>(InPos), 0.0, Length);
+    bPoseCurrent = false;
 }
 
 int32 USkeletalMeshComponent::GetNumMaterials() const {
@@ -65,6 +86,10 @@ FTransform USkeletalMeshComponent::GetSocketTransform(const FName& SocketName) c
 }
 
 void USkeletalMeshComponent::TickAnimation(float DeltaSeconds) {
+    if (bPauseAnims) {
+        if (bPoseCurrent) return;
+        DeltaSeconds = 0.f;  // the first pose of what was set up, without advancing it
+    }
     if (AnimInstance && IsValid(AnimInstance)) {
         AnimInstance->NativeUpdateAnimation(DeltaSeconds);
         if (FAnimInstanceProxy* Proxy = AnimInstance->GetProxy()) {
@@ -73,14 +98,26 @@ void USkeletalMeshComponent::TickAnimation(float DeltaSeconds) {
         }
         return;
     }
-    if (!SingleClip) return;
+    AdvanceSingleClip(DeltaSeconds);
+}
+
+void USkeletalMeshComponent::AdvanceSingleClip(double DeltaSeconds) {
+    if (!SingleClip || !bSingleClipPlaying) return;
     const double Length = std::max(0.01, static_cast<double>(SingleClip->GetPlayLength()));
-    SingleClipTime += DeltaSeconds;
-    SingleClipTime = bSingleClipLooping ? std::fmod(SingleClipTime, Length) : std::min(SingleClipTime, Length);
+    SingleClipTime += DeltaSeconds * PlayRate;
+    if (bSingleClipLooping) {
+        SingleClipTime = std::fmod(SingleClipTime, Length);
+        if (SingleClipTime < 0.0) SingleClipTime += Length;
+    } else if (SingleClipTime >= Length || SingleClipTime < 0.0) {
+        // A one-shot clip holds the end it reached (the start when played backwards).
+        SingleClipTime = SingleClipTime >= Length ? Length : 0.0;
+        bSingleClipPlaying = false;
+    }
 }
 
 void USkeletalMeshComponent::EvaluatePose() {
     if (!SkeletalMesh) return;
+    if (bPauseAnims && bPoseCurrent) return;
     FPoseContext Output(&SkeletalMesh->GetRefSkeleton());
     if (AnimInstance && IsValid(AnimInstance)) {
         FAnimInstanceProxy* Proxy = AnimInstance->GetProxy();
@@ -90,4 +127,5 @@ void USkeletalMeshComponent::EvaluatePose() {
     }
     if (!Output.Pose.IsValid()) Output.ResetToRefPose();
     ComponentSpaceTransforms = FComponentSpacePose(Output.Pose).GetTransforms();
+    bPoseCurrent = true;
 }

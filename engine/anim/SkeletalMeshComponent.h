@@ -1,11 +1,15 @@
 // A component that draws a skeletal mesh in the pose its animation gives: an animation instance of
-// a chosen class, or one clip played by PlayAnimation. Bone names are sockets: children attached to
-// a bone follow it, and GetSocketTransform gives a bone's place in the last evaluated pose.
+// a chosen class, or one clip played by PlayAnimation (single-node mode) at a play rate. Bone names
+// are sockets: children attached to a bone follow it, and GetSocketTransform gives a bone's place in
+// the last evaluated pose. bPauseAnims holds the pose where it is: neither the instance nor the clip
+// advances while it is set. A mesh whose component tick is off takes no part in the animation pass.
 #pragma once
 
 #include "engine/anim/AnimInstance.h"
 #include "engine/anim/SkeletalMesh.h"
 #include "engine/world/PrimitiveComponent.h"
+
+enum class EAnimationMode : uint8 { AnimationBlueprint, AnimationSingleNode };
 
 enum class EVisibilityBasedAnimTickOption : uint8 {
     AlwaysTickPoseAndRefreshBones,
@@ -26,9 +30,23 @@ public:
     // Makes an instance of the class (null clears it) and its proxy.
     void SetAnimInstanceClass(UClass* NewClass);
     UAnimInstance* GetAnimInstance() const { return AnimInstance; }
-    // Plays one clip instead of an instance (the instance is dropped).
+    // Single-node mode drops the instance; the blueprint mode drops the played clip.
+    void SetAnimationMode(EAnimationMode NewMode);
+    EAnimationMode GetAnimationMode() const { return AnimationMode; }
+    // Single-node mode with this clip from its start at rate 1, playing.
     void PlayAnimation(UAnimSequence* NewAnimToPlay, bool bLooping);
-    EVisibilityBasedAnimTickOption VisibilityBasedAnimTickOption = EVisibilityBasedAnimTickOption::AlwaysTickPose;
+    UAnimSequence* GetSingleNodeAnimation() const { return SingleClip; }
+    // Seconds of clip per second of play; negative plays backwards.
+    void SetPlayRate(float Rate) { PlayRate = Rate; }
+    float GetPlayRate() const { return PlayRate; }
+    // A looping clip plays until stopped; a one-shot clip stops at its end.
+    bool IsPlaying() const { return SingleClip && bSingleClipPlaying; }
+    // Position in the played clip, in seconds.
+    float GetPosition() const { return static_cast<float>(SingleClipTime); }
+    void SetPosition(float InPos);
+    bool bPauseAnims = false;
+    EVisibilityBasedAnimTickOption VisibilityBasedAnimTickOption =
+        EVisibilityBasedAnimTickOption::AlwaysTickPose;
 
     int32 GetNumMaterials() const override;
     UMaterialInterface* GetMaterial(int32 ElementIndex) const override;
@@ -36,7 +54,9 @@ public:
     // Bones as sockets.
     int32 GetBoneIndex(const FName& BoneName) const;
     FTransform GetSocketTransform(const FName& SocketName) const override;
-    bool DoesSocketExist(const FName& SocketName) const override { return GetBoneIndex(SocketName) != INDEX_NONE; }
+    bool DoesSocketExist(const FName& SocketName) const override {
+        return GetBoneIndex(SocketName) != INDEX_NONE;
+    }
     // Bone transforms of the last evaluated pose, in component space (the reference pose before the first).
     const TArray<FTransform>& GetComponentSpaceTransforms() const { return ComponentSpaceTransforms; }
 
@@ -47,11 +67,18 @@ public:
 
 private:
     void ResetPose();
+    void AdvanceSingleClip(double DeltaSeconds);
 
     USkeletalMesh* SkeletalMesh = nullptr;
     UAnimInstance* AnimInstance = nullptr;
+    EAnimationMode AnimationMode = EAnimationMode::AnimationBlueprint;
     UAnimSequence* SingleClip = nullptr;
     bool bSingleClipLooping = true;
+    bool bSingleClipPlaying = false;
+    float PlayRate = 1.f;
     double SingleClipTime = 0.0;
+    // False until the pose reflects the current mesh, clip or instance; a paused mesh evaluates
+    // only then, so a mesh paused before its first frame still shows its clip's first pose.
+    bool bPoseCurrent = false;
     TArray<FTransform> ComponentSpaceTransforms;
 };

@@ -4,6 +4,7 @@
 #include "engine/world/World.h"
 
 void UActorComponent::PostInitProperties() {
+    bTickEnabled = PrimaryComponentTick.bStartWithTickEnabled;
     for (UObject* O = GetOuter(); O; O = O->GetOuter()) {
         if (AActor* A = Cast<AActor>(O)) {
             Owner = A;

@@ -29,6 +29,10 @@ public:
     bool IsBeingDestroyed() const { return IsPendingKill(); }
 
     virtual void TickComponent(float DeltaTime) {}
+    // The component's own tick switch (a skeletal mesh's tick is its animation); it starts as
+    // PrimaryComponentTick.bStartWithTickEnabled says.
+    void SetComponentTickEnabled(bool bEnabled) { bTickEnabled = bEnabled; }
+    bool IsComponentTickEnabled() const { return bTickEnabled; }
     virtual void BeginPlay() { bHasBegunPlay = true; }
     bool HasBegunPlay() const { return bHasBegunPlay; }
 
@@ -48,4 +52,5 @@ private:
     bool bRegistered = false;
     bool bHasBegunPlay = false;
     bool bIsActive = true;
+    bool bTickEnabled = true;
 };

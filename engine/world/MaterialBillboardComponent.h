@@ -15,10 +15,15 @@ struct FMaterialSpriteElement {
 class UMaterialBillboardComponent : public UPrimitiveComponent {
     DECLARE_CLASS(UMaterialBillboardComponent, UPrimitiveComponent)
 public:
-    UMaterialBillboardComponent() { CastShadow = false; }
+    // Sprites cast no shadow and take part in no collision.
+    UMaterialBillboardComponent() {
+        CastShadow = false;
+        CollisionEnabled = ECollisionEnabled::NoCollision;
+    }
 
-    void AddElement(UMaterialInterface* Material, UCurveFloat* DistanceToOpacityCurve, bool bSizeIsInScreenSpace,
-                    float BaseSizeX, float BaseSizeY, UCurveFloat* DistanceToSizeCurve) {
+    void AddElement(UMaterialInterface* Material, UCurveFloat* DistanceToOpacityCurve,
+                    bool bSizeIsInScreenSpace, float BaseSizeX, float BaseSizeY,
+                    UCurveFloat* DistanceToSizeCurve) {
         Elements.Add(FMaterialSpriteElement{Material, bSizeIsInScreenSpace, BaseSizeX, BaseSizeY});
     }
     int32 GetNumMaterials() const override { return Elements.Num(); }

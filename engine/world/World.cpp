@@ -57,8 +57,10 @@ void UWorld::FinishSpawning(AActor* Actor) {
 }
 
 void UWorld::QueueBeginPlay(AActor* Actor) {
-    if (bBegunPlay) DispatchBeginPlay(Actor);
-    else PendingBeginPlay.AddUnique(Actor);
+    if (bBegunPlay)
+        DispatchBeginPlay(Actor);
+    else
+        PendingBeginPlay.AddUnique(Actor);
 }
 
 void UWorld::DispatchBeginPlay(AActor* Actor) {
@@ -123,7 +125,8 @@ void UWorld::TickActor(AActor* A, float DeltaSeconds) {
     }
     if (A->IsPendingKill()) return;
     for (UActorComponent* C : TArray<UActorComponent*>(A->OwnedComponents))
-        if (!C->IsPendingKill() && C->IsRegistered() && C->IsActive() && C->PrimaryComponentTick.bCanEverTick)
+        if (!C->IsPendingKill() && C->IsRegistered() && C->IsActive() &&
+            C->PrimaryComponentTick.bCanEverTick && C->IsComponentTickEnabled())
             C->TickComponent(DeltaSeconds);
 }
 
@@ -162,7 +165,9 @@ void UWorld::SetAuthGameMode(AGameModeBase* Mode) { GameMode = Mode; }
 AGameStateBase* UWorld::GetGameState() const { return GameState.Get(); }
 void UWorld::SetGameState(AGameStateBase* State) { GameState = State; }
 
-TArray<APlayerController*> UWorld::GetPlayerControllers() const { return GetActorsOfClass<APlayerController>(); }
+TArray<APlayerController*> UWorld::GetPlayerControllers() const {
+    return GetActorsOfClass<APlayerController>();
+}
 
 APlayerController* UWorld::GetFirstPlayerController() const {
     const TArray<APlayerController*> All = GetPlayerControllers();

@@ -250,6 +250,7 @@ void AJIWorld::BuildRankBoard(const FVector& Location) {
         T->SetTextRenderColor(Color);
         T->SetHorizontalAlignment(Align);
         T->SetVerticalAlignment(EVRTA_TextCenter);
+        T->SetCollisionEnabled(ECollisionEnabled::NoCollision);
         T->RegisterComponent();
         return T;
     };
@@ -329,6 +330,7 @@ void AJIWorld::BuildMapPads() {
         Label->SetHorizontalAlignment(EHTA_Center);
         Label->SetWorldSize(34.f);
         Label->SetTextRenderColor(FColor(255, 240, 160));
+        Label->SetCollisionEnabled(ECollisionEnabled::NoCollision);
         Label->RegisterComponent();
     }
 }

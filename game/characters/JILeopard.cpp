@@ -71,8 +71,10 @@ void AJILeopard::GetLifetimeReplicatedProps(FLifetimePropertyList& Out) const {
 void AJILeopard::BeginPlay() {
     Super::BeginPlay();
     if (!GetWorld()->IsRendering()) {
+        Mesh->SetComponentTickEnabled(false);
         Mesh->SetVisibility(false);
     } else {
+        Mesh->SetAnimationMode(EAnimationMode::AnimationSingleNode);
         StarMID = UMaterialInstanceDynamic::Create(LoadRootedMaterial(JIContent::IceMaterial), this);
         StarMID->SetScalarParameterValue("Opacity", 0.35f);
         StarMID->SetScalarParameterValue("Glow", 3.f);
@@ -102,6 +104,7 @@ void AJILeopard::Tick(float DeltaSeconds) {
         const float Since = T - DiedAt;
         Body->SetRelativeRotation(FRotator(0.0, DirToYaw(Move.Facing), 85.0 * std::min(3.f * Since, 1.f)));
         Body->SetRelativeLocation(FVector(0.0, 0.0, -60.0 * std::max(Since - 1.2f, 0.f)));
+        Mesh->bPauseAnims = true;
         if (Since > 3.f && !IsHidden()) SetActorHiddenInGame(true);
         return;
     }
@@ -135,9 +138,10 @@ void AJILeopard::Tick(float DeltaSeconds) {
 
 void AJILeopard::PlayAnim(UAnimSequence* Clip, bool bLoop, float Rate) {
     if (!Clip || !Mesh || !GetWorld()->IsRendering()) return;
-    if (Clip == Playing && bLoop) return;
+    if (Clip == Playing && bLoop && Mesh->IsPlaying()) return;
     Playing = Clip;
     Mesh->PlayAnimation(Clip, bLoop);
+    Mesh->SetPlayRate(Rate);
 }
 
 float AJILeopard::Now() const {
@@ -212,6 +216,7 @@ void AJILeopard::OnRep_Dead() {
         Body->SetRelativeLocation(FVector());
     }
     SetActorHiddenInGame(false);
+    if (Mesh) Mesh->bPauseAnims = false;
 }
 
 void AJILeopard::OnRep_Catch() {

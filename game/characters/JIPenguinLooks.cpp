@@ -211,5 +211,6 @@ void AJIPenguin::OnRep_Frozen() {
     }
     if (SnowmanShell) SnowmanShell->SetVisibility(bSnowman, true);
     if (Body) Body->SetVisibility(!bSnowman, true);
+    if (Mesh) Mesh->bPauseAnims = bFrozen;
     if (bFrozen) bPredSliding = false;
 }

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/anim/AnimSequence.h"
 #include "engine/anim/AnimationUpdate.h"
 #include "engine/anim/SkeletalMeshComponent.h"
 #include "engine/anim/SkeletalStandIns.h"
 #include "engine/content/AssetRegistry.h"
-#include <cmath>
 #include "engine/world/World.h"
 
 namespace {
@@ -99,7 +100,8 @@ TEST(AnimSequence, SamplesKeysBetweenTimesAndIgnoresUnknownBones) {
     USkeletalMesh* Mesh = MakeMesh();
     UAnimSequence* Clip = NewObject<UAnimSequence>();
     Clip->SequenceLength = 1.f;
-    Clip->Tracks.Add(FBoneTrack{"Spine", {0.f, 1.f}, {FTransform(FVector(0, 0, 50)), FTransform(FVector(0, 0, 70))}});
+    Clip->Tracks.Add(
+        FBoneTrack{"Spine", {0.f, 1.f}, {FTransform(FVector(0, 0, 50)), FTransform(FVector(0, 0, 70))}});
     Clip->Tracks.Add(FBoneTrack{"NoSuchBone", {0.f}, {FTransform(FVector(9, 9, 9))}});
     FCompactPose Pose;
     Pose.Skeleton = &Mesh->GetRefSkeleton();
@@ -130,14 +132,24 @@ TEST(SkeletalMeshComponent, ProxyRunsAfterTheGameThreadCopyAndSocketsFollowThePo
     ExpectNear(A->Hat->GetComponentLocation(), FVector(100, 20, 55));
 }
 
-TEST(SkeletalMeshComponent, PlayAnimationLoopsOrHoldsTheEnd) {
+// A mesh actor with a one-second clip that lifts the spine from 50 to 150.
+class SingleClipTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World.BeginPlay();
+        A = World.SpawnActor<AMeshActor>();
+        A->Mesh->SetSkeletalMesh(MakeMesh());
+        Clip = NewObject<UAnimSequence>();
+        Clip->SequenceLength = 1.f;
+        Clip->Tracks.Add(
+            FBoneTrack{"Spine", {0.f, 1.f}, {FTransform(FVector(0, 0, 50)), FTransform(FVector(0, 0, 150))}});
+    }
     UWorld World;
-    World.BeginPlay();
-    AMeshActor* A = World.SpawnActor<AMeshActor>();
-    A->Mesh->SetSkeletalMesh(MakeMesh());
-    UAnimSequence* Clip = NewObject<UAnimSequence>();
-    Clip->SequenceLength = 1.f;
-    Clip->Tracks.Add(FBoneTrack{"Spine", {0.f, 1.f}, {FTransform(FVector(0, 0, 50)), FTransform(FVector(0, 0, 150))}});
+    AMeshActor* A = nullptr;
+    UAnimSequence* Clip = nullptr;
+};
+
+TEST_F(SingleClipTest, PlayAnimationLoopsOrHoldsTheEnd) {
     for (bool bLoop : {true, false}) {
         A->Mesh->PlayAnimation(Clip, bLoop);
         for (int I = 0; I < 5; ++I) FAnimationUpdate::UpdateWorld(&World, 0.25f);
@@ -146,19 +158,67 @@ TEST(SkeletalMeshComponent, PlayAnimationLoopsOrHoldsTheEnd) {
     }
 }
 
+TEST_F(SingleClipTest, PlayRatePauseAndTickSwitch) {
+    auto Step = [&](int32 N) {
+        for (int32 I = 0; I < N; ++I) FAnimationUpdate::UpdateWorld(&World, 0.1f);
+    };
+    struct FCase {
+        bool bLoop;
+        float Rate;
+        int32 Steps;
+        float Position;
+        bool bPlaying;
+    } Cases[] = {
+        {true, 2.f, 3, 0.6f, true},    // twice as fast
+        {true, 2.f, 6, 0.2f, true},    // wraps
+        {true, -1.f, 3, 0.7f, true},   // backwards from the start wraps to the end
+        {false, 2.f, 6, 1.f, false},   // a one-shot stops at its end
+        {false, -1.f, 2, 0.f, false},  // and backwards at its start
+    };
+    for (const FCase& C : Cases) {
+        A->Mesh->PlayAnimation(Clip, C.bLoop);
+        EXPECT_FLOAT_EQ(A->Mesh->GetPlayRate(), 1.f) << "a new clip starts at rate 1";
+        A->Mesh->SetPlayRate(C.Rate);
+        Step(C.Steps);
+        EXPECT_NEAR(A->Mesh->GetPosition(), C.Position, 1e-5) << C.bLoop << " " << C.Rate << " " << C.Steps;
+        EXPECT_EQ(A->Mesh->IsPlaying(), C.bPlaying) << C.bLoop << " " << C.Rate << " " << C.Steps;
+        ExpectNear(A->Mesh->GetSocketLocation("Spine"), FVector(0, 0, 50 + 100 * C.Position), 1e-3);
+    }
+
+    // Paused, neither the clip nor the pose moves; a clip played while paused shows its first pose.
+    A->Mesh->PlayAnimation(Clip, true);
+    Step(2);
+    A->Mesh->bPauseAnims = true;
+    Step(5);
+    EXPECT_NEAR(A->Mesh->GetPosition(), 0.2f, 1e-5);
+    EXPECT_TRUE(A->Mesh->IsPlaying());
+    A->Mesh->SetPosition(0.5f);
+    Step(3);
+    ExpectNear(A->Mesh->GetSocketLocation("Spine"), FVector(0, 0, 100), 1e-3);
+    A->Mesh->bPauseAnims = false;
+    Step(1);
+    EXPECT_NEAR(A->Mesh->GetPosition(), 0.6f, 1e-5);
+
+    // A mesh whose tick is off is left out of the animation pass.
+    A->Mesh->SetComponentTickEnabled(false);
+    Step(3);
+    EXPECT_NEAR(A->Mesh->GetPosition(), 0.6f, 1e-5);
+    ExpectNear(A->Mesh->GetSocketLocation("Spine"), FVector(0, 0, 110), 1e-3);
+}
+
 TEST(SkeletalStandIns, PenguinHasTheNamedBonesAndItsClipsMoveThem) {
     RegisterSkeletalStandIns();
     auto* Penguin = Cast<USkeletalMesh>(
         FAssetRegistry::Get().Load("/Game/Animal_pack_ultra_2/Meshes/Penguin/SK_penguin.SK_penguin"));
     ASSERT_NE(Penguin, nullptr);
-    for (const char* Bone : {"AlienHead5", "AlienRibcage", "AlienRArm1", "AlienRArm2", "AlienRArmPalm", "AlienLArm1",
-                             "AlienLArm2", "AlienLArmPalm"})
+    for (const char* Bone : {"AlienHead5", "AlienRibcage", "AlienRArm1", "AlienRArm2", "AlienRArmPalm",
+                             "AlienLArm1", "AlienLArm2", "AlienLArmPalm"})
         EXPECT_NE(Penguin->GetRefSkeleton().FindBoneIndex(Bone), INDEX_NONE) << Bone;
     EXPECT_TRUE(Penguin->GetBounds().bIsValid);
     EXPECT_GT(Penguin->GetBounds().GetSize().Z, 50);
 
-    auto* Run = Cast<UAnimSequence>(FAssetRegistry::Get().Load(
-        "/Game/Animal_pack_ultra_2/Animations/penguin_run_anim.penguin_run_anim"));
+    auto* Run = Cast<UAnimSequence>(
+        FAssetRegistry::Get().Load("/Game/Animal_pack_ultra_2/Animations/penguin_run_anim.penguin_run_anim"));
     ASSERT_NE(Run, nullptr);
     EXPECT_FLOAT_EQ(Run->GetPlayLength(), 0.6f);
     FCompactPose Pose;

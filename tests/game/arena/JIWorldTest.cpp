@@ -284,6 +284,21 @@ TEST(JIWorld, RankingsBoardAndMapLabels) {
     EXPECT_EQ(Labels, Maps);
 }
 
+TEST(JIWorld, NoComponentHasCollision) {
+    // A rendering arena also holds the snowfall; the views add bombs, pickups and duel walls.
+    FArena Rendered(true);
+    Rendered.Arena->RefreshBombs({FJIBombState{1, FIntPoint(2, 2), 9.f, 1, EJITeam::Red}});
+    Rendered.Arena->RefreshPickups({FJIPickup{1, FIntPoint(3, 3), EJIItem::Star, 0.f, FVector(300, 300, 0)}});
+    for (const FArena* A : {&Headless(), static_cast<const FArena*>(&Rendered)}) {
+        int32 Texts = 0;
+        for (UPrimitiveComponent* C : A->Arena->GetComponents<UPrimitiveComponent>()) {
+            EXPECT_EQ(C->GetCollisionEnabled(), ECollisionEnabled::NoCollision) << *C->GetName();
+            Texts += C->IsA<UTextRenderComponent>();
+        }
+        EXPECT_EQ(Texts, 1 + 15 + 5) << "the board's title, its cells and the map labels";
+    }
+}
+
 TEST(JIWorld, BorderSceneryIsTheSameOnEveryRun) {
     auto Border = [](int32 Grid) {
         UWorld World;

@@ -1,6 +1,9 @@
 // The leopard's server moves and respawn, and where it is drawn during a move.
 #include <gtest/gtest.h>
 
+#include "engine/anim/AnimSequence.h"
+#include "engine/anim/AnimationUpdate.h"
+#include "engine/anim/SkeletalMeshComponent.h"
 #include "engine/world/World.h"
 #include "game/characters/JILeopard.h"
 
@@ -84,6 +87,116 @@ TEST(LeopardLooks, BeatenLeopardFallsSinksAndHides) {
     L->Respawn(FIntPoint(1, 1));
     EXPECT_FALSE(L->IsHidden());
     EXPECT_EQ(L->Body->GetRelativeLocation(), FVector());
+}
+
+// A leopard in a world that renders (or not), stepped as the main loop does: world, then animation.
+class LeopardClipTest : public ::testing::Test {
+protected:
+    void Start(bool bRendering) {
+        World.SetRendering(bRendering);
+        World.BeginPlay();
+        World.TimeSeconds = 50.0;
+        L = World.SpawnActor<AJILeopard>(FTransform());
+    }
+    void Frames(int32 N) {
+        for (int32 I = 0; I < N; ++I) {
+            World.Tick(Dt);
+            FAnimationUpdate::UpdateWorld(&World, Dt);
+        }
+    }
+    // The mesh's pose in component space equals the clip sampled at Time.
+    void ExpectPoseOf(UAnimSequence* Clip, double Time) {
+        FCompactPose Pose;
+        Pose.Skeleton = &L->Mesh->GetSkeletalMeshAsset()->GetRefSkeleton();
+        if (Clip)
+            Clip->GetAnimationPose(Pose, Time);
+        else
+            Pose.ResetToRefPose();
+        const TArray<FTransform> Want = FComponentSpacePose(Pose).GetTransforms();
+        const TArray<FTransform>& Got = L->Mesh->GetComponentSpaceTransforms();
+        ASSERT_EQ(Got.Num(), Want.Num());
+        for (int32 B = 0; B < Want.Num(); ++B) {
+            EXPECT_LT(FVector::Dist(Got[B].GetLocation(), Want[B].GetLocation()), 1e-3) << "bone " << B;
+            EXPECT_TRUE(Got[B].GetRotation().Equals(Want[B].GetRotation(), 1e-4)) << "bone " << B;
+        }
+    }
+    static constexpr float Dt = 1.f / 60.f;
+    UWorld World;
+    AJILeopard* L = nullptr;
+};
+
+TEST_F(LeopardClipTest, PounceAndCatchPlayOnceAtTheirRates) {
+    Start(true);
+    EXPECT_EQ(L->Mesh->GetAnimationMode(), EAnimationMode::AnimationSingleNode);
+    L->SetMove(FIntPoint(0, 0), FIntPoint(2, 0), EJIMoveKind::Dash, EJIDir::Right, 0.4f);
+    EXPECT_FLOAT_EQ(L->Mesh->GetPlayRate(), 2.2f);
+    Frames(12);
+    ExpectPoseOf(L->AnimPounce, 0.2 * 2.2);
+    Frames(10);
+    EXPECT_EQ(L->Playing, L->AnimPounce) << "the jump keeps its clip for its 0.4 s";
+    EXPECT_FALSE(L->Mesh->IsPlaying()) << "0.7 s of clip at 2.2 ends after 0.32 s";
+    ExpectPoseOf(L->AnimPounce, L->AnimPounce->GetPlayLength());
+
+    L->OnRep_Catch();
+    EXPECT_FLOAT_EQ(L->Mesh->GetPlayRate(), 1.6f);
+    Frames(15);
+    ExpectPoseOf(L->AnimCatch, 0.25 * 1.6);
+}
+
+TEST_F(LeopardClipTest, RunClipSpeedsUpWithThunder) {
+    for (uint8 Level : {0, 3}) {
+        SCOPED_TRACE(Level);
+        Start(true);
+        L->SpeedLevel = Level;
+        L->SetMove(FIntPoint(0, 0), FIntPoint(0, 1), EJIMoveKind::Walk, EJIDir::Down, 1.f);
+        Frames(30);
+        const float Rate = 0.31f / std::max(0.27f - 0.0135f * Level, 0.2f);
+        EXPECT_EQ(L->Playing, L->AnimRun);
+        EXPECT_FLOAT_EQ(L->Mesh->GetPlayRate(), Rate);
+        ExpectPoseOf(L->AnimRun, std::fmod(0.5 * Rate, L->AnimRun->GetPlayLength()));
+        L->Destroy();
+        World.EndFrame();
+    }
+}
+
+TEST_F(LeopardClipTest, LoopingClipAskedAgainKeepsItsPlace) {
+    Start(true);
+    Frames(30);
+    EXPECT_NEAR(L->Mesh->GetPosition(), 0.5f, 1e-4) << "idle from BeginPlay, asked for again every frame";
+    L->PlayAnim(L->AnimIdle, false, 1.f);
+    EXPECT_EQ(L->Mesh->GetPosition(), 0.f) << "a one-shot always restarts";
+}
+
+TEST_F(LeopardClipTest, BeatenLeopardHoldsItsPoseUntilRevived) {
+    Start(true);
+    Frames(10);
+    L->bDead = true;
+    L->OnRep_Dead();
+    Frames(1);
+    EXPECT_TRUE(L->Mesh->bPauseAnims);
+    const float HeldAt = L->Mesh->GetPosition();
+    ExpectPoseOf(L->AnimIdle, HeldAt);
+    Frames(90);
+    EXPECT_EQ(L->Mesh->GetPosition(), HeldAt);
+    ExpectPoseOf(L->AnimIdle, HeldAt);
+
+    L->Respawn(FIntPoint(1, 1));
+    EXPECT_FALSE(L->Mesh->bPauseAnims);
+    Frames(6);
+    EXPECT_NEAR(L->Mesh->GetPosition(), HeldAt + 0.1f, 1e-4);
+    ExpectPoseOf(L->AnimIdle, L->Mesh->GetPosition());
+}
+
+TEST_F(LeopardClipTest, WithoutRenderingTheMeshNeverTicksOrSamples) {
+    Start(false);
+    EXPECT_FALSE(L->Mesh->IsComponentTickEnabled());
+    EXPECT_FALSE(L->Mesh->IsVisible());
+    L->SetMove(FIntPoint(0, 0), FIntPoint(2, 0), EJIMoveKind::Dash, EJIDir::Right, 0.4f);
+    L->OnRep_Catch();
+    Frames(60);
+    EXPECT_EQ(L->Playing, nullptr);
+    EXPECT_EQ(L->Mesh->GetSingleNodeAnimation(), nullptr);
+    ExpectPoseOf(nullptr, 0.0);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The penguin's looks: team ring, hat, weapon with its glow and ghosts, and the frozen shell.
 #include <gtest/gtest.h>
 
+#include "engine/anim/AnimSequence.h"
+#include "engine/anim/AnimationUpdate.h"
+#include "engine/anim/SkeletalMeshComponent.h"
 #include "engine/world/Material.h"
 #include "engine/world/StaticMeshComponent.h"
 #include "engine/world/World.h"
 #include "game/arena/JICatalogs.h"
 #include "game/arena/JIGameState.h"
 #include "game/characters/JIPenguin.h"
+#include "game/characters/JIPenguinAnim.h"
 
 namespace {
 
@@ -81,6 +85,35 @@ TEST_F(PenguinLooksTest, FrozenShowsIceOrOnSnowballFortASnowman) {
     EXPECT_FALSE(Shell->IsVisible());
     EXPECT_TRUE(P->Body->IsVisible());
     EXPECT_FALSE(P->Ice->IsVisible());
+}
+
+TEST_F(PenguinLooksTest, FrozenPenguinHoldsItsClipAndPoseUntilTheThaw) {
+    UJIPenguinAnim* Anim = P->GetPenguinAnim();
+    ASSERT_NE(Anim, nullptr);
+    auto Frames = [&](int32 N) {
+        for (int32 I = 0; I < N; ++I) {
+            World.Tick(1.0 / 60.0);
+            FAnimationUpdate::UpdateWorld(&World, 1.f / 60.f);
+        }
+    };
+    Frames(20);
+    P->bFrozen = true;
+    P->OnRep_Frozen();
+    EXPECT_TRUE(P->Mesh->bPauseAnims);
+    const float HeldAt = Anim->Time;
+    const TArray<FTransform> Pose = P->Mesh->GetComponentSpaceTransforms();
+    Frames(30);
+    EXPECT_EQ(Anim->Time, HeldAt);
+    ASSERT_EQ(P->Mesh->GetComponentSpaceTransforms().Num(), Pose.Num());
+    for (int32 B = 0; B < Pose.Num(); ++B)
+        EXPECT_EQ(P->Mesh->GetComponentSpaceTransforms()[B].GetLocation(), Pose[B].GetLocation()) << B;
+
+    P->bFrozen = false;
+    P->OnRep_Frozen();
+    EXPECT_FALSE(P->Mesh->bPauseAnims);
+    Frames(6);
+    EXPECT_NEAR(Anim->Time, std::fmod(HeldAt + 0.1f, P->AnimIdle->GetPlayLength()), 1e-4)
+        << "the idle clip moves on from where it stood";
 }
 
 }  // namespace
