@@ -1,6 +1,6 @@
 // Text that reaches the match rules from outside: the rankings file on the host's disk and the
 // chat lines that players type. Both must take any bytes; a table read from any file must write
-// back to text that reads as the same table.
+// back to a file that reads as the same records (once its names are 8-bit) and the same kept lines.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,8 +10,6 @@
 #include "game/match/JIRankings.h"
 
 namespace {
-TArray<FString> Lines(const FString& Text) { return Text.Replace("\r", "\n").ParseIntoArray("\n"); }
-
 bool SameRecord(const FJIRankRecord& A, const FJIRankRecord& B) {
     return A.Name == B.Name && A.Wins == B.Wins && A.Games == B.Games && A.Freezes == B.Freezes &&
            A.Thaws == B.Thaws && A.LastPlayed == B.LastPlayed;
@@ -19,15 +17,35 @@ bool SameRecord(const FJIRankRecord& A, const FJIRankRecord& B) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    const FString Text = FFileHelper::DecodeText(Data, Size);
+    const FJIRankTable Read =
+        FJIRankings::ParseFile(std::string_view(reinterpret_cast<const char*>(Data), Size));
+    FJIRankings::Board(Read);
+    FJIRankTable Played = Read;
+    for (const auto& Entry : Read)
+        FJIRankings::RecordMatch(Played, Entry.Value.Name, true, 2147483647, 1, "2026-01-01");
+    // Counts never wrap.
+    for (const auto& Entry : Played) {
+        const FJIRankRecord* Old = Read.Find(Entry.Key);
+        if (Old && (Entry.Value.Games < Old->Games || Entry.Value.Wins < Old->Wins ||
+                    Entry.Value.Freezes < Old->Freezes || Entry.Value.Thaws < Old->Thaws))
+            std::abort();
+    }
 
-    const FJIRankTable Table = FJIRankings::Parse(Lines(Text));
-    FJIRankings::Board(Table);
-    const FJIRankTable Back = FJIRankings::Parse(Lines(FJIRankings::Format(Table)));
-    if (Back.Num() != Table.Num()) std::abort();
-    for (const auto& Entry : Table) {
-        const FJIRankRecord* Found = Back.Find(Entry.Key);
-        if (!Found || !SameRecord(*Found, Entry.Value)) std::abort();
+    // Kept lines come back byte for byte, save after save.
+    const FString Written = FJIRankings::Format(Read);
+    const FJIRankTable Table = FJIRankings::ParseFile(Written);
+    if (Table.KeptLines != Read.KeptLines || Table.Num() > Read.Num()) std::abort();
+    // Records with ASCII names and dates (every file the game writes itself) read back the same.
+    bool bAscii = true;
+    for (const auto& Entry : Read)
+        for (const char C : Entry.Value.Name + Entry.Value.LastPlayed)
+            bAscii &= static_cast<unsigned char>(C) < 0x80;
+    if (bAscii) {
+        if (Table.Num() != Read.Num() || FJIRankings::Format(Table) != Written) std::abort();
+        for (const auto& Entry : Read) {
+            const FJIRankRecord* Found = Table.Find(Entry.Key);
+            if (!Found || !SameRecord(*Found, Entry.Value)) std::abort();
+        }
     }
 
     const FString Raw(reinterpret_cast<const char*>(Data), Size);

@@ -127,19 +127,24 @@ bool FFileHelper::LoadFileToString(FString& Result, const char* Filename) {
     return true;
 }
 
-bool FFileHelper::LoadFileToStringArray(TArray<FString>& Result, const char* Filename) {
-    FString Text;
-    if (!LoadFileToString(Text, Filename)) return false;
-    Result.Empty();
+TArray<FString> FFileHelper::SplitLines(std::string_view Text) {
+    TArray<FString> Lines;
     size_t At = 0;
     while (At < Text.size()) {
         size_t End = Text.find_first_of("\r\n", At);
-        if (End == FString::npos) End = Text.size();
-        if (End > At) Result.Add(FString(Text.substr(At, End - At)));
+        if (End == std::string_view::npos) End = Text.size();
+        if (End > At) Lines.Add(FString(Text.substr(At, End - At)));
         At = End;
         if (At < Text.size() && Text[At] == '\r') ++At;
         if (At < Text.size() && Text[At] == '\n') ++At;
     }
+    return Lines;
+}
+
+bool FFileHelper::LoadFileToStringArray(TArray<FString>& Result, const char* Filename) {
+    FString Text;
+    if (!LoadFileToString(Text, Filename)) return false;
+    Result = SplitLines(Text);
     return true;
 }
 

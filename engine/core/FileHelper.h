@@ -10,10 +10,10 @@
 class IFileManager;
 
 enum class EEncodingOptions {
-    AutoDetect,          // UTF-8 without byte-order mark
-    ForceAnsi,           // 8-bit Latin-1; characters beyond it become '?'
-    ForceUTF8,           // UTF-8 with byte-order mark
-    ForceUTF8WithoutBOM, // UTF-8 without byte-order mark
+    AutoDetect,           // UTF-8 without byte-order mark
+    ForceAnsi,            // 8-bit Latin-1; characters beyond it become '?'
+    ForceUTF8,            // UTF-8 with byte-order mark
+    ForceUTF8WithoutBOM,  // UTF-8 without byte-order mark
 };
 
 enum EFileWrite : uint32 { FILEWRITE_None = 0, FILEWRITE_Append = 0x08 };
@@ -40,6 +40,9 @@ public:
     static bool SaveStringToFileSafely(std::string_view Text, const char* Filename,
                                        EEncodingOptions Encoding = EEncodingOptions::AutoDetect,
                                        const char* TempSuffix = ".new");
+
+    // The lines of a text, split at CR, LF or CR LF; empty lines are dropped.
+    static TArray<FString> SplitLines(std::string_view Text);
 
     // Text conversions used by the loaders and savers.
     static FString DecodeText(const uint8* Data, size_t Size);

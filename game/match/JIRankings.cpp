@@ -3,6 +3,7 @@
 #include "engine/core/FileHelper.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "game/arena/JICatalogs.h"
 
 const char* const FJIRankings::FileName = "JIRankings.tsv";
@@ -19,8 +20,48 @@ bool StartsWithNumber(const FString& Field) {
 // The header names its first column "name". A player may be called "Name" too: that line carries
 // a count in its second field, the header a word.
 bool IsHeader(const TArray<FString>& Fields) {
-    return Fields[0].Equals("name", ESearchCase::IgnoreCase) && !StartsWithNumber(Fields[1]);
+    return Fields[0].Equals("name", ESearchCase::IgnoreCase) &&
+           (Fields.Num() < 2 || !StartsWithNumber(Fields[1]));
 }
+
+bool IsBlank(const FString& Line) {
+    for (const char C : Line)
+        if (C != ' ' && C != '\t') return false;
+    return true;
+}
+
+int32 SaturatingAdd(int32 A, int32 B) {
+    return static_cast<int32>(FMath::Clamp<int64>(int64(A) + B, INT32_MIN, INT32_MAX));
+}
+
+// Lines[i] is Originals[i] decoded: the records come from the decoded text, the kept lines are the
+// originals.
+FJIRankTable ParseLines(const TArray<FString>& Lines, const TArray<FString>& Originals) {
+    FJIRankTable Table;
+    for (int32 I = 0; I < Lines.Num(); ++I) {
+        const FString& Line = Lines[I];
+        if (IsBlank(Line)) continue;
+        const TArray<FString> Fields = Line.ParseIntoArray("\t", false);
+        if (IsHeader(Fields)) continue;
+        if (Fields.Num() < 5 || Fields[0].IsEmpty()) {
+            Table.KeptLines.Add(Originals[I]);
+            continue;
+        }
+        FJIRankRecord Record;
+        Record.Name = FJIRankings::FieldText(Fields[0]);
+        Record.Wins = FCString::Atoi(*Fields[1]);
+        Record.Games = FCString::Atoi(*Fields[2]);
+        Record.Freezes = FCString::Atoi(*Fields[3]);
+        Record.Thaws = FCString::Atoi(*Fields[4]);
+        if (Fields.Num() > 5) Record.LastPlayed = FJIRankings::FieldText(Fields[5]);
+        const FString Key = FJIRankings::KeyOf(Record.Name);
+        Table.Add(Key, std::move(Record));
+    }
+    return Table;
+}
+
+constexpr int32 KeptLinesLogged = 5;
+constexpr int32 KeptLineLogBytes = 200;
 }  // namespace
 
 FString FJIRankings::KeyOf(const FString& Name) { return Name.ToLower(); }
@@ -32,22 +73,20 @@ FString FJIRankings::FieldText(const FString& Text) {
     return Out;
 }
 
-FJIRankTable FJIRankings::Parse(const TArray<FString>& Lines) {
-    FJIRankTable Table;
-    for (const FString& Line : Lines) {
-        const TArray<FString> Fields = Line.ParseIntoArray("\t", false);
-        if (Fields.Num() < 5 || Fields[0].IsEmpty() || IsHeader(Fields)) continue;
-        FJIRankRecord Record;
-        Record.Name = FieldText(Fields[0]);
-        Record.Wins = FCString::Atoi(*Fields[1]);
-        Record.Games = FCString::Atoi(*Fields[2]);
-        Record.Freezes = FCString::Atoi(*Fields[3]);
-        Record.Thaws = FCString::Atoi(*Fields[4]);
-        if (Fields.Num() > 5) Record.LastPlayed = FieldText(Fields[5]);
-        const FString Key = KeyOf(Record.Name);
-        Table.Add(Key, std::move(Record));
-    }
-    return Table;
+FJIRankTable FJIRankings::Parse(const TArray<FString>& Lines) { return ParseLines(Lines, Lines); }
+
+FJIRankTable FJIRankings::ParseFile(std::string_view Bytes) {
+    const auto* Data = reinterpret_cast<const uint8*>(Bytes.data());
+    const FString Text = FFileHelper::DecodeText(Data, Bytes.size());
+    const bool bUtf16 =
+        Bytes.size() >= 2 && ((Data[0] == 0xFF && Data[1] == 0xFE) || (Data[0] == 0xFE && Data[1] == 0xFF));
+    // 8-bit and UTF-8 decoding keep every CR and LF where it was, so decoded and stored lines pair
+    // up; a UTF-16 file is rewritten as 8-bit anyway, so its kept lines are its text.
+    std::string_view Stored = bUtf16 ? std::string_view(Text) : Bytes;
+    if (Stored.starts_with("\xEF\xBB\xBF")) Stored.remove_prefix(3);
+    const TArray<FString> Lines = FFileHelper::SplitLines(Text);
+    const TArray<FString> Originals = FFileHelper::SplitLines(Stored);
+    return ParseLines(Lines, Originals.Num() == Lines.Num() ? Originals : Lines);
 }
 
 FString FJIRankings::Format(const FJIRankTable& Table) {
@@ -57,26 +96,37 @@ FString FJIRankings::Format(const FJIRankTable& Table) {
         Text += FString::Printf("%s\t%d\t%d\t%d\t%d\t%s\n", *FieldText(R.Name), R.Wins, R.Games, R.Freezes,
                                 R.Thaws, *FieldText(R.LastPlayed));
     }
-    return Text;
+    FString Bytes = FFileHelper::EncodeText(Text, EEncodingOptions::ForceAnsi);
+    for (const FString& Line : Table.KeptLines) Bytes += Line + "\n";
+    return Bytes;
 }
 
 EJIRankRead FJIRankings::Read(const FString& Path, FJIRankTable& Out) {
-    Out.Empty();
-    TArray<FString> Lines;
-    if (!FFileHelper::LoadFileToStringArray(Lines, *Path)) {
+    Out = FJIRankTable();
+    TArray<uint8> Bytes;
+    if (!FFileHelper::LoadFileToArray(Bytes, *Path)) {
         IFileManager& Files = IFileManager::Get();
         if (!Files.FileExists(*Path) && !Files.DirectoryExists(*Path)) return EJIRankRead::Missing;
         UE_LOG(LogJIGame, Error, "The rankings file %s could not be read; it will not be written over.",
                *Path);
         return EJIRankRead::Unreadable;
     }
-    Out = Parse(Lines);
+    Out = ParseFile(std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
+    const int32 Kept = Out.KeptLines.Num();
+    for (int32 I = 0; I < Kept && I < KeptLinesLogged; ++I)
+        UE_LOG(LogJIGame, Warning,
+               "The rankings file %s has a line that holds no record; it is kept as it is: %s", *Path,
+               *Out.KeptLines[I].Left(KeptLineLogBytes));
+    if (Kept > KeptLinesLogged)
+        UE_LOG(LogJIGame, Warning, "The rankings file %s has %d more such lines, kept as well.", *Path,
+               Kept - KeptLinesLogged);
     return EJIRankRead::Loaded;
 }
 
 bool FJIRankings::Write(const FString& Path, const FJIRankTable& Table) {
-    const bool bSaved =
-        FFileHelper::SaveStringToFileSafely(Format(Table), *Path, EEncodingOptions::ForceAnsi, ".new");
+    // Format gives the file's bytes; they are written as they are.
+    const bool bSaved = FFileHelper::SaveStringToFileSafely(Format(Table), *Path,
+                                                            EEncodingOptions::ForceUTF8WithoutBOM, ".new");
     if (!bSaved) UE_LOG(LogJIGame, Warning, "The rankings file %s could not be written.", *Path);
     return bSaved;
 }
@@ -106,10 +156,10 @@ TArray<FString> FJIRankings::RecordMatch(FJIRankTable& Table, const FString& Nam
     Record.Name = Name;
     const int32 OldWins = Record.Wins;
     const int32 OldGames = Record.Games;
-    Record.Games += 1;
-    Record.Wins += bWon ? 1 : 0;
-    Record.Freezes += Freezes;
-    Record.Thaws += Thaws;
+    Record.Games = SaturatingAdd(Record.Games, 1);
+    Record.Wins = SaturatingAdd(Record.Wins, bWon ? 1 : 0);
+    Record.Freezes = SaturatingAdd(Record.Freezes, Freezes);
+    Record.Thaws = SaturatingAdd(Record.Thaws, Thaws);
     Record.LastPlayed = Date;
     return WeaponLockLines(Name, OldWins, OldGames, Record.Wins, Record.Games);
 }

@@ -4,9 +4,13 @@
 // "name\twins\tgames\tfreezes\tthaws\tlast played"; then one line per player, in the table's order:
 // name, wins, games, freezes, thaws and the local date last played ("%Y-%m-%d", may be empty),
 // joined by single tabs. Reading skips lines with fewer than five fields, an empty name or the
-// header; numbers are read like atoi (text without digits is 0); a later line for a name replaces
-// an earlier one, names compared without case. Names are written without tabs or line breaks, so a
-// name can never split a line or shift the fields of its line.
+// header; numbers are read like atoi (text without digits is 0, beyond the int32 range the
+// nearest limit); a later line for a name replaces an earlier one, names compared without case.
+// Names are written without tabs or line breaks, so a name can never split a line or shift the
+// fields of its line. Counts only ever grow and stop at the int32 limit instead of wrapping.
+//
+// A skipped line that is not blank and not a header (a row this version cannot read, a line
+// edited by hand) is kept byte for byte and written back after the records, so no save drops it.
 //
 // The table is the only data the host keeps, so the file is never replaced by a table that failed
 // to load: when an existing file cannot be read, writes are refused until a later read succeeds.
@@ -28,8 +32,11 @@ struct FJIRankRecord {
     FString LastPlayed;
 };
 
-// Records keyed by the name in ASCII lower case, so forms of a name that differ in case share one.
-using FJIRankTable = TMap<FString, FJIRankRecord>;
+// Records keyed by the name in ASCII lower case, so forms of a name that differ in case share one,
+// and the file's lines that hold no record, as they were.
+struct FJIRankTable : TMap<FString, FJIRankRecord> {
+    TArray<FString> KeptLines;
+};
 
 enum class EJIRankRead : uint8 {
     Loaded,      // the file was read
@@ -46,9 +53,12 @@ public:
     // The table's key for a name.
     static FString KeyOf(const FString& Name);
 
-    // The records of the file's lines (header included or not).
+    // The records of these lines (header included or not); skipped lines are kept as given.
     static FJIRankTable Parse(const TArray<FString>& Lines);
-    // The whole file text for the table: the header, then one line per record in table order.
+    // The records of the file's bytes; its skipped lines are kept as the bytes they were.
+    static FJIRankTable ParseFile(std::string_view Bytes);
+    // The whole file for the table: the header and one line per record in table order as 8-bit
+    // text, then the kept lines.
     static FString Format(const FJIRankTable& Table);
 
     // Reads the file into Out (emptied first, whatever the result).
@@ -62,7 +72,8 @@ public:
     static TArray<FJIRankRow> Board(const FJIRankTable& Table, int32 Max = BoardRows);
 
     // Adds one match to the player's record (found or added under the name; the name is stored as
-    // given) and returns the system lines for every weapon whose lock changed, in catalog order.
+    // given; counts stop at the int32 limit) and returns the system lines for every weapon whose lock
+    // changed, in catalog order.
     static TArray<FString> RecordMatch(FJIRankTable& Table, const FString& Name, bool bWon, int32 Freezes,
                                        int32 Thaws, const FString& Date);
     // "%s unlocked the %s!" / "%s's win rate dropped: the %s is locked again." for every weapon whose

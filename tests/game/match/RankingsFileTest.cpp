@@ -61,6 +61,25 @@ TEST_F(RankingsFile, AFileThatCouldNotBeReadIsNeverWrittenOver) {
     EXPECT_EQ(ReadFile(), History);
 }
 
+TEST_F(RankingsFile, AnUnreadableRowSurvivesASaveWithAWarning) {
+    WriteFile(
+        "name\twins\tgames\tfreezes\tthaws\tlast played\n"
+        "Rosa\t3\t4\t0\t0\t2026-01-01\n"
+        "Bert 7 9 1 1 2026-01-01\n");  // blanks for tabs: no record, but somebody's history
+    GM->LoadRankings();
+    const TArray<FString> Warnings = TakeLines();
+    ASSERT_EQ(Warnings.Num(), 1);
+    EXPECT_TRUE(Warnings[0].EndsWith("is kept as it is: Bert 7 9 1 1 2026-01-01")) << Warnings[0];
+    FDateTime::SetNowOverride(FDateTime(2026, 12, 19, 12));
+    PlayMatch();
+    FDateTime::ClearNowOverride();
+    EXPECT_EQ(ReadFile(),
+              "name\twins\tgames\tfreezes\tthaws\tlast played\n"
+              "Rosa\t4\t5\t1\t2\t2026-12-19\n"
+              "Bert\t0\t1\t0\t0\t2026-12-19\n"
+              "Bert 7 9 1 1 2026-01-01\n");
+}
+
 TEST_F(RankingsFile, RecordsFollowTheNameAndLockWeapons) {
     WriteFile(
         "name\twins\tgames\tfreezes\tthaws\tlast played\nrosa\t30\t40\t0\t0\t\nChamp\t100\t166\t0\t0\t\n");

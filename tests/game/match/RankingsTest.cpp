@@ -186,3 +186,49 @@ TEST(Rankings, SomethingAtThePathThatCannotBeReadIsNotMissing) {
     EXPECT_EQ(FJIRankings::Read(Path, Table), EJIRankRead::Unreadable);
     EXPECT_TRUE(Table.IsEmpty());
 }
+
+TEST(Rankings, LinesWithoutARecordAreKeptByteForByte) {
+    // Valid UTF-8 or not, with a byte-order mark or without: the kept lines come back as they were.
+    const std::string Kept = "Short\t1\t2\n\t3\t4\t5\t6\t2026-01-01\nGr\xC3\xBC\xC3\x9F \xE2\x82\xAC\t9\r\n";
+    struct FCase {
+        std::string Start;   // a byte-order mark or nothing
+        std::string Latin1;  // a record line in 8-bit text, which makes the file not UTF-8
+    };
+    const FCase Cases[] = {{"", ""}, {"\xEF\xBB\xBF", ""}, {"", "M\xE4x\t1\t1\t0\t0\t\n"}};
+    const std::string KeptLf = "Short\t1\t2\n\t3\t4\t5\t6\t2026-01-01\nGr\xC3\xBC\xC3\x9F \xE2\x82\xAC\t9\n";
+    for (const FCase& C : Cases) {
+        const std::string Records =
+            "name\twins\tgames\tfreezes\tthaws\tlast played\n" + C.Latin1 + "Ann\t1\t2\t3\t4\t2026-02-02\n";
+        const std::string File = C.Start + Records + "\n  \t \n" + Kept + "name\n";
+        SCOPED_TRACE(File);
+        const FJIRankTable Table = FJIRankings::ParseFile(File);
+        EXPECT_EQ(Table.Num(), C.Latin1.empty() ? 1 : 2);
+        ASSERT_EQ(Table.KeptLines.Num(), 3);
+        EXPECT_EQ(Table.KeptLines[2], "Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC\t9");
+        // Blank lines and headers go; the kept lines follow the records, and a second save changes
+        // nothing.
+        EXPECT_EQ(std::string(FJIRankings::Format(Table)), Records + KeptLf);
+        EXPECT_EQ(std::string(FJIRankings::Format(FJIRankings::ParseFile(FJIRankings::Format(Table)))),
+                  Records + KeptLf);
+    }
+}
+
+TEST(Rankings, CountsStopAtTheLimit) {
+    FJIRankTable Table = FJIRankings::ParseFile(
+        "Max\t2147483647\t2147483647\t2147483647\t99999999999\t\n"
+        "Low\t-2147483648\t5\t-99999999999\t0\t\n");
+    ASSERT_EQ(Table.Num(), 2);
+    EXPECT_EQ(Table.Find("max")->Thaws, 2147483647);  // beyond the range reads as the limit
+    EXPECT_EQ(Table.Find("low")->Freezes, -2147483647 - 1);
+    FJIRankings::RecordMatch(Table, "Max", true, 5, 2147483647, "2026-12-19");
+    const FJIRankRecord& Max = *Table.Find("max");
+    EXPECT_EQ(Max.Wins, 2147483647);
+    EXPECT_EQ(Max.Games, 2147483647);
+    EXPECT_EQ(Max.Freezes, 2147483647);
+    EXPECT_EQ(Max.Thaws, 2147483647);
+    FJIRankings::RecordMatch(Table, "Low", false, 3, 0, "2026-12-19");
+    EXPECT_EQ(Table.Find("low")->Freezes, -2147483647 - 1 + 3);
+    EXPECT_EQ(std::string(FJIRankings::Format(Table)).substr(42),
+              "Max\t2147483647\t2147483647\t2147483647\t2147483647\t2026-12-19\n"
+              "Low\t-2147483648\t6\t-2147483645\t0\t2026-12-19\n");
+}
