@@ -7,7 +7,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libenet-dev
-  libboost-dev libssl-dev openssl ca-certificates
+  libboost-dev libssl-dev openssl ca-certificates curl python3
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
   libgl1-mesa-dri libegl1 libegl-mesa0 libgl-dev
   libstb-dev

@@ -82,6 +82,7 @@ void UJIGameInstance::Init() {
         "Game started (version %s, network %u, relay %s, name %s)", *FNetworkVersion::GetProjectVersion(),
         FNetworkVersion::GetLocalNetworkVersion(), *RelayUrl, bNameChosen ? *SavedName : "not chosen yet"));
     StatusText = ConnectingText();
+    ReadUpdateFailure();
     if (FParse::Param(CommandLine, "JIFakeOutdated")) {
         bOutdated = true;
         OutdatedAt = FPlatformTime::Seconds();
@@ -210,7 +211,7 @@ void UJIGameInstance::HandleNetworkFailure(UWorld* World, UNetDriver* NetDriver,
     if (FailureType == ENetworkFailure::OutdatedClient || FailureType == ENetworkFailure::OutdatedServer) {
         bOutdated = true;
         OutdatedAt = FPlatformTime::Seconds();
-        SetStatus(CanSelfUpdate() ? FString("A new version of Icebound is out") : DownloadText(), 0.0);
+        SetStatus(OutdatedStatus(), 0.0);
         WriteClientLog(
             FString::Printf("The server runs another version than this game (%s): stopped reconnecting, "
                             "asking for the new download",

@@ -43,6 +43,10 @@ public:
     void WriteClientLog(const FString& Text);
     bool CanSelfUpdate() const;
     void StartUpdater();
+    // Takes the note a failed updater run left for this start (the reason, in UpdateFailure).
+    void ReadUpdateFailure();
+    // The status while the server runs another version.
+    FString OutdatedStatus() const;
     // One line of the client log: the UTC stamp, the text on one line, CR LF.
     static FString FormatClientLogLine(const FDateTime& UtcTime, const FString& Text);
     static FString GetClientLogPath();
@@ -51,6 +55,7 @@ public:
     bool bNameChosen = false;
     bool bOutdated = false;
     bool bUpdating = false;
+    FString UpdateFailure;
     double OutdatedAt = 0.0;
     FString RelayUrl;
     std::shared_ptr<FJIRelay> Relay;

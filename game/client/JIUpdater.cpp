@@ -4,8 +4,14 @@
 // one. Its arguments are the root folder, the game's process id and "-userdir=<folder>" (or an
 // empty argument). They are handed over as an argument vector, never spliced into a command
 // text, so no folder name can change what runs.
+//
+// The script checks the download whole and replaces the install only from a complete, verified
+// staging folder. When it fails it leaves the reason as one line in "_update/failed.txt" and starts
+// the old game again, which takes the note at start, logs it and shows it while the server still
+// runs the other version.
 #include "engine/core/App.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/FileHelper.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Parse.h"
 #include "engine/core/Paths.h"
@@ -27,10 +33,33 @@ constexpr FUpdaterPlatform Updater{"Update Jolly Icebound.cmd", "updater.cmd", "
 constexpr FUpdaterPlatform Updater{"Update Jolly Icebound.sh", "updater.sh", "/bin/sh", "sh"};
 #endif
 constexpr float StartCheckSeconds = 0.5f;
+const char* const FailureNote = "failed.txt";
+// The note comes from a file anybody may edit: it is shown cut to this many characters.
+constexpr int32 MaxFailureChars = 160;
 
 FString RootFolder() { return FPaths::ConvertRelativePathToFull(FPaths::RootDir()); }
 
 }  // namespace
+
+void UJIGameInstance::ReadUpdateFailure() {
+    const FString Path = FPaths::Combine(RootFolder(), "_update", FailureNote);
+    FString Note;
+    if (!FFileHelper::LoadFileToString(Note, *Path)) return;
+    IFileManager::Get().Delete(*Path);
+    const TArray<FString> Lines = FFileHelper::SplitLines(Note);
+    FString Reason = Lines.IsEmpty() ? FString() : Lines[0].TrimStartAndEnd();
+    for (char& C : Reason)
+        if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F) C = ' ';
+    UpdateFailure = Reason.IsEmpty() ? FString("no reason given") : Reason.LeftChars(MaxFailureChars);
+    WriteClientLog("Updater failed: " + UpdateFailure);
+    StatusText = OutdatedStatus();
+}
+
+FString UJIGameInstance::OutdatedStatus() const {
+    if (!UpdateFailure.IsEmpty())
+        return "The update failed (" + UpdateFailure + ") - try again or download it from " + ServerHost;
+    return CanSelfUpdate() ? FString("A new version of Icebound is out") : DownloadText();
+}
 
 bool UJIGameInstance::CanSelfUpdate() const {
     return bOnline && IFileManager::Get().FileExists(*FPaths::Combine(RootFolder(), Updater.Script));

@@ -128,3 +128,32 @@ TEST_F(FUpdaterTest, FailuresKeepTheGameRunning) {
     UJIGameInstance* Offline = StartOnline("-JIOffline");
     EXPECT_FALSE(Offline->CanSelfUpdate());
 }
+
+TEST_F(FUpdaterTest, AFailedUpdateIsShownAtTheNextStart) {
+    // The updater failed and started the old game again, leaving its reason.
+    std::filesystem::create_directories(Root / "_update");
+    std::ofstream(Root / "_update" / "failed.txt")
+        << "the download does not match its\x1b[2J checksum\nmore\n";
+    WriteUpdaterScript("exit 0\n");
+    UJIGameInstance* GI = StartOnline("");
+    EXPECT_EQ(GI->UpdateFailure, "the download does not match its [2J checksum");
+    EXPECT_FALSE(std::filesystem::exists(Root / "_update" / "failed.txt"));  // shown once
+    EXPECT_TRUE(
+        ReadClientLog().Last().EndsWith("Updater failed: the download does not match its [2J checksum"));
+    const FString Shown =
+        "The update failed (the download does not match its [2J checksum) - try again or "
+        "download it from test.host";
+    EXPECT_EQ(GI->StatusText, Shown);
+
+    // The server still runs the other version: the reason stays on the screen with the update offer.
+    GI->bOnline = true;
+    GI->HandleNetworkFailure(nullptr, nullptr, ENetworkFailure::OutdatedClient, "outdated");
+    EXPECT_TRUE(GI->bOutdated);
+    EXPECT_EQ(GI->StatusText, Shown);
+    EXPECT_TRUE(GI->CanSelfUpdate());
+
+    // The start after that has no note left.
+    UJIGameInstance* Next = StartOnline("");
+    EXPECT_TRUE(Next->UpdateFailure.IsEmpty());
+    EXPECT_EQ(Next->StatusText, "Connecting to test.host ...");
+}
