@@ -324,9 +324,9 @@ void AJIGameMode::BotPlayStep(AJIPenguin* Bot) {
     }
     if (BrainSwitch < 0) BrainSwitch = HasSwitch("JIBrainOld") ? 1 : (HasSwitch("JIBrainAB") ? 2 : 0);
     if (IsBombBayMatch())
-        BotBrainNew(Bot);
+        BotChooseGoal(Bot);
     else if (IsSnowFortMatch())
-        BotBrainNew(Bot);
+        BotSnowBrain(Bot);
     else if (BrainSwitch == 1 || (BrainSwitch == 2 && Bot->Team == EJITeam::Red))
         BotBrainOld(Bot);  // "JIBrainAB" pits the old brain (red) against the new one (blue)
     else

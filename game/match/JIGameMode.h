@@ -19,6 +19,8 @@
 //   JIGameModeMatch.cpp  pickups, duel, leopard, snow
 //   JIBotBrain.cpp       the bots' frame, lobby walk and votes, senses and small moves
 //   JIBotFreezeTag.cpp   the freeze-tag brains (new and old) and the chase
+//   JIBotBombBay.cpp     the "Bomb Bay" brain of the bots
+//   JIBotSnow.cpp        the "Snowball Fort" brain of the bots
 #pragma once
 
 #include "engine/world/GameModeBase.h"
@@ -191,6 +193,16 @@ public:
     // A and B: the tiles in front of and beside the enemies that can swing soon.
     void BotChase(AJIPenguin* Bot, AJIPenguin* Target, const TArray<AJIPenguin*>& Enemies,
                   const TSet<FIntPoint>& A, const TSet<FIntPoint>& B);
+    // "Bomb Bay" brain (JIBotBombBay.cpp).
+    void BotChooseGoal(AJIPenguin* Bot);
+    // True when the bot, shut in by wall blocks, waited for its bomb, bombed a wall or walked to one.
+    bool BotWallTactics(AJIPenguin* Bot);
+    // A bomb on the bot's tile when it can still escape; counts Key when placed.
+    bool BotPlaceBomb(AJIPenguin* Bot, const FString& Key);
+    // After a bomb of Range on Tile, a tile outside every 3 s danger is reachable in time.
+    bool BotHasEscape(AJIPenguin* Bot, FIntPoint Tile, int32 Range);
+    // "Snowball Fort" brain (JIBotSnow.cpp).
+    void BotSnowBrain(AJIPenguin* Bot);
 
     // --- Bomb Bay: pickups, seagull, duel, leopard ---
     void LaunchSeagull();
