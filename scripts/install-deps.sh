@@ -12,6 +12,7 @@ packages=(
   libgl1-mesa-dri libegl1 libegl-mesa0 libgl-dev
   libstb-dev
   xvfb xauth
+  nftables vde2 vde-wirefilter iproute2
 )
 
 missing=()

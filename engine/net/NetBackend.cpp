@@ -20,6 +20,7 @@ bool FNetBackend::Listen(UWorld* World, const FURL& URL, FString& Error) {
     } else if (ListenDefaults.Port == NetDefaultPort) {
         Settings.Port = FNetSession::GetListenPortFromCommandLine();
     }
+    FNetSession::ReadGatewayAddresses(Settings.Admission);
     // The loop reports a listen failure itself.
     return Session->Listen(World, Settings, Error);
 }

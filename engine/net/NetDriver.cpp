@@ -91,7 +91,7 @@ bool UNetDriver::InitListen(UWorld* InWorld, const FNetListenSettings& Settings,
     Listen = Settings;
     Transport = std::make_unique<FNetTransport>();
     if (!Transport->Listen(Settings.BindAddress, Settings.Port, Settings.MaxConnections,
-                           NetMaxListenPacketBytes, OutError)) {
+                           NetMaxListenPacketBytes, Settings.Admission, OutError)) {
         Transport.reset();
         World = nullptr;
         return false;
@@ -348,7 +348,7 @@ void UNetDriver::CheckPendingPeers() {
         if (!P.bUsed || Now - P.Since < Listen.HelloTimeoutSeconds) continue;
         UE_LOG(LogNet, Warning, "Dropping %s: no hello in %.0f s", *Transport->DescribePeer(P.Peer),
                Listen.HelloTimeoutSeconds);
-        Transport->Disconnect(P.Peer, uint32(ENetCloseCode::HelloTimeout));
+        Transport->Reject(P.Peer, uint32(ENetCloseCode::HelloTimeout));
         P.bUsed = false;
     }
 }
@@ -381,7 +381,7 @@ void UNetDriver::HandleHello(FNetPeerId Peer, const TArray<uint8>& Data) {
     }
     if (!Error.IsEmpty()) {
         UE_LOG(LogNet, Warning, "Closing %s before the join: %s", *Address, *Error);
-        Transport->Disconnect(Peer, uint32(ENetCloseCode::Malformed));
+        Transport->Reject(Peer, uint32(ENetCloseCode::Malformed));
         if (bKnown) PendingPeers[Peer.Slot].bUsed = false;
         return;
     }
@@ -411,6 +411,7 @@ void UNetDriver::HandleHello(FNetPeerId Peer, const TArray<uint8>& Data) {
         return;
     }
     PendingPeers[Peer.Slot].bUsed = false;
+    Transport->Admit(Peer);
     auto C = std::make_unique<UNetConnection>(this, Peer, Address);
     C->Options = Hello.Options;
     C->Counters.PacketsIn = 1;

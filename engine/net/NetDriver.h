@@ -44,7 +44,8 @@ struct FNetListenSettings {
     uint16 Port = NetDefaultPort;  // 0 picks a free port
     FString BindAddress;           // empty: every interface
     int32 MaxConnections = 64;
-    double HelloTimeoutSeconds = 10.0;  // platform seconds a peer may stay silent after connecting
+    double HelloTimeoutSeconds = 5.0;  // platform seconds a peer may stay silent after connecting
+    FNetAdmissionLimits Admission;     // joins not yet welcomed (NetTransport.h)
 };
 
 class UNetDriver : public UObject, public FNetObjectResolver {

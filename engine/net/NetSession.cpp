@@ -19,6 +19,12 @@ uint16 FNetSession::GetListenPortFromCommandLine() {
     return NetDefaultPort;
 }
 
+void FNetSession::ReadGatewayAddresses(FNetAdmissionLimits& Limits) {
+    FString Text;
+    if (!FParse::Value(FCommandLine::Get(), "gatewayaddress=", Text, false)) return;
+    Limits.RelayAddresses = Text.ParseIntoArray(",", true);
+}
+
 bool FNetSession::Listen(UWorld* World, const FNetListenSettings& Settings, FString& OutError) {
     CloseDriver();
     auto NewDriver = std::make_unique<UNetDriver>();

@@ -24,6 +24,9 @@ public:
 
     // The listen port: "-port=N" on the command line, else the default.
     static uint16 GetListenPortFromCommandLine();
+    // "-gatewayaddress=ADDR[,ADDR...]" names the relay gateways (else 127.0.0.1, a gateway on the
+    // host's own machine).
+    static void ReadGatewayAddresses(FNetAdmissionLimits& Limits);
     // Makes World a listen server; false (with a reason) when the port cannot be bound.
     bool Listen(UWorld* World, const FNetListenSettings& Settings, FString& OutError);
     // Starts joining the server of URL; the current world stays until the welcome.

@@ -2,6 +2,22 @@
 //
 // All calls happen on the game thread; ENet is serviced only from Poll and Flush, never in the
 // background. Every packet goes reliable and ordered on channel 0.
+//
+// Admission (listening hosts). A peer is pending from its first connect datagram until its owner
+// admits it (Admit, after a valid hello). ENet's intercept callback sees every datagram before ENet
+// does; a connect datagram is ignored, so that ENet allocates nothing for it, when
+//   - its endpoint (address and port) was rejected for saying nothing less than RetryBanSeconds ago,
+//   - its address already has MaxPendingPerAddress pending peers (relay gateways excepted: every
+//     relay client arrives from the gateway's address), or
+//   - MaxPending peers are pending in all and none of them has waited EvictAfterSeconds; one that
+//     has is reset to make room, those that never answered ENet's verify first.
+// A pending peer that has not answered ENet's verify after HandshakeTimeoutSeconds is reset without
+// a word: the forged senders of a one-way connect flood never answer. Pending peers cost a slot each,
+// so MaxPending is kept well below the slot count and real players always find one.
+//
+// Silence. Once connected, a peer that acknowledges nothing for PeerTimeoutSeconds is disconnected
+// (ENet's own peer timeouts), on both ends, so a player cut off behind the relay leaves the host
+// within a few seconds and can come back under its own name.
 #pragma once
 
 #include "engine/core/Containers.h"
@@ -25,6 +41,27 @@ struct FNetTransportEvent {
     uint32 DisconnectCode = 0;  // Disconnect: the peer's ENetCloseCode, 0 when it vanished
 };
 
+// Limits on the pending peers of a listening host (see the top of this file).
+struct FNetAdmissionLimits {
+    int32 MaxPending = 16;
+    int32 MaxPendingPerAddress = 4;
+    double HandshakeTimeoutSeconds = 3.0;
+    double EvictAfterSeconds = 1.0;
+    double RetryBanSeconds = 30.0;
+    // Dotted IPv4 addresses of relay gateways; only MaxPending applies to them.
+    TArray<FString> RelayAddresses = {"127.0.0.1"};
+};
+
+// How long a connected peer may stay silent, on both ends: ENet's minimum and maximum timeouts.
+inline constexpr double NetPeerTimeoutMinSeconds = 3.0;
+inline constexpr double NetPeerTimeoutSeconds = 5.0;
+
+// What the admission check makes of one datagram; the intercept's decision, kept apart so the
+// fuzz target and the tests reach it.
+enum class ENetDatagramKind : uint8 { Other, Connect };
+// A datagram addressed to no peer whose first command is a connect (ENet's wire header).
+ENetDatagramKind ClassifyDatagram(const uint8* Data, size_t Size);
+
 class FNetTransport {
 public:
     FNetTransport();
@@ -33,7 +70,8 @@ public:
     FNetTransport& operator=(const FNetTransport&) = delete;
 
     // Binds Address:Port (Port 0 picks a free one; an empty address means every interface).
-    bool Listen(const FString& Address, uint16 Port, int32 MaxPeers, int32 MaxPacketBytes, FString& OutError);
+    bool Listen(const FString& Address, uint16 Port, int32 MaxPeers, int32 MaxPacketBytes,
+                const FNetAdmissionLimits& Limits, FString& OutError);
     // Starts connecting to Host:Port; the Connect event follows in Poll.
     bool Connect(const FString& Host, uint16 Port, int32 MaxPacketBytes, FString& OutError);
     void Close();
@@ -47,21 +85,62 @@ public:
     void Flush();
     // Graceful close once the queued packets are out; a Disconnect event follows.
     void Disconnect(FNetPeerId Peer, uint32 Code);
+    // The peer may stay: it no longer counts as pending.
+    void Admit(FNetPeerId Peer);
+    // Drops a pending peer at once (it is told, once) and keeps its endpoint out for RetryBanSeconds.
+    void Reject(FNetPeerId Peer, uint32 Code);
     FString DescribePeer(FNetPeerId Peer) const;
     // Round-trip time ENet measures, in milliseconds.
     uint32 GetRoundTripMs(FNetPeerId Peer) const;
+
+    // Peers that hold a slot without being admitted, and connect datagrams ignored so far.
+    int32 GetPendingCount() const;
+    uint64 GetRefusedConnects() const { return RefusedConnects; }
 
     // UDP totals of the whole host, including ENet's own acknowledgements and pings.
     uint64 GetUdpBytesSent() const { return UdpBytesSent; }
     uint64 GetUdpBytesReceived() const { return UdpBytesReceived; }
 
 private:
+    // What the transport knows of one ENet slot beyond ENet's own state.
+    struct FSlot {
+        uint32 ConnectId = 0;
+        double Since = 0.0;
+        bool bTracked = false;
+        bool bAdmitted = false;
+        bool bAnnounced = false;  // its Connect event went out
+    };
+    struct FBan {
+        uint32 Ip = 0;
+        uint16 Port = 0;
+        double Until = 0.0;
+    };
+
+    friend int InterceptDatagram(_ENetHost* Host, struct _ENetEvent* Event);
+    bool ShouldIgnoreConnect();
+    FSlot& SyncSlot(_ENetPeer* Peer, double Now);
+    bool IsPending(_ENetPeer* Peer, double Now);
+    bool IsBanned(uint32 Ip, uint16 Port, double Now);
+    void Ban(uint32 Ip, uint16 Port, double Now);
+    // Resets a peer without a Disconnect event unless its Connect event went out.
+    void DropPeer(_ENetPeer* Peer, uint32 Code, bool bTell);
+    void ExpireHandshakes();
+    bool TakeDropped(FNetTransportEvent& Out);
     _ENetPeer* FindPeer(FNetPeerId Id) const;
     FNetPeerId IdOf(_ENetPeer* Peer) const;
     void HarvestTotals();
 
     _ENetHost* Host = nullptr;
+    bool bListening = false;
     uint16 LocalPort = 0;
     uint64 UdpBytesSent = 0;
     uint64 UdpBytesReceived = 0;
+    FNetAdmissionLimits Limits;
+    TArray<uint32> RelayIps;  // network byte order, as ENet keeps addresses
+    TArray<FSlot> Slots;
+    TArray<FBan> Bans;
+    TArray<FNetTransportEvent> Dropped;  // Disconnect events of peers the transport itself dropped
+    uint64 RefusedConnects = 0;
+    uint64 SummarisedRefusals = 0;
+    double NextSummaryAt = 0.0;
 };
