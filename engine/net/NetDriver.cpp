@@ -521,7 +521,8 @@ void UNetDriver::HandleClientPacket(UNetConnection* C, const TArray<uint8>& Data
                     break;
                 case ENetMessage::TimeReply: {
                     double Echo = 0, ServerTime = 0;
-                    if (ReadBody(M, nullptr, Error, [&](FNetArchive& Ar) { Ar << Echo << ServerTime; }) && World)
+                    if (ReadBody(M, nullptr, Error, [&](FNetArchive& Ar) { Ar << Echo << ServerTime; }) &&
+                        World)
                         AddServerTimeSample(ServerTime);
                     break;
                 }

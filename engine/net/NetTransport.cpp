@@ -42,8 +42,8 @@ bool ReadConnect(const uint8* Data, size_t Size, uint32& OutConnectId) {
             ENET_PROTOCOL_MAXIMUM_PEER_ID ||
         (PeerField & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED))
         return false;
-    const size_t HeaderSize = (PeerField & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader)
-                                                                                : sizeof(enet_uint16);
+    const size_t HeaderSize =
+        (PeerField & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader) : sizeof(enet_uint16);
     if (Size < HeaderSize + sizeof(ENetProtocolConnect)) return false;
     ENetProtocolConnect Connect;
     std::memcpy(&Connect, Data + HeaderSize, sizeof(Connect));
@@ -276,10 +276,11 @@ void FNetTransport::ExpireHandshakes() {
     if (Now < NextSummaryAt) return;
     NextSummaryAt = Now + RefusalSummarySeconds;
     if (RefusedConnects == SummarisedRefusals) return;
-    UE_LOG(LogNet, Warning,
-           "Ignored %llu connect attempts in the last %.0f s (limits on joins not yet welcomed); %d pending now",
-           static_cast<unsigned long long>(RefusedConnects - SummarisedRefusals), RefusalSummarySeconds,
-           GetPendingCount());
+    UE_LOG(
+        LogNet, Warning,
+        "Ignored %llu connect attempts in the last %.0f s (limits on joins not yet welcomed); %d pending now",
+        static_cast<unsigned long long>(RefusedConnects - SummarisedRefusals), RefusalSummarySeconds,
+        GetPendingCount());
     SummarisedRefusals = RefusedConnects;
 }
 

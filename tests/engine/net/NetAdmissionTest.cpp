@@ -109,7 +109,11 @@ TEST(FNetDatagram, OnlyAWholeConnectToNoPeerCountsAsAConnect) {
         {"cut short", [](TArray<uint8>& D) { D.resize(D.size() - 1); }},
         {"only a header", [](TArray<uint8>& D) { D.resize(2); }},
         {"empty", [](TArray<uint8>& D) { D.clear(); }},
-        {"to a peer", [](TArray<uint8>& D) { D[0] &= 0xF0; D[1] = 3; }},
+        {"to a peer",
+         [](TArray<uint8>& D) {
+             D[0] &= 0xF0;
+             D[1] = 3;
+         }},
         {"compressed", [](TArray<uint8>& D) { D[0] |= 0x40; }},
         {"another command", [](TArray<uint8>& D) { D[4] = (D[4] & 0xF0) | ENET_PROTOCOL_COMMAND_PING; }},
         {"no channels", [](TArray<uint8>& D) { std::fill(D.begin() + 20, D.begin() + 24, 0); }},
@@ -127,10 +131,12 @@ TEST_F(FNetAdmission, OneWayFloodHoldsAFewSlotsBrieflyAndARealClientStillGetsIn)
     for (uint8 Last = 2; Last < 72; ++Last) Flood.Add(std::make_unique<FSender>(Last, Server.GetLocalPort()));
     for (auto& S : Flood) S->SendOnce();
     int32 MostPending = 0;
-    PumpUntil([&] {
-        MostPending = std::max(MostPending, Server.GetPendingCount());
-        return false;
-    }, 0.3);
+    PumpUntil(
+        [&] {
+            MostPending = std::max(MostPending, Server.GetPendingCount());
+            return false;
+        },
+        0.3);
     EXPECT_EQ(MostPending, Limits.MaxPending);
     EXPECT_GE(Server.GetRefusedConnects(), 70u - uint64(Limits.MaxPending));
 
@@ -168,18 +174,19 @@ TEST_F(FNetAdmission, AnAddressHoldsAFewPendingSlotsExceptARelayGateway) {
         Relayed.Add(std::make_unique<FSender>(1, Server.GetLocalPort()));
     FSender Other(3, Server.GetLocalPort());
     const int32 Expected = Limits.MaxPendingPerAddress + Relayed.Num() + 1;
-    EXPECT_TRUE(PumpUntil([&] { return CountEvents(FNetTransportEvent::Connect) == Expected; }, 3.0, [&] {
-        ServiceAll();
-        Other.Service();
-        for (auto& S : Relayed) S->Service();
-    }));
+    EXPECT_TRUE(PumpUntil([&] { return CountEvents(FNetTransportEvent::Connect) == Expected; }, 3.0,
+                          [&] {
+                              ServiceAll();
+                              Other.Service();
+                              for (auto& S : Relayed) S->Service();
+                          }));
 
     // Admitted peers no longer count against their address.
     for (const FNetTransportEvent& E : Events)
         if (E.Type == FNetTransportEvent::Connect && Server.DescribePeer(E.Peer).StartsWith("127.0.0.2:"))
             Server.Admit(E.Peer);
-    EXPECT_TRUE(PumpUntil([&] { return CountEvents(FNetTransportEvent::Connect) == Expected + 4; }, 3.0,
-                          ServiceAll));
+    EXPECT_TRUE(
+        PumpUntil([&] { return CountEvents(FNetTransportEvent::Connect) == Expected + 4; }, 3.0, ServiceAll));
 }
 
 TEST_F(FNetAdmission, ARejectedEndpointStaysOutForAWhile) {
@@ -190,8 +197,8 @@ TEST_F(FNetAdmission, ARejectedEndpointStaysOutForAWhile) {
     Server.Reject(Id, uint32(ENetCloseCode::HelloTimeout));
     EXPECT_EQ(Server.GetPendingCount(), 0);
     // It is told once, and its next try from the same endpoint is ignored.
-    ASSERT_TRUE(PumpUntil([&] { return !Silent.Service() && Silent.Peer->state == ENET_PEER_STATE_DISCONNECTED; },
-                          2.0));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !Silent.Service() && Silent.Peer->state == ENET_PEER_STATE_DISCONNECTED; }, 2.0));
     ENetAddress Server127;
     enet_address_set_host_ip(&Server127, "127.0.0.1");
     Server127.port = Server.GetLocalPort();
@@ -217,10 +224,11 @@ TEST_F(FNetAdmission, WhenAllPendingSlotsAreTakenTheLongestWaitingMakesRoomAndIs
                           ServiceAll));
     // Too young to give way: the newcomer is ignored for now.
     FSender Newcomer(5, Server.GetLocalPort());
-    PumpUntil([] { return false; }, 0.3, [&] {
-        ServiceAll();
-        Newcomer.Service();
-    });
+    PumpUntil([] { return false; }, 0.3,
+              [&] {
+                  ServiceAll();
+                  Newcomer.Service();
+              });
     EXPECT_EQ(CountEvents(FNetTransportEvent::Connect), Limits.MaxPending);
     FPlatformTime::AdvanceManualSeconds(Limits.EvictAfterSeconds);
     ASSERT_TRUE(PumpUntil([&] { return Newcomer.Service(); }, 4.0, ServiceAll));
@@ -252,7 +260,8 @@ TEST(FNetPeerTimeout, APeerThatFallsSilentIsDroppedWithinAFewSeconds) {
         Server.Send(Id, Payload);
         while (Server.Poll(E))
             if (E.Type == FNetTransportEvent::Disconnect)
-                DroppedAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - SilentFrom).count();
+                DroppedAfter =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - SilentFrom).count();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_GE(DroppedAfter, NetPeerTimeoutMinSeconds - 0.5);
