@@ -1,11 +1,14 @@
 // All of the gateway's Boost.Beast code lives in this file: it compiles slowly.
 #include "programs/gateway/GatewayServer.h"
 
-#include <atomic>
+#include <malloc.h>
+#include <openssl/ssl.h>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -18,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "engine/core/Parse.h"
 
@@ -28,12 +32,17 @@ namespace asio = boost::asio;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 using udp = asio::ip::udp;
+using FClock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr size_t MaxDatagram = 65507;
 constexpr size_t MaxQueuedBytes = 4u << 20;
-constexpr std::chrono::seconds HandshakeTimeout(30);
+// Connection lines written in full per interval; the rest of the interval is one summary line.
+constexpr int32 LogLinesPerInterval = 20;
+constexpr std::chrono::seconds LogInterval(10);
+// Freed memory is handed back this long after the last bridge closed.
+constexpr std::chrono::seconds TrimDelay(2);
 
 void Log(const char* Fmt, const std::string& A = std::string(), const std::string& B = std::string()) {
     std::printf(Fmt, A.c_str(), B.c_str());
@@ -60,7 +69,81 @@ bool ParseEndpoint(const FString& Text, FString& Address, int32& Port) {
     return true;
 }
 
-std::atomic<int32> OpenSessions{0};
+// What the gateway keeps across bridges: the counts behind its limits and its log budget. Bridges
+// share it, so it outlives the last of them even while the network context is torn down; one
+// network thread touches it, so nothing is locked.
+class FRegistry {
+public:
+    enum class EEvent { Opened, Closed, Refused };
+
+    explicit FRegistry(const FGatewayOptions& InOptions) : Options(InOptions) {}
+
+    const FGatewayOptions Options;
+
+    // Counts a new connection from Address, or says why it may not be.
+    const char* Admit(const std::string& Address) {
+        if (Open >= Options.MaxConnections) return "the gateway is full";
+        int32& FromAddress = PerAddress[Address];
+        if (FromAddress >= Options.MaxPerAddress) return "too many connections from this address";
+        ++FromAddress;
+        ++Open;
+        return nullptr;
+    }
+    void Release(const std::string& Address) {
+        --Open;
+        auto It = PerAddress.find(Address);
+        if (It != PerAddress.end() && --It->second <= 0) PerAddress.erase(It);
+        LastReleaseAt = FClock::now();
+        bTrimDue = true;
+    }
+
+    // Writes one connection line, or counts it for the interval's summary.
+    void Note(EEvent Event, const char* Fmt, const std::string& A, const std::string& B = std::string()) {
+        if (LinesThisInterval < LogLinesPerInterval) {
+            ++LinesThisInterval;
+            Log(Fmt, A, B);
+        } else {
+            ++Suppressed[static_cast<int32>(Event)];
+        }
+    }
+
+    // Once a second: the summary at the end of an interval, and freed memory back to the system a
+    // little after the last bridge closed (glibc keeps freed blocks for reuse otherwise).
+    void Housekeep() {
+        const FClock::time_point Now = FClock::now();
+        if (bTrimDue && Now - LastReleaseAt >= TrimDelay) {
+            bTrimDue = false;
+            malloc_trim(0);
+        }
+        if (Now - IntervalStart < LogInterval) return;
+        IntervalStart = Now;
+        LinesThisInterval = 0;
+        const int64 Hidden = Suppressed[0] + Suppressed[1] + Suppressed[2];
+        if (Hidden == 0) return;
+        char Line[256];
+        std::snprintf(
+            Line, sizeof(Line),
+            "gateway: %lld more connection events in the last %lld s (%lld opened, %lld closed, %lld "
+            "refused); %d open now",
+            static_cast<long long>(Hidden), static_cast<long long>(LogInterval.count()),
+            static_cast<long long>(Suppressed[0]), static_cast<long long>(Suppressed[1]),
+            static_cast<long long>(Suppressed[2]), Open);
+        Log("%s%s", Line);
+        Suppressed[0] = Suppressed[1] = Suppressed[2] = 0;
+    }
+
+private:
+    int32 Open = 0;
+    std::unordered_map<std::string, int32> PerAddress;
+    FClock::time_point IntervalStart = FClock::now();
+    FClock::time_point LastReleaseAt;
+    bool bTrimDue = false;
+    int32 LinesThisInterval = 0;
+    int64 Suppressed[3] = {0, 0, 0};
+};
+
+// Every bridge receives its datagrams here in turn: the thread runs one handler at a time.
+uint8 SharedDatagram[65536];
 
 // One websocket and its UDP socket toward the host.
 template <bool bSecure>
@@ -69,15 +152,20 @@ class TBridge : public std::enable_shared_from_this<TBridge<bSecure>> {
 
 public:
     template <typename... Args>
-    TBridge(udp::endpoint InHost, Args&&... StreamArgs)
-        : Ws(std::forward<Args>(StreamArgs)...), Udp(Ws.get_executor()), Host(InHost) {
-        ++OpenSessions;
-    }
-    ~TBridge() { --OpenSessions; }
+    TBridge(std::shared_ptr<FRegistry> InRegistry, udp::endpoint InHost, std::string InAddress,
+            Args&&... StreamArgs)
+        : Ws(std::forward<Args>(StreamArgs)...),
+          Udp(Ws.get_executor()),
+          IdleTimer(Ws.get_executor()),
+          Host(InHost),
+          Registry(std::move(InRegistry)),
+          Options(Registry->Options),
+          Address(std::move(InAddress)) {}
+    ~TBridge() { Registry->Release(Address); }
 
     void Start(std::string InPeer) {
         Peer = std::move(InPeer);
-        beast::get_lowest_layer(Ws).expires_after(HandshakeTimeout);
+        beast::get_lowest_layer(Ws).expires_after(std::chrono::seconds(Options.HandshakeSeconds));
         if constexpr (bSecure) {
             Ws.next_layer().async_handshake(ssl::stream_base::server,
                                             [Self = this->shared_from_this()](beast::error_code E) {
@@ -93,8 +181,10 @@ private:
     void End(const char* Step, const beast::error_code& E) {
         if (bEnded) return;
         bEnded = true;
-        Log("%s: closed (%s)", Peer, std::string(Step) + ": " + E.message());
+        Registry->Note(FRegistry::EEvent::Closed, "%s: closed (%s)", Peer,
+                       std::string(Step) + ": " + E.message());
         boost::system::error_code Ignored;
+        IdleTimer.cancel();
         Udp.close(Ignored);
         beast::get_lowest_layer(Ws).socket().close(Ignored);
     }
@@ -124,7 +214,11 @@ private:
             return;
         }
         beast::get_lowest_layer(Ws).expires_never();
-        Ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        websocket::stream_base::timeout Timeouts;
+        Timeouts.handshake_timeout = std::chrono::seconds(Options.HandshakeSeconds);
+        Timeouts.idle_timeout = websocket::stream_base::none();  // the datagram clock below decides
+        Timeouts.keep_alive_pings = false;
+        Ws.set_option(Timeouts);
         Ws.read_message_max(MaxDatagram);
         Ws.binary(true);
         Ws.async_accept(Request, [Self = this->shared_from_this()](beast::error_code E) {
@@ -134,20 +228,38 @@ private:
     }
 
     void OnOpen() {
+        // The upgrade request is done with; a held bridge keeps only what it bridges.
+        Request = {};
+        Buffer.clear();
+        Buffer.shrink_to_fit();
         boost::system::error_code E;
         Udp.open(udp::v4(), E);
         if (!E) Udp.connect(Host, E);
         if (!E) Udp.non_blocking(true, E);
         if (E) return End("udp socket", E);
-        Log("%s: bridged to %s", Peer, Host.address().to_string() + ":" + std::to_string(Host.port()));
+        Registry->Note(FRegistry::EEvent::Opened, "%s: bridged to %s", Peer,
+                       Host.address().to_string() + ":" + std::to_string(Host.port()));
+        LastDatagramAt = FClock::now();
+        WatchIdle();
         ReadWebSocket();
         ReadUdp();
+    }
+
+    void WatchIdle() {
+        IdleTimer.expires_at(LastDatagramAt + std::chrono::seconds(Options.IdleSeconds));
+        IdleTimer.async_wait([Self = this->shared_from_this()](const boost::system::error_code& E) {
+            if (E || Self->bEnded) return;
+            if (FClock::now() - Self->LastDatagramAt >= std::chrono::seconds(Self->Options.IdleSeconds))
+                return Self->End("idle", beast::error_code(asio::error::timed_out));
+            Self->WatchIdle();
+        });
     }
 
     void ReadWebSocket() {
         Ws.async_read(Message, [Self = this->shared_from_this()](beast::error_code E, size_t) {
             if (E) return Self->End("websocket", E);
             if (Self->Ws.got_binary() && Self->Message.size() > 0) {
+                Self->LastDatagramAt = FClock::now();
                 boost::system::error_code SendError;
                 Self->Udp.send(Self->Message.data(), 0, SendError);  // a full socket drops it, as UDP would
             }
@@ -156,16 +268,23 @@ private:
         });
     }
 
+    // Waits for the socket to be readable and drains it into the shared buffer, so that an idle
+    // bridge holds no receive buffer of its own.
     void ReadUdp() {
-        Udp.async_receive(
-            asio::buffer(Datagram), [Self = this->shared_from_this()](beast::error_code E, size_t Size) {
-                if (Self->bEnded) return;
+        Udp.async_wait(udp::socket::wait_read, [Self = this->shared_from_this()](beast::error_code E) {
+            if (Self->bEnded) return;
+            if (E) return Self->End("udp", E);
+            while (true) {
+                boost::system::error_code ReceiveError;
+                const size_t Size = Self->Udp.receive(asio::buffer(SharedDatagram), 0, ReceiveError);
                 // A host that is not up yet answers with port-unreachable; keep listening.
-                if (E && E != asio::error::connection_refused) return Self->End("udp", E);
-                if (!E && Size > 0)
-                    Self->QueueWrite(std::vector<uint8>(Self->Datagram.data(), Self->Datagram.data() + Size));
-                Self->ReadUdp();
-            });
+                if (ReceiveError == asio::error::connection_refused) continue;
+                if (ReceiveError == asio::error::would_block) break;
+                if (ReceiveError) return Self->End("udp", ReceiveError);
+                if (Size > 0) Self->QueueWrite(std::vector<uint8>(SharedDatagram, SharedDatagram + Size));
+            }
+            Self->ReadUdp();
+        });
     }
 
     void QueueWrite(std::vector<uint8> Data) {
@@ -187,21 +306,30 @@ private:
 
     websocket::stream<FLayer> Ws;
     udp::socket Udp;
+    asio::steady_timer IdleTimer;
     udp::endpoint Host;
+    std::shared_ptr<FRegistry> Registry;
+    const FGatewayOptions& Options;
+    std::string Address;
     std::string Peer;
     beast::flat_buffer Buffer;
     http::request<http::string_body> Request;
     beast::flat_buffer Message;
-    std::array<uint8, 65536> Datagram;
     std::deque<std::vector<uint8>> Writes;
     size_t QueuedBytes = 0;
+    FClock::time_point LastDatagramAt;
     bool bEnded = false;
 };
 
 class FGateway {
 public:
     FGateway(asio::io_context& InIo, const FGatewayOptions& InOptions)
-        : Io(InIo), Options(InOptions), Acceptor(InIo), Context(ssl::context::tls_server) {}
+        : Io(InIo),
+          Options(InOptions),
+          Registry(std::make_shared<FRegistry>(InOptions)),
+          Acceptor(InIo),
+          Context(ssl::context::tls_server),
+          Ticker(InIo) {}
 
     bool Listen() {
         bSecure = !Options.CertFile.IsEmpty();
@@ -209,6 +337,8 @@ public:
             boost::system::error_code E;
             Context.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
                                 ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+            // An idle connection gives its TLS buffers back.
+            SSL_CTX_set_mode(Context.native_handle(), SSL_MODE_RELEASE_BUFFERS);
             Context.use_certificate_chain_file(std::string(Options.CertFile), E);
             if (!E) Context.use_private_key_file(std::string(Options.KeyFile), ssl::context::pem, E);
             if (E) {
@@ -240,43 +370,70 @@ public:
             std::filesystem::rename(Temp, std::string(Options.PortFile), RenameError);
         }
         Accept();
+        Tick();
         return true;
     }
 
 private:
+    void Tick() {
+        Ticker.expires_after(std::chrono::seconds(1));
+        Ticker.async_wait([this](const boost::system::error_code& E) {
+            if (E) return;
+            Registry->Housekeep();
+            Tick();
+        });
+    }
+
     void Accept() {
         Acceptor.async_accept(Io, [this](beast::error_code E, tcp::socket Socket) {
             if (E) {
                 if (E == asio::error::operation_aborted) return;
                 Log("gateway: accept failed: %s%s", E.message());
-            } else if (OpenSessions.load() >= Options.MaxConnections) {
-                Log("gateway: too many connections, refusing %s%s", Describe(Socket));
             } else {
-                Socket.set_option(tcp::no_delay(true), E);
-                const std::string Peer = Describe(Socket);
-                if (bSecure)
-                    std::make_shared<TBridge<true>>(Host, std::move(Socket), Context)->Start(Peer);
-                else
-                    std::make_shared<TBridge<false>>(Host, std::move(Socket))->Start(Peer);
+                Admit(std::move(Socket));
             }
             Accept();
         });
     }
 
-    static std::string Describe(const tcp::socket& Socket) {
+    void Admit(tcp::socket Socket) {
         boost::system::error_code E;
         const tcp::endpoint Remote = Socket.remote_endpoint(E);
-        return E ? std::string("unknown peer")
-                 : Remote.address().to_string() + ":" + std::to_string(Remote.port());
+        if (E) return;  // gone already
+        const std::string Address = Remote.address().to_string();
+        const std::string Peer = Address + ":" + std::to_string(Remote.port());
+        if (const char* Why = Registry->Admit(Address)) {
+            Registry->Note(FRegistry::EEvent::Refused, "%s: refused (%s)", Peer, Why);
+            return;  // the socket closes here
+        }
+        Socket.set_option(tcp::no_delay(true), E);
+        if (bSecure)
+            std::make_shared<TBridge<true>>(Registry, Host, Address, std::move(Socket), Context)->Start(Peer);
+        else
+            std::make_shared<TBridge<false>>(Registry, Host, Address, std::move(Socket))->Start(Peer);
     }
 
     asio::io_context& Io;
     FGatewayOptions Options;
+    std::shared_ptr<FRegistry> Registry;
     tcp::acceptor Acceptor;
     ssl::context Context;
+    asio::steady_timer Ticker;
     udp::endpoint Host;
     bool bSecure = false;
 };
+
+// Reads a whole number of at least 1 for Key; false with Error set when it is given but bad.
+bool ReadPositive(const char* CommandLine, const char* Key, int32& Out, FString& Error) {
+    int32 Value = 0;
+    if (!FParse::Value(CommandLine, Key, Value)) return true;
+    if (Value < 1) {
+        Error = FString::Printf("-%s needs a number above 0", Key);
+        return false;
+    }
+    Out = Value;
+    return true;
+}
 
 }  // namespace
 
@@ -300,14 +457,10 @@ bool ParseGatewayOptions(const char* CommandLine, FGatewayOptions& Out, FString&
         Error = "-cert= and -key= go together";
         return false;
     }
-    int32 Max = 0;
-    if (FParse::Value(CommandLine, "maxconnections=", Max)) {
-        if (Max < 1) {
-            Error = "-maxconnections= needs a number above 0";
-            return false;
-        }
-        Result.MaxConnections = Max;
-    }
+    if (!ReadPositive(CommandLine, "maxconnections=", Result.MaxConnections, Error) ||
+        !ReadPositive(CommandLine, "maxperaddress=", Result.MaxPerAddress, Error) ||
+        !ReadPositive(CommandLine, "idletimeout=", Result.IdleSeconds, Error))
+        return false;
     Out = Result;
     return true;
 }

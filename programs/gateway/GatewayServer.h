@@ -3,6 +3,13 @@
 // messages are ignored. The UDP socket is connected to the host, so datagrams from anyone else
 // never reach the websocket.
 //
+// Limits: at most MaxConnections connections in all and MaxPerAddress from one address, counted
+// from the accepted TCP connection on; the TLS handshake and the upgrade request must be done in
+// HandshakeSeconds; a websocket that carries no datagram from its client for IdleSeconds is closed
+// (a live relay client sends several a second). A bridge closes both its sockets as soon as its
+// websocket ends, and the memory of closed bridges goes back to the system. Connection log lines
+// are limited to a few per interval; the rest are summarised in one line.
+//
 // TLS when a certificate and key are given, else plain websockets (behind a TLS proxy). Everything
 // runs asynchronously on one network thread.
 #pragma once
@@ -18,10 +25,14 @@ struct FGatewayOptions {
     FString KeyFile;   // PEM private key
     FString PortFile;  // when set, the bound port is written there once listening
     int32 MaxConnections = 512;
+    int32 MaxPerAddress = 16;
+    int32 IdleSeconds = 10;
+    int32 HandshakeSeconds = 10;
 };
 
-// Reads -listen=ADDR:PORT, -host=ADDR:PORT, -cert=, -key=, -portfile=, -maxconnections= from a
-// command line. False with Error set for a malformed value.
+// Reads -listen=ADDR:PORT, -host=ADDR:PORT, -cert=, -key=, -portfile=, -maxconnections=,
+// -maxperaddress= and -idletimeout= (seconds) from a command line. False with Error set for a
+// malformed value.
 bool ParseGatewayOptions(const char* CommandLine, FGatewayOptions& Out, FString& Error);
 
 // Serves until SIGINT or SIGTERM; returns the process exit code.
