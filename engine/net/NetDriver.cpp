@@ -952,8 +952,8 @@ void UNetDriver::SendCall(UNetConnection* C, AActor* Actor, const FRemoteFunctio
 void UNetDriver::SendTimeAsk() {
     UNetConnection* C = GetServerConnection();
     if (!C || !C->IsOpen() || !World) return;
-    if (World->GetTimeSeconds() < NextTimeAskAt) return;
-    NextTimeAskAt = World->GetTimeSeconds() + TimeAskInterval;
+    if (World->GetUptimeSeconds() < NextTimeAskAt) return;
+    NextTimeAskAt = World->GetUptimeSeconds() + TimeAskInterval;
     FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::TimeAsk);
     double Now = FPlatformTime::Seconds();
     Ar << Now;
@@ -963,7 +963,8 @@ void UNetDriver::SendTimeAsk() {
 void UNetDriver::TickFlush(float) {
     if (!Transport || bShutdown || !World) return;
     if (bServer) {
-        const double Now = World->GetTimeSeconds();
+        // Replication runs on the world's uptime: the game may restart the world clock.
+        const double Now = World->GetUptimeSeconds();
         TrackWorldActors();
         for (auto& C : Connections)
             if (C->IsOpen()) SpawnNewActors(C.get());

@@ -1,5 +1,7 @@
 #include "engine/world/World.h"
 
+#include "engine/core/CommandLine.h"
+#include "engine/core/Parse.h"
 #include "engine/world/GameModeBase.h"
 #include "engine/world/GameStateBase.h"
 #include "engine/world/PlayerController.h"
@@ -72,6 +74,11 @@ void UWorld::DispatchBeginPlay(AActor* Actor) {
 void UWorld::BeginPlay() {
     if (bBegunPlay) return;
     bBegunPlay = true;
+    double Ahead = 0.0;
+    if (FParse::Value(FCommandLine::Get(), "worldtimeahead=", Ahead) && Ahead > 0.0) {
+        TimeSeconds += Ahead;
+        UptimeSeconds += Ahead;
+    }
     TArray<AActor*> Queue = std::move(PendingBeginPlay);
     PendingBeginPlay.Empty();
     // The game mode begins play last, once the local player has logged in and its world stands.
@@ -118,8 +125,8 @@ void UWorld::TickActor(AActor* A, float DeltaSeconds) {
     if (A->IsPendingKill() || !A->HasActorBegunPlay()) return;
     if (A->PrimaryActorTick.bCanEverTick && A->bTickEnabled) {
         const float Interval = A->PrimaryActorTick.TickInterval;
-        if (Interval <= 0.f || TimeSeconds >= A->NextTickAt) {
-            if (Interval > 0.f) A->NextTickAt = TimeSeconds + Interval;
+        if (Interval <= 0.f || UptimeSeconds >= A->NextTickAt) {
+            if (Interval > 0.f) A->NextTickAt = UptimeSeconds + Interval;
             A->Tick(DeltaSeconds);
         }
     }
@@ -134,6 +141,7 @@ void UWorld::Tick(double InDeltaSeconds) {
     ++FrameNumber;
     DeltaSeconds = static_cast<float>(InDeltaSeconds);
     TimeSeconds += InDeltaSeconds;
+    UptimeSeconds += InDeltaSeconds;
     RealTimeSeconds += InDeltaSeconds;
 
     // Actors spawned during this tick start ticking next frame.

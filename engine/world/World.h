@@ -92,12 +92,20 @@ public:
     // Ends play for every actor (reason LevelTransition or Quit) and destroys them.
     void CleanupWorld(EEndPlayReason Reason = EEndPlayReason::LevelTransition);
 
-    // Time (double inside; the game reads floats).
+    // Time (double inside; the game reads floats). TimeSeconds is the world's clock as the game
+    // reads it: seconds since the world began, or since RestartClock. A float holds its
+    // milliseconds for a few hours only, and a host runs for weeks, so the game restarts the clock
+    // at a moment when nothing it keeps depends on it. The engine's own schedules run on
+    // UptimeSeconds, which never restarts. "-worldtimeahead=<seconds>" starts both that far ahead
+    // at BeginPlay, to try a world that has run for long.
     double GetTimeSeconds() const { return TimeSeconds; }
+    double GetUptimeSeconds() const { return UptimeSeconds; }
     double GetRealTimeSeconds() const { return RealTimeSeconds; }
     float GetDeltaSeconds() const { return DeltaSeconds; }
     uint64 GetFrameNumber() const { return FrameNumber; }
+    void RestartClock() { TimeSeconds = 0.0; }
     double TimeSeconds = 0.0;
+    double UptimeSeconds = 0.0;
     double RealTimeSeconds = 0.0;
     float DeltaSeconds = 0.f;
 

@@ -36,6 +36,7 @@ AJIGameMode::AJIGameMode() {
 
 void AJIGameMode::BeginPlay() {
     Super::BeginPlay();
+    if (CanRestartClock()) RestartClock();
     LimitFrameRateWithoutRendering();
     ShuffleHatChoices();
 
@@ -97,6 +98,7 @@ void AJIGameMode::Tick(float DeltaSeconds) {
     AJIGameState* GS = GetJIGameState();
     if (!GS || !GetArenaWorld()) return;
 
+    if (CanRestartClock()) RestartClock();
     const float T = Now();
     switch (GS->Phase) {
         case EJIPhase::Lobby:

@@ -99,6 +99,9 @@ public:
     FString TacticStatsLine() const;
     // Server world time as the rules read it.
     float Now() const;
+    // While nobody plays, a clock past an hour starts again from 0 (JIGameModeClock.cpp).
+    bool CanRestartClock() const;
+    void RestartClock();
 
     // --- Joining, naming and leaving ---
     AJIPenguin* SpawnPenguin(const FString& Name, bool bBot);
