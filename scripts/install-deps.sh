@@ -10,10 +10,13 @@ packages=(
   libboost-dev libssl-dev openssl ca-certificates curl python3
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
   libgl1-mesa-dri libegl1 libegl-mesa0 libgl-dev
-  libstb-dev
+  libstb-dev libturbojpeg0-dev
   xvfb xauth
   nftables vde2 vde-wirefilter iproute2
+  chromium
 )
+# The browser test drives chromium with puppeteer-core from npm; the image's Node.js serves when present.
+command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,8 +6,10 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/ConsoleManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/ModuleManager.h"
 #include "engine/core/Parse.h"
 #include "engine/core/Ticker.h"
+#include "engine/stream/StreamingModule.h"
 #include "engine/world/GameInstance.h"
 #include "engine/world/GameModeBase.h"
 #include "engine/world/HUD.h"
@@ -61,6 +63,7 @@ bool FEngineLoop::Init(FEngineLoopParams InParams) {
             Renderer.reset();
         }
     }
+    FStreamingModule::LoadFromCommandLine(Cmd);
 
     UClass* GIClass = Params.Project.GameInstanceClass ? Params.Project.GameInstanceClass : UGameInstance::StaticClass();
     GameInstance = NewObject<UGameInstance>(Engine.get(), GIClass);
@@ -224,6 +227,7 @@ void FEngineLoop::Exit() {
     if (GameInstance) GameInstance->Shutdown();
     if (Net) Net->Shutdown();
     Net.reset();
+    FModuleManager::Get().UnloadAllModules();
     // The renderer's destructor releases its GL objects while the window still exists.
     Renderer.reset();
     if (GEngine == Engine.get()) GEngine = nullptr;

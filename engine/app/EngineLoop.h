@@ -18,6 +18,7 @@
 //
 // "-nullrhi" runs no renderer. "-ExitAfterFrames=N" ends the loop after N frames (scripts and CI).
 // "-ExecCmds=" runs console lines at start-up, separated by commas ("t.MaxFPS 30").
+// "PixelStreamingID=" loads the streaming module after the back ends (engine/stream/StreamingModule.h).
 #pragma once
 
 #include <functional>

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <mutex>
+
 #include "engine/render/KeyNames.h"
 #include "engine/world/PlayerController.h"
 
@@ -72,4 +74,32 @@ bool DispatchInputEvents(const TArray<FPlatformInputEvent>& Events, APlayerContr
         }
     }
     return bKeepRunning;
+}
+
+namespace {
+struct FExternalQueue {
+    std::mutex Lock;
+    TArray<FPlatformInputEvent> Events;
+};
+FExternalQueue& ExternalQueue() {
+    static FExternalQueue Queue;
+    return Queue;
+}
+}  // namespace
+
+void QueueExternalInputEvents(const TArray<FPlatformInputEvent>& Events) {
+    FExternalQueue& Q = ExternalQueue();
+    std::lock_guard Guard(Q.Lock);
+    for (const FPlatformInputEvent& E : Events) {
+        if (Q.Events.Num() >= MaxExternalInputEvents) return;
+        Q.Events.Add(E);
+    }
+}
+
+TArray<FPlatformInputEvent> TakeExternalInputEvents() {
+    FExternalQueue& Q = ExternalQueue();
+    std::lock_guard Guard(Q.Lock);
+    TArray<FPlatformInputEvent> Out;
+    Out.swap(Q.Events);
+    return Out;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Font.h"
+#include "engine/render/FrameReadback.h"
 #include "engine/render/PlatformInput.h"
 #include "engine/render/Screenshot.h"
 #include "engine/world/Engine.h"
@@ -46,6 +47,7 @@ bool FRenderer::PumpInput(APlayerController* Controller) {
     TArray<FPlatformInputEvent> Events;
     SDL_Event Event;
     while (SDL_PollEvent(&Event)) TranslateSDLEvent(Event, Scale, Events);
+    Events.Append(TakeExternalInputEvents());
     return DispatchInputEvents(Events, Controller);
 }
 
@@ -73,6 +75,7 @@ void FRenderer::RenderFrame(const UWorld& World, APlayerController* Controller, 
         Context.Canvas.Flush();
     }
     if (bShot && FScreenshotRequest::IsScreenshotRequested()) WriteScreenshot();
+    NotifyFrameRendered(W, H);
     if (bPresent) Context.Window.Swap();
 }
 

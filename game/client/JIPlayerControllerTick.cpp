@@ -4,6 +4,7 @@
 #include "engine/core/Random.h"
 #include "engine/net/RemoteFunction.h"
 #include "engine/render/Screenshot.h"
+#include "engine/stream/StreamingModule.h"
 #include "engine/world/CameraActor.h"
 #include "engine/world/World.h"
 #include "game/arena/JICatalogs.h"
@@ -136,8 +137,12 @@ void AJIPlayerController::PlayerTick(float DeltaTime) {
     }
     if (!PixelStreamingId.IsEmpty() && T >= NextViewerCheckAt && P) {
         NextViewerCheckAt = T + 1.f;
-        // No streaming module in this build: a streamed machine has no viewers.
-        const int32 Viewers = 0;
+        int32 Viewers = 0;
+        if (FModuleManager::Get().IsModuleLoaded(FStreamingModule::ModuleName)) {
+            const auto* Module = FModuleManager::GetModulePtr<FStreamingModule>(FStreamingModule::ModuleName);
+            if (const FStreamer* Streamer = Module->FindStreamer(PixelStreamingId))
+                Viewers = Streamer->GetConnectedPlayers().Num();
+        }
         if ((Viewers > 0) != (LastViewerCount > 0) || LastViewerCount < 0) {
             ServerSetAway(Viewers == 0);
             if (Viewers > 0) {
