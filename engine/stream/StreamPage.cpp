@@ -110,6 +110,9 @@ const char* const PageScript = R"(
     const scheme = location.protocol === 'https:' ? 'wss:' : 'ws:';
     socket = new WebSocket(scheme + '//' + location.host + '/stream');
     socket.binaryType = 'arraybuffer';
+    socket.onopen = () => {
+      if (!frames) status.textContent = 'Connected; waiting for the picture\u2026';
+    };
     socket.onmessage = (event) => {
       if (event.data instanceof ArrayBuffer) show(event.data);
     };
