@@ -2,7 +2,6 @@
 // planner, the brain of each map and the small moves the brains share.
 #include <climits>
 #include <cstdlib>
-#include <deque>
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/Parse.h"
@@ -12,6 +11,7 @@
 #include "game/arena/JIWorld.h"
 #include "game/characters/JILeopard.h"
 #include "game/characters/JIPenguin.h"
+#include "game/match/JIBotTileGrid.h"
 #include "game/match/JIGameMode.h"
 
 namespace {
@@ -42,29 +42,64 @@ uint32 NameHash(const FString& Name) {
     return H;
 }
 
+// The window a search keeps in arrays: the rectangle of Start's grid within Radius of Start, or the
+// box within Radius (at most WindowRadius) when Start lies in no grid. Tiles beyond it still count.
+constexpr int32 WindowRadius = 40;
+struct FWindow {
+    FIntPoint Min;
+    FIntPoint Max;
+};
+FWindow SearchWindow(const AJIWorld* Arena, FIntPoint Start, int32 Radius) {
+    const int32 Zone = Arena ? Arena->ZoneOf(Start) : -1;
+    if (Zone < 0) Radius = FMath::Min(Radius, WindowRadius);
+    FWindow W{Start - FIntPoint(Radius, Radius), Start + FIntPoint(Radius, Radius)};
+    if (Zone >= 0) {
+        const FIntPoint Origin = Arena->Zones.Origin[Zone];
+        const FIntPoint Last = Origin + Arena->Zones.Size[Zone] - FIntPoint(1, 1);
+        W.Min = {FMath::Max(W.Min.X, Origin.X), FMath::Max(W.Min.Y, Origin.Y)};
+        W.Max = {FMath::Min(W.Max.X, Last.X), FMath::Min(W.Max.Y, Last.Y)};
+    }
+    return W;
+}
+
+// The tiles of the sets marked in the window: one array read per tile where the search runs.
+TJITileGrid<bool> Closed(const FWindow& W, std::initializer_list<const TSet<FIntPoint>*> Sets) {
+    TJITileGrid<bool> Out(W.Min, W.Max, false);
+    for (const TSet<FIntPoint>* Set : Sets)
+        if (Set)
+            for (const FIntPoint& Tile : *Set) Out.Set(Tile, true);
+    return Out;
+}
+
+// Marks a tile that a search tested and may not enter.
+constexpr FIntPoint Refused{-2147483647 - 1, -2147483647 - 1};
+
 // Breadth-first search from Start; returns the first step toward the first tile Accept takes, or
 // JINoTile when the cap is reached or nothing is accepted. Queued counts the tiles queued so far.
 template <typename FPass, typename FAccept>
-FIntPoint FirstStep(FIntPoint Start, int32 Cap, FPass Pass, FAccept Accept, int32& Queued) {
-    TMap<FIntPoint, FIntPoint> From;
-    std::deque<FIntPoint> Queue{Start};
-    From.Add(Start, Start);
+FIntPoint FirstStep(const FWindow& W, FIntPoint Start, int32 Cap, FPass Pass, FAccept Accept, int32& Queued) {
+    TJITileGrid<FIntPoint> From(W.Min, W.Max, JINoTile);
+    TArray<FIntPoint> Queue{Start};
+    From.Set(Start, Start);
     Queued = 1;
-    while (!Queue.empty()) {
+    for (int32 Head = 0; Head < Queue.Num(); ++Head) {
         if (Queued >= Cap) return JINoTile;
-        const FIntPoint Tile = Queue.front();
-        Queue.pop_front();
+        const FIntPoint Tile = Queue[Head];
         if (Accept(Tile)) {
             if (Tile == Start) return Start;
             FIntPoint Step = Tile;
-            while (From[Step] != Start) Step = From[Step];
+            while (From.Get(Step) != Start) Step = From.Get(Step);
             return Step;
         }
         for (const FIntPoint& D : JIDirDeltas) {
-            const FIntPoint Next{Tile.X + D.X, Tile.Y + D.Y};
-            if (From.Contains(Next) || !Pass(Next)) continue;
-            From.Add(Next, Tile);
-            Queue.push_back(Next);
+            const FIntPoint Next = Tile + D;
+            if (From.Get(Next) != JINoTile) continue;
+            if (!Pass(Next)) {
+                From.Set(Next, Refused);
+                continue;
+            }
+            From.Set(Next, Tile);
+            Queue.Add(Next);
             ++Queued;
         }
     }
@@ -126,13 +161,14 @@ bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, con
     if (!Arena) return false;
     const TSet<FIntPoint> Blocked = BotBlockedTiles(Bot);
     const TSet<FIntPoint> Danger = BombDangerTiles(PlayDangerHorizon);
-    auto Pass = [&](FIntPoint T) {
-        return IsWalkableKind(Arena->GetTileKind(T)) && !Blocked.Contains(T) && !Danger.Contains(T) &&
-               !(Avoid && Avoid->Contains(T));
-    };
+    const FWindow W = SearchWindow(Arena, Bot->Tile, PlannerCap);
+    const TJITileGrid<bool> Shut = Closed(W, {&Blocked, &Danger, Avoid});
+    TJITileGrid<bool> GoalMarks(W.Min, W.Max, false);
+    for (const FIntPoint& Goal : Goals) GoalMarks.Set(Goal, true);
+    auto Pass = [&](FIntPoint T) { return !Shut.Get(T) && IsWalkableKind(Arena->GetTileKind(T)); };
     int32 Queued = 0;
     const FIntPoint Step = FirstStep(
-        Bot->Tile, PlannerCap, Pass, [&](FIntPoint T) { return Goals.Contains(T); }, Queued);
+        W, Bot->Tile, PlannerCap, Pass, [&](FIntPoint T) { return GoalMarks.Get(T); }, Queued);
     if (Step == JINoTile || Step == Bot->Tile) {
         ReleaseKey(Bot);
         return false;
@@ -158,35 +194,41 @@ bool AJIGameMode::BotFlee(AJIPenguin* Bot, const TSet<FIntPoint>& Danger) {
     AJIWorld* Arena = GetArenaWorld();
     if (!Arena) return false;
     const TSet<FIntPoint> Blocked = BotBlockedTiles(Bot);
-    auto Pass = [&](FIntPoint T) { return IsWalkableKind(Arena->GetTileKind(T)) && !Blocked.Contains(T); };
+    const FWindow W = SearchWindow(Arena, Bot->Tile, FleeCap);
+    const TJITileGrid<bool> Shut = Closed(W, {&Blocked});
+    auto Pass = [&](FIntPoint T) { return !Shut.Get(T) && IsWalkableKind(Arena->GetTileKind(T)); };
     int32 Queued = 0;
     const FIntPoint Step = FirstStep(
-        Bot->Tile, FleeCap, Pass, [&](FIntPoint T) { return !Danger.Contains(T); }, Queued);
+        W, Bot->Tile, FleeCap, Pass, [&](FIntPoint T) { return !Danger.Contains(T); }, Queued);
     if (Step == JINoTile || Step == Bot->Tile) return false;
     Bot->HandleMoveInput(DirBetween(Bot->Tile, Step), true);
     return true;
 }
 
-TMap<FIntPoint, int32> AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit) const {
-    TMap<FIntPoint, int32> Steps;
+FJITileSteps AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit) const {
     AJIWorld* Arena = GetArenaWorld();
+    const FWindow W = SearchWindow(Arena, Bot->Tile, Limit);
+    FJITileSteps Steps(W.Min, W.Max);
     Steps.Add(Bot->Tile, 0);
     if (!Arena) return Steps;
     const TSet<FIntPoint> Blocked = BotBlockedTiles(Bot);
     const TSet<FIntPoint> Danger = BombDangerTiles(PlayDangerHorizon);
-    std::deque<FIntPoint> Queue{Bot->Tile};
-    while (!Queue.empty()) {
-        const FIntPoint Tile = Queue.front();
-        Queue.pop_front();
+    TJITileGrid<bool> Refusals = Closed(W, {&Blocked, &Danger});
+    TArray<FIntPoint> Queue{Bot->Tile};
+    for (int32 Head = 0; Head < Queue.Num(); ++Head) {
+        const FIntPoint Tile = Queue[Head];
         const int32 Here = Steps[Tile];
         if (Here >= Limit) continue;
         for (const FIntPoint& D : JIDirDeltas) {
-            const FIntPoint Next{Tile.X + D.X, Tile.Y + D.Y};
-            if (Steps.Contains(Next) || !IsWalkableKind(Arena->GetTileKind(Next)) || Blocked.Contains(Next) ||
-                Danger.Contains(Next))
+            const FIntPoint Next = Tile + D;
+            if (Steps.Contains(Next) || Refusals.Get(Next)) continue;
+            if (!IsWalkableKind(Arena->GetTileKind(Next)) || Blocked.Contains(Next) ||
+                Danger.Contains(Next)) {
+                Refusals.Set(Next, true);
                 continue;
+            }
             Steps.Add(Next, Here + 1);
-            Queue.push_back(Next);
+            Queue.Add(Next);
         }
     }
     return Steps;

@@ -5,6 +5,7 @@
 // to its nearest frozen mate and fights only what stands beside it. Both act through the same
 // input functions as a player's requests; only the new brain counts its tactics.
 #include <climits>
+#include <optional>
 
 #include "engine/core/Random.h"
 #include "engine/world/World.h"
@@ -253,12 +254,10 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
     AJIPenguin* ThawMate = nullptr;
     FIntPoint ThawTile = JINoTile;
     if (!S.FrozenMates.IsEmpty()) {
-        const TMap<FIntPoint, int32> Mine = ReachableTiles(Bot, MyThawSearch);
-        // An enemy too far off to search gets an empty map and races by distance alone.
-        TArray<TMap<FIntPoint, int32>> FoeReach;
-        for (AJIPenguin* E : S.UpFoes)
-            FoeReach.Add(TileDistance(E->Tile, Bot->Tile) <= FoeThawRadius ? ReachableTiles(E, FoeThawSearch)
-                                                                           : TMap<FIntPoint, int32>());
+        const FJITileSteps Mine = ReachableTiles(Bot, MyThawSearch);
+        // Each enemy's reach is searched when a thaw tile first needs it; one too far off to search
+        // races by distance alone.
+        TArray<std::optional<FJITileSteps>> FoeReach(static_cast<size_t>(S.UpFoes.Num()));
         float BestScore = 0.f;
         for (AJIPenguin* Mate : S.FrozenMates) {
             for (const FIntPoint& Tile : Beside(Mate->Tile)) {
@@ -269,12 +268,13 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
                 for (int32 I = 0; I < S.UpFoes.Num(); ++I) {
                     const AJIPenguin* E = S.UpFoes[I];
                     int32 Reach = 0;
-                    if (FoeReach[I].IsEmpty()) {
+                    if (TileDistance(E->Tile, Bot->Tile) > FoeThawRadius) {
                         Reach = FMath::Max(TileDistance(E->Tile, Tile) - 1, 0);
                     } else if (TileDistance(E->Tile, Tile) != 1) {
+                        if (!FoeReach[I]) FoeReach[I] = ReachableTiles(S.UpFoes[I], FoeThawSearch);
                         Reach = 99;
                         for (const FIntPoint& Next : Beside(Tile))
-                            if (const int32* FoeSteps = FoeReach[I].Find(Next))
+                            if (const int32* FoeSteps = FoeReach[I]->Find(Next))
                                 Reach = FMath::Min(Reach, *FoeSteps);
                     }
                     FoeTime = FMath::Min(

@@ -26,6 +26,7 @@
 #include "engine/world/GameModeBase.h"
 #include "game/arena/JIArenaLayout.h"
 #include "game/characters/JIMoveRules.h"
+#include "game/match/JIBotTileGrid.h"
 #include "game/match/JIRankings.h"
 #include "game/module/JITileKind.h"
 #include "game/module/JITypes.h"
@@ -176,7 +177,7 @@ public:
     bool BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, const TSet<FIntPoint>* Avoid = nullptr);
     bool BotFlee(AJIPenguin* Bot, const TSet<FIntPoint>& Danger);
     bool BotStepTo(AJIPenguin* Bot, FIntPoint Tile);
-    TMap<FIntPoint, int32> ReachableTiles(AJIPenguin* Bot, int32 Limit) const;
+    FJITileSteps ReachableTiles(AJIPenguin* Bot, int32 Limit) const;
     // 2 when a listed penguin beside the tile faces it and can act before T, 1 when one only stands beside.
     int32 ThreatLevel(FIntPoint Tile, const TArray<AJIPenguin*>& Enemies, float T) const;
     void BotFace(AJIPenguin* Bot, EJIDir Dir);

@@ -29,6 +29,27 @@ TEST(BotDirBetween, TiesGoToTheXAxis) {
     for (const auto& C : Cases) EXPECT_EQ(DirBetween({0, 0}, C.B), C.Want) << C.B.X << "," << C.B.Y;
 }
 
+TEST(BotTileGrid, KeepsTilesOutsideItsWindowAndTheReachOrder) {
+    TJITileGrid<int32> Grid({0, 0}, {3, 2}, -1);
+    Grid.Set({3, 2}, 7);
+    Grid.Set({4, 2}, 8);  // just outside
+    Grid.Set({-100, 50}, 9);
+    EXPECT_EQ(Grid.Get({3, 2}), 7);
+    EXPECT_EQ(Grid.Get({4, 2}), 8);
+    EXPECT_EQ(Grid.Get({-100, 50}), 9);
+    EXPECT_EQ(Grid.Get({0, 3}), -1);
+
+    FJITileSteps Steps({0, 0}, {1, 1});
+    Steps.Add({1, 1}, 0);
+    Steps.Add({5, 5}, 1);
+    Steps.Add({0, 1}, 1);
+    ASSERT_NE(Steps.Find({5, 5}), nullptr);
+    EXPECT_EQ(*Steps.Find({5, 5}), 1);
+    EXPECT_FALSE(Steps.Contains({0, 0}));
+    const TMap<FIntPoint, int32> Map = Steps;
+    EXPECT_EQ(Map.GetKeys(), (TArray<FIntPoint>{{1, 1}, {5, 5}, {0, 1}}));
+}
+
 TEST_F(Bots, ThinksAtTheLevelsPaceAndEveryFrameWhileCommitted) {
     AJIPenguin* B = Bot(EJITeam::Red, At(1, 1));
     const float Intervals[3] = {0.25f, 0.15f, 0.08f};
