@@ -169,6 +169,25 @@ TEST_F(FreezeTag, ThawsAReachableFrozenMateFromTheNearestSideTile) {
     EXPECT_EQ(Count("thaw-swing"), 1);
 }
 
+TEST_F(FreezeTag, ThawsOnlyWithinTheLevelsReach) {
+    const struct {
+        int32 Level;
+        int32 Steps;  // to the nearest tile beside the mate
+        bool bThaws;
+    } Cases[] = {{0, 4, true}, {0, 5, false}, {1, 10, true}, {1, 11, false}, {2, 14, true}, {2, 15, false}};
+    float T = 10.f;
+    for (const auto& C : Cases) {
+        GS->BotLevel = C.Level;
+        AJIPenguin* B = Bot(EJITeam::Red, At(1, 5), EJIDir::Up);
+        FrozenMate(At(2 + C.Steps, 5));
+        Foe(At(16, 1), EJIDir::Down, T + 50.f);  // no danger to the thaw
+        Think(B, T);
+        EXPECT_EQ(B->BotActAt > 0.f, C.bThaws) << C.Level << " " << C.Steps;
+        ClearPenguins();
+        T += 10.f;
+    }
+}
+
 TEST_F(FreezeTag, LeavesAFrozenMateThatAnEnemyGuardsCloselyAlone) {
     AJIPenguin* B = Bot(EJITeam::Red, At(3, 5), EJIDir::Up);
     FrozenMate(At(9, 5));
@@ -203,6 +222,35 @@ TEST_F(FreezeTag, StepsInSafelyOnAnEnemyThatCannotSwing) {
     EXPECT_FLOAT_EQ(B->BotThinkAt, 10.08f) << "a committed bot decides every frame";
     Run(0.5f);
     EXPECT_TRUE(F->bFrozen) << "struck right after arriving";
+}
+
+TEST_F(FreezeTag, GamblesOnAThreatOneStepInByTheStandoffOdds) {
+    GS->BotLevel = 1;
+    const struct {
+        float SinceFreeze;
+        float Odds;  // 0.035 per second of a 4 s standoff + 0.02, and 0.5 more after 15 quiet seconds
+    } Cases[] = {{1.f, 0.16f}, {20.f, 0.66f}};
+    float Start = 100.f;
+    for (const auto& C : Cases) {
+        AJIPenguin* B = Bot(EJITeam::Red, At(5, 5), EJIDir::Right);
+        AJIPenguin* Target = Foe(At(7, 5), EJIDir::Down, 1e6f);
+        Foe(At(6, 6), EJIDir::Down, 0.f);  // ready beside the step-in tile, not facing it: threat 1
+        constexpr int32 Tries = 600;
+        for (int32 I = 0; I < Tries; ++I) {
+            const float T = Start + I;
+            B->Teleport(At(5, 5), EJIDir::Right);
+            B->BotStandoffFoe = Target;
+            B->BotStandoffSince = T - 4.f;
+            B->BotNextFeintAt = 1e6f;
+            GM->LastFreezeAt = T - C.SinceFreeze;
+            Think(B, T);
+        }
+        const float Share = static_cast<float>(Count("step-in-gamble")) / Tries;
+        EXPECT_NEAR(Share, C.Odds, 0.06f) << C.SinceFreeze;
+        EXPECT_EQ(Count("step-in-safe") + Count("step-in-reckless"), 0);
+        ClearPenguins();
+        Start += Tries;
+    }
 }
 
 TEST_F(FreezeTag, FeintsInsteadOfSteppingIntoAReadySwing) {
