@@ -24,6 +24,13 @@ function(icebound_test target folder)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  # The tests' project folder holds the checkout's Config/ but a Saved/ of its own, so that what a
+  # developer's games saved in the checkout (a name, settings) never reaches a test.
+  set(test_root "${CMAKE_BINARY_DIR}/test-root")
+  if(NOT EXISTS "${test_root}/Config")
+    file(MAKE_DIRECTORY "${test_root}")
+    file(CREATE_LINK "${PROJECT_SOURCE_DIR}/Config" "${test_root}/Config" SYMBOLIC)
+  endif()
   gtest_discover_tests(${target} WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ICEBOUND_ROOT=${PROJECT_SOURCE_DIR}")
+                       PROPERTIES ENVIRONMENT "ICEBOUND_ROOT=${test_root}")
 endfunction()

@@ -1,5 +1,6 @@
 #include "engine/core/Paths.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,24 +11,52 @@
 #include "engine/core/Parse.h"
 
 namespace {
+namespace fs = std::filesystem;
+
 FString WithSlash(FString Path) {
     if (Path.IsEmpty() || Path.back() != '/') Path += '/';
     return Path;
 }
 
-FString ExecutableDir() {
+fs::path ExecutableDir() {
     std::error_code Error;
-    const std::filesystem::path Exe = std::filesystem::read_symlink("/proc/self/exe", Error);
-    if (Error) return FString(std::filesystem::current_path(Error).string());
-    return FString(Exe.parent_path().string());
+    const fs::path Exe = fs::read_symlink("/proc/self/exe", Error);
+    if (Error) return fs::current_path(Error);
+    return Exe.parent_path();
+}
+
+// The project folder is the one that holds the shipped settings.
+bool IsProjectFolder(const fs::path& Dir) {
+    std::error_code Error;
+    return fs::is_regular_file(Dir / "Config" / "DefaultGame.ini", Error);
+}
+
+FString FindProjectFolder() {
+    const fs::path ExeDir = ExecutableDir();
+    for (fs::path Dir = ExeDir; !Dir.empty(); Dir = Dir.parent_path()) {
+        if (IsProjectFolder(Dir)) return FString(Dir.string());
+        if (Dir == Dir.parent_path()) break;
+    }
+#ifdef ICEBOUND_SOURCE_DIR
+    if (IsProjectFolder(ICEBOUND_SOURCE_DIR)) return FString(ICEBOUND_SOURCE_DIR);
+#endif
+    return FString(ExeDir.string());
+}
+
+bool IsWritableFolder(const FString& Dir) { return ::access(*Dir, W_OK | X_OK) == 0; }
+
+// An absolute path from the environment, or empty.
+FString AbsoluteEnv(const char* Name) {
+    const char* Value = std::getenv(Name);
+    return Value && Value[0] == '/' ? FString(Value) : FString();
 }
 }  // namespace
 
 FString FPaths::RootDir() {
     const char* Env = std::getenv("ICEBOUND_ROOT");
     if (Env && *Env) return WithSlash(ConvertRelativePathToFull(FString(Env)));
-    static const FString ExeDir = WithSlash(ConvertRelativePathToFull(ExecutableDir()));
-    return ExeDir;
+    static const FString Found = WithSlash(ConvertRelativePathToFull(FindProjectFolder()));
+    return Found;
 }
 
 FString FPaths::ProjectDir() { return RootDir(); }
@@ -36,11 +65,32 @@ FString FPaths::ProjectContentDir() { return ProjectDir() + "Content/"; }
 
 FString FPaths::ProjectConfigDir() { return ProjectDir() + "Config/"; }
 
+FString FPaths::PerUserDataDir() {
+    FString Base = AbsoluteEnv("XDG_DATA_HOME");
+    if (Base.IsEmpty()) {
+        FString Home = AbsoluteEnv("HOME");
+        if (Home.IsEmpty())
+            if (const passwd* Entry = ::getpwuid(::getuid());
+                Entry && Entry->pw_dir && Entry->pw_dir[0] == '/')
+                Home = FString(Entry->pw_dir);
+        if (Home.IsEmpty()) return FString();
+        Base = Combine(Home, ".local/share");
+    }
+    return WithSlash(ConvertRelativePathToFull(Combine(Base, "Icebound")));
+}
+
 FString FPaths::ProjectUserDir() {
     FString UserDir;
     if (FParse::Value(FCommandLine::Get(), "userdir=", UserDir, false) && !UserDir.IsEmpty())
         return WithSlash(ConvertRelativePathToFull(UserDir));
-    return ProjectDir();
+    // A read-only install keeps the player's files in the per-user folder instead.
+    const FString Project = ProjectDir();
+    const FString Saved = Project + "Saved";
+    const bool bProjectWritable =
+        DirectoryExists(Saved) ? IsWritableFolder(Saved) : IsWritableFolder(Project);
+    if (bProjectWritable) return Project;
+    const FString PerUser = PerUserDataDir();
+    return PerUser.IsEmpty() ? Project : PerUser;
 }
 
 FString FPaths::ProjectSavedDir() { return ProjectUserDir() + "Saved/"; }
@@ -91,8 +141,10 @@ FString FPaths::Combine(std::initializer_list<std::string_view> Pieces) {
         }
         const bool bOutSlash = Out.back() == '/';
         const bool bPieceSlash = Piece.front() == '/';
-        if (bOutSlash && bPieceSlash) Piece.remove_prefix(1);
-        else if (!bOutSlash && !bPieceSlash) Out += '/';
+        if (bOutSlash && bPieceSlash)
+            Piece.remove_prefix(1);
+        else if (!bOutSlash && !bPieceSlash)
+            Out += '/';
         Out += Piece;
     }
     return Out;

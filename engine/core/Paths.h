@@ -1,9 +1,13 @@
 // Folders of the project and path helpers. Every folder ends with '/'.
 //
-// RootDir: the environment variable ICEBOUND_ROOT when it is set (tests and scripts set it),
-// otherwise the folder that holds the running executable. The project folder is the root.
-// The user folder holds what the game writes (Saved/, with Logs/ and Config/ under it); it is the
-// project folder unless the command line gives -userdir=<folder>, which moves all of it there.
+// RootDir, the project folder: the environment variable ICEBOUND_ROOT when it is set (tests use
+// it); else the nearest folder at or above the running executable that holds
+// Config/DefaultGame.ini, so a program started from build/programs/... or from any working folder
+// finds the project; else the source folder the program was built from, when it still holds one;
+// else the executable's folder.
+// The user folder holds what the game writes (Saved/, with Logs/ and Config/ under it):
+// -userdir=<folder> when given; else the project folder when it is writable (a checkout or an
+// unpacked game); else the per-user folder $XDG_DATA_HOME/Icebound (~/.local/share/Icebound).
 // Paths are computed from the command line on every call, so setting it takes effect at once.
 #pragma once
 
@@ -17,8 +21,10 @@ public:
     static FString ProjectContentDir();
     // Shipped configuration: <project>/Config/.
     static FString ProjectConfigDir();
-    // The user folder: -userdir= when given, else the project folder.
+    // The user folder (see above).
     static FString ProjectUserDir();
+    // $XDG_DATA_HOME/Icebound/, or ~/.local/share/Icebound/ (empty when there is no home).
+    static FString PerUserDataDir();
     static FString ProjectSavedDir();
     static FString ProjectLogDir();
     // Where the engine writes ini files: <saved>/Config/.
