@@ -204,17 +204,12 @@ bool FConfigCacheIni::GetString(const char* Section, const char* Key, FString& V
 
 bool FConfigCacheIni::GetInt(const char* Section, const char* Key, int32& Value, const FString& Filename) {
     FString Text;
-    if (!GetString(Section, Key, Text, Filename)) return false;
-    const long long V = std::strtoll(*Text, nullptr, 10);
-    Value = static_cast<int32>(V < INT32_MIN ? INT32_MIN : V > INT32_MAX ? INT32_MAX : V);
-    return true;
+    return GetString(Section, Key, Text, Filename) && FCString::TryAtoi(*Text, Value);
 }
 
 bool FConfigCacheIni::GetFloat(const char* Section, const char* Key, float& Value, const FString& Filename) {
     FString Text;
-    if (!GetString(Section, Key, Text, Filename)) return false;
-    Value = std::strtof(*Text, nullptr);
-    return true;
+    return GetString(Section, Key, Text, Filename) && FCString::TryAtof(*Text, Value);
 }
 
 bool FConfigCacheIni::GetBool(const char* Section, const char* Key, bool& Value, const FString& Filename) {

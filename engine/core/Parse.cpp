@@ -79,32 +79,25 @@ bool FParse::Value(const char* Stream, std::string_view Match, FString& Out, boo
 
 bool FParse::Value(const char* Stream, std::string_view Match, int32& Out) {
     FString Text;
-    if (!FindValue(Stream, Match, Text, true)) return false;
-    const long long V = std::strtoll(*Text, nullptr, 10);
-    Out = static_cast<int32>(std::clamp<long long>(V, INT32_MIN, INT32_MAX));
-    return true;
+    return FindValue(Stream, Match, Text, true) && FCString::TryAtoi(*Text, Out);
 }
 
 bool FParse::Value(const char* Stream, std::string_view Match, uint32& Out) {
     FString Text;
-    if (!FindValue(Stream, Match, Text, true)) return false;
-    const long long V = std::strtoll(*Text, nullptr, 10);
-    Out = static_cast<uint32>(std::clamp<long long>(V, 0, UINT32_MAX));
+    int64 V = 0;
+    if (!FindValue(Stream, Match, Text, true) || !FCString::TryAtoi64(*Text, V)) return false;
+    Out = static_cast<uint32>(std::clamp<int64>(V, 0, UINT32_MAX));
     return true;
 }
 
 bool FParse::Value(const char* Stream, std::string_view Match, float& Out) {
     FString Text;
-    if (!FindValue(Stream, Match, Text, true)) return false;
-    Out = std::strtof(*Text, nullptr);
-    return true;
+    return FindValue(Stream, Match, Text, true) && FCString::TryAtof(*Text, Out);
 }
 
 bool FParse::Value(const char* Stream, std::string_view Match, double& Out) {
     FString Text;
-    if (!FindValue(Stream, Match, Text, true)) return false;
-    Out = std::strtod(*Text, nullptr);
-    return true;
+    return FindValue(Stream, Match, Text, true) && FCString::TryAtod(*Text, Out);
 }
 
 bool FParse::Token(const char*& Stream, FString& Result, bool bUseEscape) {

@@ -15,7 +15,8 @@ bool Param(const char* Stream, std::string_view Param);
 // The rest of the first token that begins with Match (which ends with '='). With
 // bShouldStopOnSeparator the value also ends at ',' or ')' when it was not quoted.
 bool Value(const char* Stream, std::string_view Match, FString& Out, bool bShouldStopOnSeparator = true);
-// Numeric values read their leading number like atoi/atof: "12abc" gives 12, "abc" gives 0.
+// Numeric values read their leading number like atoi/atof ("12abc" gives 12); a value with no
+// leading number ("abc", empty) is not found, so the caller's default stays.
 bool Value(const char* Stream, std::string_view Match, int32& Out);
 bool Value(const char* Stream, std::string_view Match, uint32& Out);
 bool Value(const char* Stream, std::string_view Match, float& Out);

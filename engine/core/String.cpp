@@ -1,8 +1,10 @@
 #include "engine/core/String.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -218,3 +220,35 @@ int32 FCString::Atoi(const char* Text) {
 }
 
 double FCString::Atod(const char* Text) { return Text ? std::strtod(Text, nullptr) : 0.0; }
+
+bool FCString::TryAtoi64(const char* Text, int64& Out) {
+    if (!Text) return false;
+    char* End = nullptr;
+    const long long V = std::strtoll(Text, &End, 10);
+    if (End == Text) return false;
+    Out = static_cast<int64>(V);
+    return true;
+}
+
+bool FCString::TryAtoi(const char* Text, int32& Out) {
+    int64 V = 0;
+    if (!TryAtoi64(Text, V)) return false;
+    Out = static_cast<int32>(V < INT32_MIN ? INT32_MIN : V > INT32_MAX ? INT32_MAX : V);
+    return true;
+}
+
+bool FCString::TryAtod(const char* Text, double& Out) {
+    if (!Text) return false;
+    char* End = nullptr;
+    const double V = std::strtod(Text, &End);
+    if (End == Text || !std::isfinite(V)) return false;
+    Out = V;
+    return true;
+}
+
+bool FCString::TryAtof(const char* Text, float& Out) {
+    double V = 0.0;
+    if (!TryAtod(Text, V) || std::fabs(V) > std::numeric_limits<float>::max()) return false;
+    Out = static_cast<float>(V);
+    return true;
+}

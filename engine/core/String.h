@@ -107,4 +107,10 @@ int32 Atoi(const char* Text);
 int64 Atoi64(const char* Text);
 double Atod(const char* Text);
 inline float Atof(const char* Text) { return static_cast<float>(Atod(Text)); }
-}
+// The same reading, but false (Out untouched) when no number leads: "abc" and "" give false, so a
+// setting that does not parse keeps its default. A non-finite double ("inf", "nan") is refused.
+bool TryAtoi(const char* Text, int32& Out);
+bool TryAtoi64(const char* Text, int64& Out);
+bool TryAtod(const char* Text, double& Out);
+bool TryAtof(const char* Text, float& Out);  // also false beyond float's range
+}  // namespace FCString

@@ -11,6 +11,7 @@ FString UGameplayStatics::ParseOption(const FString& Options, const FString& Key
 }
 
 int32 UGameplayStatics::GetIntOption(const FString& Options, const FString& Key, int32 DefaultValue) {
-    if (!HasOption(Options, Key)) return DefaultValue;
-    return static_cast<int32>(std::strtol(*ParseOption(Options, Key), nullptr, 10));
+    int32 Value = DefaultValue;
+    if (HasOption(Options, Key)) FCString::TryAtoi(*ParseOption(Options, Key), Value);
+    return Value;
 }

@@ -91,6 +91,12 @@ TEST(FConfigCacheIni, UserSettingsLiveUnderTheUserFolderAndFlush) {
     EXPECT_EQ(Weapon, 4);
     EXPECT_TRUE(bFlag);
     EXPECT_FLOAT_EQ(AsFloat, 4.f);
+    // A value that is no number leaves the caller's default.
+    GConfig->SetString("JollyIcebound", "Weapon", "lots", GGameUserSettingsIni);
+    EXPECT_FALSE(GConfig->GetInt("JollyIcebound", "Weapon", Weapon, GGameUserSettingsIni));
+    EXPECT_FALSE(GConfig->GetFloat("JollyIcebound", "Weapon", AsFloat, GGameUserSettingsIni));
+    EXPECT_EQ(Weapon, 4);
+    EXPECT_FLOAT_EQ(AsFloat, 4.f);
     FCommandLine::Set("");
     FConfigCacheIni::InitializeConfigSystem();
 }

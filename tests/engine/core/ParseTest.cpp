@@ -62,6 +62,34 @@ TEST(FParse, ValuesByType) {
     EXPECT_EQ(Untouched, 42);
 }
 
+TEST(FParse, NumbersThatDoNotParseKeepTheDefault) {
+    struct FCase {
+        const char* Value;
+        bool bFound;
+        int32 Int;    // what an int32 reads, or the default 42
+        float Float;  // what a float reads, or the default 0.5
+    };
+    const FCase Cases[] = {
+        {"12abc", true, 12, 12.f},  // a leading number is read
+        {"+5", true, 5, 5.f},      {"-3", true, -3, -3.f},   {"2.5x", true, 2, 2.5f},
+        {"abc", false, 42, 0.5f},  {"", false, 42, 0.5f},    {"-", false, 42, 0.5f},
+        {"x12", false, 42, 0.5f},  {"inf", false, 42, 0.5f}, {"nan", false, 42, 0.5f},
+    };
+    for (const FCase& C : Cases) {
+        SCOPED_TRACE(C.Value);
+        const FString Line = FString("-JIBots=") + C.Value + " -JIShots=" + C.Value;
+        int32 Int = 42;
+        float Float = 0.5f;
+        EXPECT_EQ(FParse::Value(*Line, "JIBots=", Int), C.bFound);
+        EXPECT_EQ(Int, C.Int);
+        EXPECT_EQ(FParse::Value(*Line, "JIShots=", Float), C.bFound);
+        EXPECT_FLOAT_EQ(Float, C.Float);
+    }
+    float Huge = 0.5f;
+    EXPECT_FALSE(FParse::Value("-JIShots=1e50", "JIShots=", Huge)) << "beyond a float's range";
+    EXPECT_FLOAT_EQ(Huge, 0.5f);
+}
+
 TEST(FParse, TokenWalkGroupsQuotes) {
     const char* Stream = "  Game.uproject  \"/Game/Maps/Frozen Field\" -a=\"x y\"\t-b ";
     TArray<FString> Tokens;

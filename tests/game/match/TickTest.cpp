@@ -1,5 +1,6 @@
 #include "engine/core/App.h"
 #include "engine/core/CommandLine.h"
+#include "engine/world/PlayerController.h"
 #include "tests/game/match/MatchFixture.h"
 
 namespace {
@@ -110,6 +111,26 @@ TEST(HostSwitches, BotTargetAndLevelAreClamped) {
     EXPECT_EQ(GS->BotTarget, 10);
     EXPECT_EQ(GS->BotLevel, 0);
     EXPECT_EQ(GM->SimMatches, 3);
+    World->CleanupWorld(EEndPlayReason::Quit);
+    FCommandLine::Set(Saved);
+}
+
+TEST(HostSwitches, ValuesThatDoNotParseKeepTheirDefaults) {
+    const FString Saved = FCommandLine::Get();
+    FCommandLine::Set("-JIBots=many -JIBotLevel=hard -JISim= -JIHat=x");
+    UWorld* World = NewObject<UWorld>();
+    AJIGameMode* GM = World->SpawnActor<AJIGameMode>();
+    World->BeginPlay();
+    AJIGameState* GS = GM->GetJIGameState();
+    EXPECT_EQ(GS->BotTarget, 0);
+    EXPECT_EQ(GS->BotLevel, 1) << "normal, not easy";
+    EXPECT_EQ(GM->SimMatches, 0);
+    AJIPenguin* P = GM->SpawnPenguin("Ann", false);
+    const int32 Hat = P->HatIndex;
+    FString Error;
+    APlayerController* PC = GM->LoginPlayer("?Name=Bob", "", FUniqueNetIdRepl(), nullptr, Error);
+    ASSERT_TRUE(PC && PC->GetPawn<AJIPenguin>());
+    EXPECT_EQ(PC->GetPawn<AJIPenguin>()->HatIndex, Hat) << "no hat 0 from \"-JIHat=x\"";
     World->CleanupWorld(EEndPlayReason::Quit);
     FCommandLine::Set(Saved);
 }
