@@ -4,19 +4,36 @@
 
 #include <atomic>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/ConfigCache.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Log.h"
 #include "engine/core/Parse.h"
-#include "engine/core/DateTime.h"
 #include "engine/core/Random.h"
 #include "engine/core/Threading.h"
 
 namespace {
 std::atomic<bool> GExitRequested{false};
+// The signal that asked for the exit (0: none), and whether the log has been told. A signal
+// handler only stores these; the main loop's poll writes the log line.
+std::atomic<int> GExitSignal{0};
+std::atomic<bool> GExitSignalLogged{false};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the signal handler needs lock-free atomics");
+
+void OnExitSignal(int Signal) {
+    if (GExitSignal.exchange(Signal) != 0) {
+        // Asked twice: the clean exit is taking too long for the user.
+        std::signal(Signal, SIG_DFL);
+        std::raise(Signal);
+        return;
+    }
+    GExitRequested.store(true);
+}
 
 struct FAppNames {
     std::mutex Lock;
@@ -60,6 +77,18 @@ void FApp::SetProjectName(const FString& Name) {
     Names().ProjectName = Name;
 }
 
+void FApp::InstallExitSignalHandlers() {
+    for (const int Signal : {SIGINT, SIGTERM}) {
+        struct sigaction Old {};
+        if (::sigaction(Signal, nullptr, &Old) == 0 && Signal == SIGINT && Old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction Action {};
+        Action.sa_handler = &OnExitSignal;
+        sigemptyset(&Action.sa_mask);
+        ::sigaction(Signal, &Action, nullptr);
+    }
+}
+
 void FPlatformMisc::RequestExit(bool bForce) {
     if (bForce) {
         UE_LOG(LogCore, Display, "Exit requested (forced)");
@@ -79,6 +108,16 @@ void RequestEngineExit(const FString& Reason) {
     if (!GExitRequested.exchange(true)) UE_LOG(LogCore, Log, "Engine exit requested (reason: %s)", *Reason);
 }
 
-bool IsEngineExitRequested() { return GExitRequested.load(); }
+bool IsEngineExitRequested() {
+    if (!GExitRequested.load()) return false;
+    if (const int Signal = GExitSignal.load(); Signal != 0 && !GExitSignalLogged.exchange(true))
+        UE_LOG(LogCore, Display, "Engine exit requested (reason: %s)",
+               Signal == SIGINT ? "SIGINT" : "SIGTERM");
+    return true;
+}
 
-void ResetEngineExitRequest() { GExitRequested.store(false); }
+void ResetEngineExitRequest() {
+    GExitRequested.store(false);
+    GExitSignal.store(0);
+    GExitSignalLogged.store(false);
+}

@@ -1,6 +1,6 @@
 // Process-wide facts about the running program: its project name, the exit request and the
-// machine's name. The exit request is an atomic flag that any thread may set and the main loop
-// polls once per frame.
+// machine's name. The exit request is an atomic flag that any thread, or a signal handler, may set
+// and the main loop polls once per frame.
 #pragma once
 
 #include "engine/core/String.h"
@@ -16,6 +16,12 @@ public:
     // The project's name, set by the program at start-up (empty until then).
     static FString GetProjectName();
     static void SetProjectName(const FString& Name);
+
+    // SIGINT and SIGTERM ask the main loop to exit, as RequestExit does, so that a client leaves its
+    // server and a host closes its connections before the process ends. A second signal ends the
+    // process at once. SIGINT stays ignored when the process started with it ignored (a job that
+    // its shell put in the background).
+    static void InstallExitSignalHandlers();
 };
 
 class FPlatformMisc {

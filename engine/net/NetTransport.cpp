@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -100,7 +101,8 @@ bool FNetTransport::Listen(const FString& Address, uint16 Port, int32 MaxPeers, 
     }
     Host = enet_host_create(&Addr, static_cast<size_t>(MaxPeers), 1, 0, 0);
     if (!Host) {
-        OutError = FString::Printf("cannot listen on port %u", Port);
+        const int Reason = errno;  // left by the failed socket or bind
+        OutError = FString::Printf("cannot listen on port %u: %s", Port, std::strerror(Reason));
         return false;
     }
     Host->maximumPacketSize = static_cast<size_t>(MaxPacketBytes);

@@ -5,6 +5,9 @@
 #include "engine/app/EngineLoop.h"
 #include "engine/core/App.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Parse.h"
+#include "engine/core/URL.h"
 #include "engine/net/NetBackend.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/world/World.h"
@@ -32,10 +35,18 @@ void PrintWorld(const UWorld* World) {
     for (const AActor* Actor : World->GetActorList()) std::printf("  %s\n", *Actor->GetClass()->GetName());
 }
 
+// The command line asks this process to host: a map with "?listen", or a dedicated server.
+bool AsksToHost(const FString& ProjectName) {
+    const FString Start = FEngineLoop::GetStartURL(FCommandLine::Get(), ProjectName);
+    return FParse::Param(FCommandLine::Get(), "server") ||
+           (!Start.IsEmpty() && FURL(Start).HasOption("listen"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     FApp::InitCore(argc, argv, JollyIcebound::GetModuleName());
+    FApp::InstallExitSignalHandlers();
     FEngineLoopParams Params;
     Params.Project = MakeProjectConfig();
     // A host runs until it is stopped; scripts that must end pass -ExitAfterFrames=N.
@@ -43,8 +54,18 @@ int main(int argc, char** argv) {
     Params.MakeNet = [] { return std::unique_ptr<INetBackend>(std::make_unique<FNetBackend>()); };
     FEngineLoop Loop;
     if (!Loop.Init(std::move(Params))) return 1;
+    // A host that cannot listen must not carry on as a lone standalone game: whoever started it
+    // (an operator, a service manager) has to see that it failed.
+    if (AsksToHost(JollyIcebound::GetModuleName()) && Loop.GetWorld() &&
+        Loop.GetWorld()->GetNetMode() == NM_Standalone) {
+        UE_LOG(LogInit, Error, "Not hosting: the game port could not be opened (see above); exiting");
+        FLog::Flush();
+        Loop.Exit();
+        return 1;
+    }
     PrintWorld(Loop.GetWorld());
     const int32 Code = Loop.Run();
-    std::printf("Icebound: %llu frames, exit %d\n", static_cast<unsigned long long>(Loop.GetFrameCount()), Code);
+    std::printf("Icebound: %llu frames, exit %d\n", static_cast<unsigned long long>(Loop.GetFrameCount()),
+                Code);
     return Code;
 }
