@@ -13,7 +13,9 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/Ticker.h"
@@ -29,14 +31,26 @@ namespace {
 constexpr size_t ReadPieceSize = 65536;
 constexpr size_t MaxQueuedSendBytes = 8u << 20;
 constexpr std::chrono::seconds ConnectTimeout(30);
+constexpr std::chrono::milliseconds ExitGrace(500);
 
 // The module's network thread and the queue of events for the game thread.
 class FNetworkThread {
 public:
     FNetworkThread()
-        : Io(new asio::io_context), Work(asio::make_work_guard(*Io)), Thread([this] { Io->run(); }) {}
+        : Io(new asio::io_context), Work(asio::make_work_guard(*Io)), Thread([this] {
+              Io->run();
+              std::lock_guard<std::mutex> Guard(DoneLock);
+              bDone = true;
+              DoneSignal.notify_all();
+          }) {}
     ~FNetworkThread() {
+        // At exit, sends and closes already asked for get a moment to finish (a relay's last
+        // datagrams, its close frame); connections still open are cut after that.
         Work.reset();
+        {
+            std::unique_lock<std::mutex> Guard(DoneLock);
+            DoneSignal.wait_for(Guard, ExitGrace, [this] { return bDone; });
+        }
         Io->stop();
         Thread.join();
         // The context is left alive: websockets released after exit must not touch freed memory.
@@ -63,6 +77,9 @@ private:
     asio::executor_work_guard<asio::io_context::executor_type> Work;
     std::mutex EventLock;
     std::deque<std::function<void()>> Events;
+    std::mutex DoneLock;
+    std::condition_variable DoneSignal;
+    bool bDone = false;
     std::thread Thread;
 };
 
@@ -75,6 +92,30 @@ bool IsIpLiteral(const FString& Host) {
     boost::system::error_code Error;
     asio::ip::make_address(Host, Error);
     return !Error;
+}
+
+// Why the server's certificate was refused, in words a player or operator can act on.
+FString DescribeCertificateError(long Code, const FString& Host) {
+    switch (Code) {
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+        case X509_V_ERR_IP_ADDRESS_MISMATCH:
+            return FString::Printf("host name mismatch: the server's certificate is not made out to %s",
+                                   *Host);
+        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        case X509_V_ERR_CERT_UNTRUSTED:
+            return "unknown issuer: the server's certificate is not signed by an authority this machine "
+                   "trusts";
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+            return "expired: the server's certificate is out of date";
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+            return "not yet valid: the server's certificate starts later (is this machine's clock right?)";
+        default:
+            return FString(X509_verify_cert_error_string(Code));
+    }
 }
 
 class FClientWebSocket;
@@ -212,10 +253,22 @@ private:
     }
 
     void Fail(const beast::error_code& Error, const char* Step) {
+        Fail(FString::Printf("%s: %s", Step, Error.message().c_str()));
+    }
+    void Fail(FString Text) {
         if (bFinished) return;
-        FString Text = FString::Printf("%s: %s", Step, Error.message().c_str());
-        Finish([Text](FClientWebSocket& S) { S.OnConnectionError().Broadcast(Text); });
+        Finish([Text = std::move(Text)](FClientWebSocket& S) { S.OnConnectionError().Broadcast(Text); });
         beast::get_lowest_layer(Ws).close();
+    }
+
+    void FailHandshake(const beast::error_code& Error) {
+        if constexpr (bSecure) {
+            const long Verify = SSL_get_verify_result(Ws.next_layer().native_handle());
+            if (Verify != X509_V_OK)
+                return Fail(FString::Printf("TLS handshake: certificate verify failed (%s)",
+                                            *DescribeCertificateError(Verify, Url.Host)));
+        }
+        Fail(Error, "TLS handshake");
     }
 
     // Marks the session over and queues its last event.
@@ -252,7 +305,7 @@ private:
             }
             Ws.next_layer().async_handshake(ssl::stream_base::client,
                                             [Self = this->shared_from_this()](beast::error_code E) {
-                                                if (E) return Self->Fail(E, "TLS handshake");
+                                                if (E) return Self->FailHandshake(E);
                                                 Self->Upgrade();
                                             });
         } else {

@@ -62,24 +62,28 @@ bool FJIRelay::Start(const FString& Url) {
 
 uint32 FJIRelay::Run() {
     TArray<uint8> Buffer(ReceiveBufferBytes);
-    FInternetAddr Sender;
     while (bRunning.load()) {
         if (!Socket->Wait(ESocketWaitConditions::WaitForRead, ReceiveWaitSeconds)) continue;
-        int32 Read = 0;
-        while (bRunning.load() && Socket->RecvFrom(Buffer.data(), Buffer.Num(), Read, Sender) && Read >= 1) {
-            {
-                std::lock_guard<std::mutex> Guard(Lock);
-                if (!Peer) {
-                    Peer = std::make_shared<FInternetAddr>(Sender);
-                } else if (!Peer->CompareEndpoints(Sender)) {
-                    continue;  // not the client this relay serves
-                }
-            }
-            if (bConnected.load() && WebSocket)
-                WebSocket->Send(Buffer.data(), static_cast<size_t>(Read), true);
-        }
+        ForwardQueued(Buffer, true);
     }
     return 0;
+}
+
+void FJIRelay::ForwardQueued(TArray<uint8>& Buffer, bool bWhileRunning) {
+    FInternetAddr Sender;
+    int32 Read = 0;
+    while ((!bWhileRunning || bRunning.load()) &&
+           Socket->RecvFrom(Buffer.data(), Buffer.Num(), Read, Sender) && Read >= 1) {
+        {
+            std::lock_guard<std::mutex> Guard(Lock);
+            if (!Peer) {
+                Peer = std::make_shared<FInternetAddr>(Sender);
+            } else if (!Peer->CompareEndpoints(Sender)) {
+                continue;  // not the client this relay serves
+            }
+        }
+        if (bConnected.load() && WebSocket) WebSocket->Send(Buffer.data(), static_cast<size_t>(Read), true);
+    }
 }
 
 void FJIRelay::OnConnected() { bConnected.exchange(1); }
@@ -120,6 +124,9 @@ void FJIRelay::Shutdown() {
     if (Thread) {
         if (Thread->joinable()) Thread->join();
         Thread.reset();
+        // What the client sent last (its goodbye when the game quits) still reaches the server.
+        TArray<uint8> Buffer(ReceiveBufferBytes);
+        if (Socket) ForwardQueued(Buffer, false);
     }
     if (WebSocket) {
         WebSocket->OnConnected().Clear();

@@ -62,6 +62,9 @@ protected:
     void Fail(const FString& Text);
 
 private:
+    // Sends every datagram waiting on the socket; with bWhileRunning only until the relay stops.
+    void ForwardQueued(TArray<uint8>& Buffer, bool bWhileRunning);
+
     // The message being assembled grew past one datagram: drop the rest of it.
     bool bDiscarding = false;
 };

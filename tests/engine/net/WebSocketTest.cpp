@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/net/WebSocket.h"
+#include "tests/engine/core/TempDir.h"
+#include "tests/engine/net/TlsTestServer.h"
 #include "tests/engine/net/WebSocketTestServer.h"
 
 namespace {
@@ -167,6 +170,55 @@ TEST(FWebSocket, EventsAfterReleaseAreDropped) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     FWebSocketsModule::Get().PumpEvents();
     EXPECT_EQ(Calls, 0);
+}
+
+TEST(FWebSocket, RefusedCertificatesNameTheirCause) {
+    constexpr long Day = 86400;
+    const FTestCertificate Good("DNS:localhost,IP:127.0.0.1", -Day, Day);
+    const FTestCertificate OtherHost("DNS:other.example", -Day, Day);
+    const FTestCertificate Expired("DNS:localhost", -3 * Day, -2 * Day);
+    const FTestCertificate Later("DNS:localhost", 2 * Day, 3 * Day);
+    struct FCase {
+        const char* Name;
+        const FTestCertificate& Served;
+        const FTestCertificate& Trusted;
+        const char* Host;
+        const char* Cause;  // null: the certificate passes
+    };
+    const FCase Cases[] = {
+        {"signed by nobody this machine trusts", Good, OtherHost, "localhost", "(unknown issuer: "},
+        {"made out to another name", OtherHost, OtherHost, "localhost", "(host name mismatch: "},
+        {"made out to another address", OtherHost, OtherHost, "127.0.0.1", "(host name mismatch: "},
+        {"out of date", Expired, Expired, "localhost", "(expired: "},
+        {"not valid yet", Later, Later, "localhost", "(not yet valid: "},
+        {"trusted and right", Good, Good, "localhost", nullptr},
+    };
+    const char* OldTrust = std::getenv("SSL_CERT_FILE");
+    const std::string Saved = OldTrust ? OldTrust : "";
+    FTempDir Dir;
+    for (const FCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string Trust = std::string(Dir / "trusted.pem");
+        ASSERT_TRUE(Case.Trusted.WritePem(Trust));
+        setenv("SSL_CERT_FILE", Trust.c_str(), 1);
+        FTlsHandshakeServer Server(Case.Served);
+        auto Socket = FWebSocketsModule::Get().CreateWebSocket(
+            FString::Printf("wss://%s:%d/relay", Case.Host, Server.Port));
+        FRecorder Events(Socket);
+        Socket->Connect();
+        ASSERT_TRUE(PumpUntil([&] { return !Events.Errors.IsEmpty(); }));
+        const FString& Error = Events.Errors[0];
+        if (Case.Cause) {
+            EXPECT_TRUE(Error.StartsWith("TLS handshake: certificate verify failed ")) << *Error;
+            EXPECT_TRUE(Error.Contains(Case.Cause)) << *Error;
+        } else {
+            EXPECT_FALSE(Error.Contains("certificate")) << *Error;
+        }
+    }
+    if (OldTrust)
+        setenv("SSL_CERT_FILE", Saved.c_str(), 1);
+    else
+        unsetenv("SSL_CERT_FILE");
 }
 
 TEST(FWebSocketUrl, Parse) {
