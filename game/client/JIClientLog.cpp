@@ -1,4 +1,5 @@
-// The client log: connection events of the relay client, one line each, in "JIClient.log".
+// The client log: connection events of the relay client, one line each, in "JIClient.log", and the
+// same lines on the console, so that a player who started the game from a terminal sees them.
 #include "engine/core/FileHelper.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Log.h"
@@ -16,6 +17,7 @@ FString UJIGameInstance::FormatClientLogLine(const FDateTime& UtcTime, const FSt
 }
 
 void UJIGameInstance::WriteClientLog(const FString& Text) {
+    UE_LOG(LogJIClient, Display, "%s", *Text);
     IFileManager::Get().MakeDirectory(*FPaths::ProjectLogDir(), true);
     FFileHelper::SaveStringToFile(FormatClientLogLine(FDateTime::UtcNow(), Text), *GetClientLogPath(),
                                   EEncodingOptions::ForceUTF8WithoutBOM, nullptr, FILEWRITE_Append);

@@ -11,6 +11,7 @@
 #include "game/arena/JIWorld.h"
 #include "game/characters/JILeopard.h"
 #include "game/characters/JIPenguin.h"
+#include "game/client/JIGameInstance.h"
 #include "game/client/JIHUD.h"
 #include "game/client/JIPlayerController.h"
 
@@ -212,8 +213,11 @@ bool AJIGameMode::IsSnowFortMatch() const {
 }
 
 bool AJIGameMode::IsIdleRelayWorld() const {
-    // The relay client's waiting world: no client game instance exists on a host yet.
-    return false;
+    // The world a relay client waits in before it joins: no penguins, bots or rankings there.
+    const UWorld* World = GetWorld();
+    if (!World || World->GetNetMode() != NM_Standalone) return false;
+    const UJIGameInstance* GI = Cast<UJIGameInstance>(World->GetGameInstance());
+    return GI && GI->bOnline;
 }
 
 void AJIGameMode::SystemMessage(const FString& Text) {

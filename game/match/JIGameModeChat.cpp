@@ -45,6 +45,8 @@ void AJIGameMode::SetBots(int32 Count, int32 Level, AJIPenguin* Penguin) {
 }
 
 void AJIGameMode::SyncBots() {
+    // A relay client's waiting world has no bots; its server's world has them.
+    if (IsIdleRelayWorld()) return;
     const AJIGameState* GS = GetJIGameState();
     // During a match the roster stands still; the lobby return catches up.
     if (!GS || (GS->Phase != EJIPhase::Lobby && GS->Phase != EJIPhase::Countdown &&

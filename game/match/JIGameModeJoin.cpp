@@ -22,7 +22,7 @@ FString AJIGameMode::InitNewPlayer(APlayerController* NewPlayerController, const
                                    const FString& Options, const FString& Portal) {
     const FString Error = Super::InitNewPlayer(NewPlayerController, UniqueId, Options, Portal);
     if (UGameplayStatics::HasOption(Options, "Seat")) SeatedPlayers.Add(NewPlayerController);
-    // The name later reaches the rankings file and every system line: it is cleaned here already.
+    // The name later reaches the rankings file and every system line: it is made safe here already.
     const FString Name = JINameRules::JoinOptionName(UGameplayStatics::ParseOption(Options, "Name"),
                                                      FPlatformMisc::GetComputerName());
     if (!Name.IsEmpty()) RequestedNames.Add(NewPlayerController, Name);

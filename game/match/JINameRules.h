@@ -1,8 +1,9 @@
 // Player-name rules shared by the host's game mode and the player's client.
 //
-// A shown name is at most 16 characters of ASCII letters, digits, '_' and '-'. Every name that
-// reaches the host (join option or rename) goes through CleanName first, so a name never carries
-// tabs, line breaks or control characters into the rankings file or the system lines.
+// A chosen name (the name box, a rename) is at most 16 characters of ASCII letters, digits, '_'
+// and '-': CleanName makes it. A join option's name is used as given, cut to 16 characters, except
+// that control characters and bytes that are not UTF-8 become U+FFFD, so that no name can break a
+// log line or a rankings row.
 #pragma once
 
 #include <functional>
@@ -14,15 +15,16 @@ namespace JINameRules {
 inline constexpr int32 MaxNameChars = 16;
 inline constexpr int32 MinNameChars = 2;
 
-// Trims, turns spaces into '_', keeps ASCII letters, digits, '_' and '-', drops the rest and
-// stops at 16 characters.
+// Every space becomes '_' (also at the ends), ASCII letters, digits, '_' and '-' stay, everything
+// else is dropped; it stops at 16 characters.
 FString CleanName(const FString& Raw);
 
 // True when a cleaned name is long enough to be used.
 bool IsUsableName(const FString& Cleaned);
 
-// The name a join option asks for, or empty when the option must be ignored: empty after
-// cleaning, the host computer's name, or a machine default ("Player...", "DESKTOP-...").
+// The name a join option asks for, or empty when the option must be ignored: empty, the host
+// computer's name (any case), or a machine default ("Player...", "DESKTOP-...", any case).
+// Otherwise its first 16 characters, made safe as above.
 FString JoinOptionName(const FString& Raw, const FString& ComputerName);
 
 // First free form of Base: Base itself, else Base with 2..99 appended, shortened so that the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/FileManager.h"
+#include "engine/core/Log.h"
 #include "engine/core/PlatformTime.h"
 #include "tests/game/client/JIClientTestBed.h"
 
@@ -70,4 +71,17 @@ TEST_F(FClientLogTest, AppendsUtf8LinesAndRotatesAtStart) {
         EXPECT_TRUE(Text.EndsWith(", name not chosen yet)\r\n"));
         Client->Shutdown();
     }
+}
+
+TEST_F(FClientLogTest, EveryLineAlsoReachesTheConsole) {
+    SetCommandLine("-JIOffline");
+    TArray<FString> Console;
+    const uint64 Sink =
+        FLog::AddSink([&](const char* Category, ELogVerbosity Verbosity, const FString& Text) {
+            if (FString(Category) == "LogJIClient" && Verbosity <= ELogVerbosity::Display) Console.Add(Text);
+        });
+    UJIGameInstance* GI = NewObject<UJIGameInstance>();
+    GI->WriteClientLog("Relay failed: closed (1006) a\nb");
+    FLog::RemoveSink(Sink);
+    EXPECT_EQ(Console, (TArray<FString>{"Relay failed: closed (1006) a\\nb"})) << "one event, one line";
 }

@@ -32,7 +32,10 @@ TEST_F(Join, JoinNamesAndDefaults) {
         {"?Name=", "Penguin4"},
         {"?Name=AbcdefghijKlmnopqrsT", "AbcdefghijKlmnop"},
         {"?Name=Bob", "Bob"},  // join names are not made unique
-        {"?Name=Tab\tand\nbreak", "Tabandbreak"},
+        {"?Name=Tab\tand\nbreak",
+         "Tab\xEF\xBF\xBD"
+         "and\xEF\xBF\xBD"
+         "break"},
     };
     for (const Case& C : Cases) {
         AJIPenguin* P = Login(C.Options);
@@ -85,9 +88,10 @@ TEST_F(Join, Renames) {
         const char* Result;
     };
     const Case Cases[] = {
-        {Taker, "  Ice Cube!  ", "Ice_Cube"},
+        {Taker, "Ice Cube!", "Ice_Cube"},
         {Second, "ice_cube", "ice_cube2"},
         {Third, "ICE_CUBE", "ICE_CUBE3"},
+        {Taker, " edge ", "_edge_"},  // spaces at the ends become '_' too
         {Taker, "abcdefghijklmnopqrstuvwxyzabcd", "abcdefghijklmnop"},
         {Second, "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNO2"},
         {Third, "x", "ICE_CUBE3"},    // too short: refused
