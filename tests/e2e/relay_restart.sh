@@ -6,42 +6,10 @@
 set -u
 game="$1"
 gateway="$2"
-work="$(mktemp -d /tmp/icebound-e2e-XXXXXX)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.sh"
 
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/*.log; do echo "--- $f"; tail -n 40 "$f"; done
-  exit 1
-}
-
-# Waits up to $2 seconds until file $1 holds at least $3 lines matching $4.
-wait_for_count() {
-  local file="$1" seconds="$2" count="$3" pattern="$4" waited=0
-  while [ "$waited" -lt $((seconds * 10)) ]; do
-    [ "$(grep -c -- "$pattern" "$file" 2>/dev/null || true)" -ge "$count" ] && return 0
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  return 1
-}
-
-free_port() {
-  python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.'"$1"'); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-}
-
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=localhost" \
-  -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
-  -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1 || fail "openssl could not make a certificate"
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=localhost" \
-  -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
-  -keyout "$work/other-key.pem" -out "$work/other-cert.pem" >/dev/null 2>&1 || fail "openssl failed"
+make_certificate "$work/cert.pem" "$work/key.pem" || fail "openssl could not make a certificate"
+make_certificate "$work/other-cert.pem" "$work/other-key.pem" || fail "openssl failed"
 
 host_port="$(free_port SOCK_DGRAM)"
 gw_port="$(free_port SOCK_STREAM)"
@@ -83,5 +51,7 @@ pids+=($!)
 sleep 8
 [ "$(grep -c -- "waddled in." "$work/host.log")" -eq 2 ] || fail "a client with an untrusted certificate got in"
 grep -rqi "relay failed" "$work/untrusting" || fail "the untrusting client logged no relay failure"
+grep -q "certificate verify failed (unknown issuer" "$work/untrusting.log" ||
+  fail "the untrusting client's console does not name the cause"
 echo "an untrusted certificate is refused"
 echo "relay end to end: all checks passed"
