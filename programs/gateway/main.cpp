@@ -25,6 +25,8 @@ constexpr FGatewayOption Options[] = {
     {"key", "FILE", "PEM private key of the certificate"},
     {"portfile", "FILE", "write the bound port into FILE once listening (for port 0)"},
     {"maxconnections", "N", "websockets served at once (default 512)"},
+    {"maxperaddress", "N", "websockets served at once for one client address (default 16)"},
+    {"idletimeout", "SECONDS", "a websocket that carries no datagram for that long is closed (default 10)"},
 };
 
 constexpr const char* DefaultListenAddress = "127.0.0.1";

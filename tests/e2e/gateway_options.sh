@@ -7,7 +7,7 @@ gateway="$1"
 source "$(dirname "$0")/lib.sh"
 
 "$gateway" -help >"$work/help.log" 2>&1 || fail "-help failed"
-for option in -listen= -host= -cert= -key= -portfile= -maxconnections=; do
+for option in -listen= -host= -cert= -key= -portfile= -maxconnections= -maxperaddress= -idletimeout=; do
   grep -q -- "$option" "$work/help.log" || fail "-help does not describe $option"
 done
 
