@@ -48,7 +48,7 @@ if /i not "%EXPECTED%"=="%ACTUAL%" (set "REASON=the download does not match its 
 rem Every member's name, read to the end of the archive (a damaged archive fails here).
 tar.exe -tf update.zip >members.txt 2>nul || (set "REASON=the download is damaged" & goto fail)
 findstr /r /c:"^/" /c:"^\\" /c:"^.:" /c:"^\.\.$" /c:"^\.\./" /c:"^\.\.\\" /c:"/\.\./" /c:"\\\.\.\\" /c:"/\.\.\\" /c:"\\\.\./" /c:"/\.\.$" /c:"\\\.\.$" members.txt >nul && (set "REASON=the download holds files outside the game folder" & goto fail)
-findstr /r /i /c:"^Saved$" /c:"^Saved[/\\]" /c:"^\./Saved" /c:"^_update$" /c:"^_update[/\\]" /c:"^\./_update" members.txt >nul && (set "REASON=the download would replace the player's saved data" & goto fail)
+findstr /r /i /c:"^Saved$" /c:"^Saved/" /c:"^Saved\\" /c:"^\./Saved$" /c:"^\./Saved/" /c:"^_update$" /c:"^_update/" /c:"^_update\\" /c:"^\./_update$" /c:"^\./_update/" members.txt >nul && (set "REASON=the download would replace the player's saved data" & goto fail)
 
 mkdir "%STAGE%" || (set "REASON=the staging folder could not be made" & goto fail)
 tar.exe -xf update.zip -C "%STAGE%" 2>nul || (set "REASON=the download could not be unpacked completely" & goto fail)

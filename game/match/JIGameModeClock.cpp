@@ -22,7 +22,8 @@ bool AJIGameMode::CanRestartClock() const {
     const UWorld* World = GetWorld();
     const AJIGameState* GS = GetJIGameState();
     if (!World || !GS || World->GetTimeSeconds() < RestartClockAfterSeconds) return false;
-    if (GS->Phase != EJIPhase::Lobby) return false;
+    // The relay client's waiting world keeps no match; its player's own timers stay as they are.
+    if (GS->Phase != EJIPhase::Lobby || IsIdleRelayWorld()) return false;
     if (const UNetDriver* Driver = World->GetNetDriver(); Driver && !Driver->GetClientConnections().IsEmpty())
         return false;
     for (const AJIPenguin* P : World->GetActorsOfClass<AJIPenguin>())
