@@ -22,11 +22,16 @@ stage=$work/stage
 old=$work/old
 program=Icebound
 
-start_game() {
+# The program that runs now: after a failure it starts again, also when it lives elsewhere than
+# the root (as in a build tree).
+running=$(readlink "/proc/$pid/exe" 2>/dev/null || true)
+[ -n "$running" ] && [ -x "$running" ] || running=$root/$program
+
+start_game() {  # <program>
   if [ -n "$useropt" ]; then
-    exec "$root/$program" "$useropt"
+    exec "$1" "$useropt"
   else
-    exec "$root/$program"
+    exec "$1"
   fi
 }
 
@@ -34,7 +39,7 @@ fail() {
   echo "updater: $1" >&2
   printf '%s\n' "$1" > "$work/failed.txt"
   rm -rf "$stage" "$old"
-  start_game
+  start_game "$running"
 }
 
 # Wait (at most a minute) for the game to quit.
@@ -118,4 +123,4 @@ for entry in "$stage"/* "$stage"/.[!.]* "$stage"/..?*; do
   fi
 done
 rm -rf "$stage" "$old" update.tar.gz update.sha256 members.txt
-start_game
+start_game "$root/$program"

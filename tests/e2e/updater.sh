@@ -2,8 +2,9 @@
 # The updater script with real downloads over https from a local server: a good archive replaces
 # the install and starts the new game; every bad one (wrong checksum, truncated, members that try
 # to leave the game folder, links out, the player's saved data, no program, no download, an
-# install that cannot be replaced) leaves the old install as it was, starts the old game and
-# leaves the reason in _update/failed.txt for the game to show.
+# install that cannot be replaced) leaves the old install as it was, starts the old game (also one
+# that runs from a build tree below the root) and leaves the reason in _update/failed.txt for the
+# game to show.
 # Usage: updater.sh <path of "Update Jolly Icebound.sh">
 set -u
 updater="$1"
@@ -188,6 +189,44 @@ if chattr +i "$work" 2>/dev/null && chattr -i "$work"; then
   grep -q "could not be replaced" "$root/_update/failed.txt" 2>/dev/null || fail "stuck entry: no reason"
 else
   echo "skipped: no immutable files on this file system"
+fi
+
+# A game that runs from elsewhere than the root (a build tree): a failed update starts that program
+# again. The stand-in is a real program, as the updater learns the path from the running process.
+mkdir -p "$work/tree/build/bin"
+cat >"$work/fake.c" <<EOF
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+int main(int argc, char** argv) {
+  if (argc > 1 && strcmp(argv[1], "--wait") == 0) {
+    while (access("$work/release", F_OK) != 0) usleep(10000);
+    return 0;
+  }
+  FILE* f = fopen("$work/started.txt", "a");
+  fprintf(f, "tree %s\\n", argc > 1 ? argv[1] : "");
+  fclose(f);
+  return 0;
+}
+EOF
+if cc -o "$work/tree/build/bin/Icebound" "$work/fake.c" 2>"$work/cc.txt"; then
+  mkdir -p "$work/tree/Config" "$work/tree/_update"
+  echo "https://127.0.0.1:$port/missing.tar.gz" >"$work/tree/Config/Update.url"
+  cp "$updater" "$work/tree/_update/updater.sh"
+  rm -f "$work/started.txt" "$work/release"
+  "$work/tree/build/bin/Icebound" --wait &
+  game=$!
+  (cd "$work/tree/_update" && timeout 60 sh updater.sh "$work/tree" "$game" "-userdir=$work/user dir") \
+    2>"$work/stderr.txt" &
+  updating=$!
+  sleep 0.5
+  touch "$work/release"
+  wait "$updating"
+  [ "$(cat "$work/started.txt" 2>/dev/null)" = "tree -userdir=$work/user dir" ] ||
+    fail "build tree: the running program did not start again ($(cat "$work/started.txt" 2>/dev/null))"
+  [ "$(cat "$work/tree/_update/failed.txt" 2>/dev/null)" = "the download failed" ] || fail "build tree: no reason"
+else
+  fail "build tree: no C compiler for the stand-in program: $(cat "$work/cc.txt")"
 fi
 
 if [ "$failures" -gt 0 ]; then
