@@ -44,6 +44,11 @@ bool FEngineLoop::Init(FEngineLoopParams InParams) {
     if (FParse::Value(Cmd, "ExecCmds=", ExecCmds, false))
         for (const FString& Line : ExecCmds.ParseIntoArray(",", true))
             IConsoleManager::Get().Exec(*Line.TrimStartAndEnd());
+    // A player controller's console lines ("t.MaxFPS 60") run in the engine's console.
+    APlayerController::SetConsoleCommandHandler([](const FString& Line) {
+        IConsoleManager::Get().Exec(*Line);
+        return FString();
+    });
 
     RegisterSkeletalStandIns();
     Engine = std::make_unique<UEngine>();

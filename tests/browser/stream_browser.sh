@@ -57,6 +57,7 @@ wait_for "$work/host.log" 60 "logged in" || fail "the streamed player never join
 # Nobody watches yet: the first viewer check marks the penguin away.
 wait_for "$work/host.log" 30 "^penguin .* away$" || fail "the host never marked the unwatched penguin away"
 [ -s "$work/stream.port" ] || fail "the streamer wrote no port"
+grep -q "scalability 1 accepted" "$work/player.log" || fail "the streamed player did not run its console lines"
 echo "joined; unwatched, the penguin is away"
 
 CHROMIUM="$chromium" node "$here/stream_viewer.mjs" "$deps/node_modules" "http://127.0.0.1:$(cat "$work/stream.port")/" \
