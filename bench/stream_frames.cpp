@@ -113,15 +113,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (int32 I = 0; I < 5; ++I) Scene.Frame();  // shader compiles and first uploads
-
-    // Reference: the same loop with nobody watching.
-    int32 Frames = 0;
-    auto Start = FClock::now();
-    while (Since(Start) < Seconds) {
-        Scene.Frame();
-        ++Frames;
-    }
-    const double AloneFps = Frames / Since(Start);
+    // Reference: the same loop with nobody watching, measured right before each run.
+    auto LoopAlone = [&Scene, Seconds] {
+        int32 Frames = 0;
+        const auto Start = FClock::now();
+        while (Since(Start) < Seconds) {
+            Scene.Frame();
+            ++Frames;
+        }
+        return Frames / Since(Start);
+    };
 
     FStreamerOptions Options;
     Options.Id = "bench";
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const int32 Count : {1, 4}) {
+        const double AloneFps = LoopAlone();
         double Slowest = 0, Mean = 0;
         const double LoopFps = RunStream(Scene, Streamer, Count, Seconds, Slowest, Mean);
         std::printf(
@@ -145,9 +147,9 @@ int main(int argc, char** argv) {
     // Encode time on one picture of the arena, against stb's JPEG writer at the same quality.
     Scene.Renderer.RenderFrame(Scene.World, Scene.PC, false);
     std::vector<uint8> Pixels(size_t(W) * H * 4);
-    Start = FClock::now();
+    auto Start = FClock::now();
     constexpr int32 Reads = 20;
-    for (int32 I = 0; I < Reads; ++I) ReadFrameRGBX(W, H, Pixels.data());
+    for (int32 I = 0; I < Reads; ++I) ReadFrameBGRX(W, H, Pixels.data());
     const double ReadMs = Since(Start) * 1000.0 / Reads;
     FJpegEncoder Encoder;
     std::string Jpeg;
@@ -166,11 +168,13 @@ int main(int argc, char** argv) {
     }
     const double StbMs = Since(Start) * 1000.0 / StbEncodes;
     std::printf(
-        "stream_frames: JPEG of the arena at %dx%d, quality %d: %.2f ms a frame, %zu bytes (goal under 5 "
-        "ms); "
-        "stb's writer %.2f ms, %zu bytes (ratio %.2f); in the stream %.2f ms a frame over %llu frames; "
-        "read-back %.2f ms a frame\n",
-        W, H, Options.Quality, EncodeMs, Jpeg.size(), StbMs, StbBytes, EncodeMs / StbMs,
-        Streamer.GetMeanEncodeMs(), static_cast<unsigned long long>(Streamer.GetFramesEncoded()), ReadMs);
+        "stream_frames: JPEG of the arena at %dx%d, quality %d: %.2f ms a frame, %zu bytes "
+        "(goal under 5 ms); stb's writer %.2f ms, %zu bytes (ratio %.2f)\n",
+        W, H, Options.Quality, EncodeMs, Jpeg.size(), StbMs, StbBytes, EncodeMs / StbMs);
+    std::printf(
+        "stream_frames: in the stream, %.2f ms an encode over %llu frames on the encoder's thread; "
+        "the game thread's read-back %.2f ms a taken frame (a plain read after drawing %.2f ms)\n",
+        Streamer.GetMeanEncodeMs(), static_cast<unsigned long long>(Streamer.GetFramesEncoded()),
+        Streamer.GetMeanReadMs(), ReadMs);
     return 0;
 }

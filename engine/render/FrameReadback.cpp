@@ -11,6 +11,12 @@ FListeners& Listeners() {
     static FListeners L;
     return L;
 }
+
+// The framebuffer's own order: any other costs a conversion of every pixel.
+void ReadInto(int32 Width, int32 Height, void* Out) {
+    GL.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    GL.ReadPixels(0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_BYTE, Out);
+}
 }  // namespace
 
 uint64 AddFrameListener(FFrameListener Listener) {
@@ -28,7 +34,4 @@ void NotifyFrameRendered(int32 Width, int32 Height) {
     for (const auto& Entry : Listeners().Entries) Entry.second(Width, Height);
 }
 
-void ReadFrameRGBX(int32 Width, int32 Height, uint8* Out) {
-    GL.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    GL.ReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, Out);
-}
+void ReadFrameBGRX(int32 Width, int32 Height, uint8* Out) { ReadInto(Width, Height, Out); }

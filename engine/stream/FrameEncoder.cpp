@@ -27,7 +27,7 @@ bool FJpegEncoder::Encode(const uint8* Pixels, int32 Width, int32 Height, bool b
     }
     unsigned long Size = Capacity;
     const int Flags = TJFLAG_NOREALLOC | TJFLAG_FASTDCT | (bBottomUp ? TJFLAG_BOTTOMUP : 0);
-    if (tjCompress2(Handle, Pixels, Width, Width * 4, Height, TJPF_RGBX, &Buffer, &Size, TJSAMP_420,
+    if (tjCompress2(Handle, Pixels, Width, Width * 4, Height, TJPF_BGRX, &Buffer, &Size, TJSAMP_420,
                     FMath::Clamp(Quality, 1, 100), Flags) != 0) {
         UE_LOG(LogStream, Warning, "JPEG encoding failed: %s", tjGetErrorStr2(Handle));
         return false;

@@ -25,7 +25,7 @@ public:
     FJpegEncoder(const FJpegEncoder&) = delete;
     FJpegEncoder& operator=(const FJpegEncoder&) = delete;
 
-    // Pixels: 4 bytes each (R, G, B, unused); bBottomUp when the first row is the picture's bottom
+    // Pixels: 4 bytes each (B, G, R, unused); bBottomUp when the first row is the picture's bottom
     // (GL's order). Quality 1..100. False when the library refuses (the reason is logged).
     bool Encode(const uint8* Pixels, int32 Width, int32 Height, bool bBottomUp, int32 Quality,
                 std::string& Out);

@@ -19,7 +19,7 @@ bool FStreamer::Start(FString& Error) {
     if (!FrameListener)
         FrameListener = AddFrameListener([this](int32 Width, int32 Height) {
             OfferFrame(Width, Height, true,
-                       [Width, Height](uint8* Out) { ReadFrameRGBX(Width, Height, Out); });
+                       [Width, Height](uint8* Out) { ReadFrameBGRX(Width, Height, Out); });
         });
     return true;
 }
@@ -30,8 +30,7 @@ FString FStreamer::GetUrl() const {
     return FString::Printf("%s://%s:%d/", Server.IsSecure() ? "https" : "http", *Host, GetPort());
 }
 
-bool FStreamer::OfferFrame(int32 Width, int32 Height, bool bBottomUp,
-                           const std::function<void(uint8*)>& Read) {
+bool FStreamer::IsFrameDue(int32 Width, int32 Height) {
     if (Width <= 0 || Height <= 0 || Server.NumViewers() == 0 || Encoder.IsBusy()) return false;
     const FClock::time_point Now = FClock::now();
     if (Now < NextFrameAt) return false;
@@ -40,10 +39,17 @@ bool FStreamer::OfferFrame(int32 Width, int32 Height, bool bBottomUp,
     const auto Interval =
         std::chrono::duration_cast<FClock::duration>(std::chrono::duration<double>(1.0 / Options.MaxFPS));
     NextFrameAt = Now - NextFrameAt > Interval ? Now + Interval : NextFrameAt + Interval;
+    return true;
+}
+
+bool FStreamer::OfferFrame(int32 Width, int32 Height, bool bBottomUp,
+                           const std::function<void(uint8*)>& Read) {
+    if (!IsFrameDue(Width, Height)) return false;
     uint8* Pixels = Encoder.BeginFrame(Width, Height, bBottomUp);
     if (!Pixels) return false;
+    const FClock::time_point ReadAt = FClock::now();
     Read(Pixels);
-    ReadSeconds += std::chrono::duration<double>(FClock::now() - Now).count();
+    ReadSeconds += std::chrono::duration<double>(FClock::now() - ReadAt).count();
     ++FramesRead;
     Encoder.SubmitFrame();
     return true;

@@ -30,12 +30,13 @@ public:
     // The page's address, e.g. "http://127.0.0.1:8880/".
     FString GetUrl() const;
 
-    // Offers a finished frame; Read fills Width * Height * 4 bytes (R, G, B, unused; rows from the
+    // Offers a finished frame; Read fills Width * Height * 4 bytes (B, G, R, unused; rows from the
     // bottom when bBottomUp) and is called only when the frame is taken. True when it was.
     bool OfferFrame(int32 Width, int32 Height, bool bBottomUp, const std::function<void(uint8*)>& Read);
 
     uint64 GetFramesEncoded() const { return Encoder.GetFramesEncoded(); }
     double GetMeanEncodeMs() const { return Encoder.GetMeanEncodeMs(); }
+    // Game-thread time of a taken frame's read-back (it waits for the renderer to finish the frame).
     double GetMeanReadMs() const { return FramesRead ? ReadSeconds * 1000.0 / double(FramesRead) : 0.0; }
     uint64 GetFramesSent() const { return Server.GetFramesSent(); }
 
@@ -45,6 +46,8 @@ private:
     FStreamerOptions Options;
     FStreamServer Server;
     FFrameEncoder Encoder;
+    bool IsFrameDue(int32 Width, int32 Height);
+
     uint64 FrameListener = 0;
     FClock::time_point NextFrameAt{};
     double ReadSeconds = 0.0;

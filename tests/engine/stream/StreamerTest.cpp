@@ -118,9 +118,9 @@ protected:
                 for (int32 X = 0; X < Width; ++X) {
                     uint8* P = Out + (size_t(Y) * Width + X) * 4;
                     const bool bTop = Y < Height / 2;
-                    P[0] = bTop ? 220 : 10;
+                    P[0] = bTop ? 10 : 220;  // blue, green, red
                     P[1] = 20;
-                    P[2] = bTop ? 10 : 220;
+                    P[2] = bTop ? 220 : 10;
                     P[3] = 255;
                 }
         });
@@ -218,9 +218,9 @@ TEST_F(FStreamerTest, EveryViewerGetsTheFrameAsOneJpegTheRightWayUp) {
         return Streamer->OfferFrame(64, 32, true, [](uint8* Out) {
             for (int32 I = 0; I < 64 * 32; ++I) {
                 const bool bFirstHalf = I < 64 * 16;
-                Out[I * 4 + 0] = bFirstHalf ? 220 : 10;
+                Out[I * 4 + 0] = bFirstHalf ? 10 : 220;
                 Out[I * 4 + 1] = 20;
-                Out[I * 4 + 2] = bFirstHalf ? 10 : 220;
+                Out[I * 4 + 2] = bFirstHalf ? 220 : 10;
             }
         });
     }));
