@@ -32,6 +32,9 @@ constexpr size_t ReadPieceSize = 65536;
 constexpr size_t MaxQueuedSendBytes = 8u << 20;
 constexpr std::chrono::seconds ConnectTimeout(30);
 constexpr std::chrono::milliseconds ExitGrace(500);
+// Each TCP connect try lasts this long, so that a SYN goes out every second or so: the system's own
+// backoff would wait up to 16 s, long after a network that came back.
+constexpr std::chrono::seconds ConnectTryTimeout(2);
 
 // The module's network thread and the queue of events for the game thread.
 class FNetworkThread {
@@ -284,16 +287,28 @@ private:
     void OnResolved(beast::error_code Error, tcp::resolver::results_type Results) {
         if (bFinished) return;
         if (Error) return Fail(Error, "resolve");
-        beast::get_lowest_layer(Ws).expires_after(ConnectTimeout);
+        Endpoints = std::move(Results);
+        ConnectDeadline = std::chrono::steady_clock::now() + ConnectTimeout;
+        TryConnect();
+    }
+
+    void TryConnect() {
+        const auto Left = ConnectDeadline - std::chrono::steady_clock::now();
+        beast::get_lowest_layer(Ws).expires_after(
+            std::min<std::chrono::steady_clock::duration>(ConnectTryTimeout, Left));
         beast::get_lowest_layer(Ws).async_connect(
-            Results, [Self = this->shared_from_this()](beast::error_code E, const tcp::endpoint&) {
+            Endpoints, [Self = this->shared_from_this()](beast::error_code E, const tcp::endpoint&) {
                 Self->OnTcpConnected(E);
             });
     }
 
     void OnTcpConnected(beast::error_code Error) {
         if (bFinished) return;
+        // Unanswered: try again with a fresh SYN until the connect time is up.
+        if (Error == beast::error::timeout && std::chrono::steady_clock::now() < ConnectDeadline)
+            return TryConnect();
         if (Error) return Fail(Error, "connect");
+        beast::get_lowest_layer(Ws).expires_at(ConnectDeadline);
         if constexpr (bSecure) {
             SSL* Handle = Ws.next_layer().native_handle();
             const std::string Host(Url.Host);
@@ -401,6 +416,8 @@ private:
     TMap<FString, FString> Headers;
     ssl::context Context;
     tcp::resolver Resolver;
+    tcp::resolver::results_type Endpoints;
+    std::chrono::steady_clock::time_point ConnectDeadline;
     FStream Ws;
     beast::flat_buffer Buffer;
     std::deque<std::pair<std::shared_ptr<std::vector<uint8>>, bool>> Writes;
