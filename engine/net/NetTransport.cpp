@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -241,6 +242,7 @@ bool FNetTransport::ShouldIgnoreConnect() {
             (IsHandshaking(P) == IsHandshaking(Oldest) && Since < Slots[int32(Oldest - Host->peers)].Since))
             Oldest = P;
     }
+    PeakPending = std::max(PeakPending, Pending);
     const bool bRelay = RelayIps.Contains(From.host);
     if (!bRelay && FromAddress >= Limits.MaxPendingPerAddress) return true;
     if (Pending < Limits.MaxPending) return false;
@@ -277,12 +279,14 @@ void FNetTransport::ExpireHandshakes() {
     }
     if (Now < NextSummaryAt) return;
     NextSummaryAt = Now + RefusalSummarySeconds;
+    const int32 Peak = PeakPending;
+    PeakPending = 0;
     if (RefusedConnects == SummarisedRefusals) return;
-    UE_LOG(
-        LogNet, Warning,
-        "Ignored %llu connect attempts in the last %.0f s (limits on joins not yet welcomed); %d pending now",
-        static_cast<unsigned long long>(RefusedConnects - SummarisedRefusals), RefusalSummarySeconds,
-        GetPendingCount());
+    UE_LOG(LogNet, Warning,
+           "Ignored %llu connect attempts in the last %.0f s (limits on joins not yet welcomed); at most %d "
+           "pending at once, %d now",
+           static_cast<unsigned long long>(RefusedConnects - SummarisedRefusals), RefusalSummarySeconds, Peak,
+           GetPendingCount());
     SummarisedRefusals = RefusedConnects;
 }
 

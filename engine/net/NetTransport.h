@@ -142,5 +142,6 @@ private:
     TArray<FNetTransportEvent> Dropped;  // Disconnect events of peers the transport itself dropped
     uint64 RefusedConnects = 0;
     uint64 SummarisedRefusals = 0;
+    int32 PeakPending = 0;  // the most seen by a connect since the last summary
     double NextSummaryAt = 0.0;
 };
