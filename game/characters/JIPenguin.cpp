@@ -159,6 +159,7 @@ void AJIPenguin::Tick(float DeltaSeconds) {
     const float T = Now();
     if (HasAuthority()) ServerTickMovement(T);
     if (IsPredictingOwner()) OwnerTick(T);
+    TrackRest(T);
     // Test switch: every penguin this machine has authority over swings at its own period.
     static const bool bAutoSwing = FParse::Param(FCommandLine::Get(), "JIAutoSwing");
     if (bAutoSwing && HasAuthority() &&
@@ -196,6 +197,7 @@ void AJIPenguin::ClientSetMove(const FJIMoveState& M) { RpcClientSetMove.Call(th
 void AJIPenguin::ClientSlideEnd(FIntPoint Final) { RpcClientSlideEnd.Call(this, Final); }
 
 void AJIPenguin::ClientSetMove_Implementation(const FJIMoveState& M) {
+    NoteCorrection(M);
     bPredReady = true;
     bPredSliding = false;
     bDashQueued = false;

@@ -281,4 +281,16 @@ private:
     bool ApplySnapRule();
     // Switched off by a snap for one frame so the camera jumps with the penguin.
     bool bArmLagSuspended = false;
+
+    // How play looks from this machine (JIPenguinNetFigures.cpp): the owner's corrections and the
+    // farthest it was snapped back, and a line with every penguin's tile once all have stood still.
+    void NoteCorrection(const FJIMoveState& M);
+    void TrackRest(float Now);
+    int32 PredCorrections = 0;
+    float PredWorstSnap = 0.f;
+    float PredFiguresSince = -1.f;
+    FIntPoint RestTile = FIntPoint(INT32_MIN, INT32_MIN);
+    float TileChangedAt = 0.f;
+    float NextRestCheckAt = 0.f;
+    bool bRestReported = false;
 };

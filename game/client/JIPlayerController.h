@@ -109,6 +109,7 @@ public:
     bool bLookSent = false;
     float NextShotAt = 0.f;
     float NextAutoWalkAt = 0.f;
+    float AutoWalkUntil = -1.f;  // when a timed "JIAutoWalk=" stops; 0 walks on
     float TypeNameStartAt = -1.f;
     float NextSayAt = -1.f;
     FString PixelStreamingId;

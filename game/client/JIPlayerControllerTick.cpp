@@ -20,13 +20,15 @@ namespace {
 // Test and unattended-machine switches, read once per process and shared by every controller.
 struct FControllerSwitches {
     bool bAutoWalk = false;
-    TArray<FString> SayLines;  // consumed as they are said
+    float AutoWalkSeconds = 0.f;  // "JIAutoWalk=N" walks for N seconds of the penguin's life, then stands
+    TArray<FString> SayLines;     // consumed as they are said
     FString TypeName;
     float ShotInterval = 0.f;
 
     FControllerSwitches() {
         const char* Cmd = FCommandLine::Get();
-        bAutoWalk = FParse::Param(Cmd, "JIAutoWalk");
+        bAutoWalk = FParse::Param(Cmd, "JIAutoWalk") ||
+                    (FParse::Value(Cmd, "JIAutoWalk=", AutoWalkSeconds) && AutoWalkSeconds > 0.f);
         FString Say;
         if (FParse::Value(Cmd, "JISay=", Say, false)) {
             SayLines = Say.ParseIntoArray("|", true);
@@ -94,7 +96,14 @@ void AJIPlayerController::PlayerTick(float DeltaTime) {
         LastHitAt = T;
         Hit();
     }
-    if (S.bAutoWalk && P && T >= NextAutoWalkAt) {
+    if (S.bAutoWalk && P && AutoWalkUntil < 0.f)
+        AutoWalkUntil = S.AutoWalkSeconds > 0.f ? T + S.AutoWalkSeconds : 0.f;
+    if (S.bAutoWalk && P && AutoWalkUntil > 0.f && T >= AutoWalkUntil) {
+        if (!HeldDirs.IsEmpty()) {
+            HeldDirs.Empty();
+            ApplyHeldDirs();
+        }
+    } else if (S.bAutoWalk && P && T >= NextAutoWalkAt) {
         if (!HeldDirs.IsEmpty()) {
             HeldDirs.Empty();
             ApplyHeldDirs();
