@@ -1,6 +1,7 @@
 #include "engine/net/NetTransport.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -268,7 +269,21 @@ void FNetTransport::DropPeer(ENetPeer* P, uint32 Code, bool bTell) {
         enet_peer_reset(P);
 }
 
-void FNetTransport::ExpireHandshakes() {
+void FNetTransport::CheckTimeouts() {
+    // ENet resends to a silent peer with growing gaps and looks at its own timeouts only when a
+    // resend is due, which can take twice as long; a peer is alive while it acknowledges.
+    const enet_uint32 EnetNow = enet_time_get();
+    const enet_uint32 SilentMs = static_cast<enet_uint32>(NetPeerTimeoutSeconds * 1000.0);
+    for (size_t I = 0; I < Host->peerCount; ++I) {
+        ENetPeer* P = &Host->peers[I];
+        const FSlot& S = Slots[static_cast<int32>(I)];
+        if (P->state != ENET_PEER_STATE_CONNECTED || !S.bAnnounced) continue;
+        // ENet notes the time of acknowledgements only; a connect's answer is not one.
+        const enet_uint32 HeardAt =
+            ENET_TIME_LESS(P->lastReceiveTime, S.ConnectedAtMs) ? S.ConnectedAtMs : P->lastReceiveTime;
+        if (ENET_TIME_DIFFERENCE(EnetNow, HeardAt) > SilentMs)
+            DropPeer(P, uint32(ENetCloseCode::Vanished), false);
+    }
     if (!bListening) return;
     const double Now = FPlatformTime::Seconds();
     for (size_t I = 0; I < Host->peerCount; ++I) {
@@ -318,7 +333,7 @@ int32 FNetTransport::GetPendingCount() const {
 
 bool FNetTransport::Poll(FNetTransportEvent& Out) {
     if (!Host) return false;
-    ExpireHandshakes();
+    CheckTimeouts();
     if (TakeDropped(Out)) return true;
     ENetEvent E;
     while (true) {
@@ -335,6 +350,7 @@ bool FNetTransport::Poll(FNetTransportEvent& Out) {
                                   static_cast<uint32>(NetPeerTimeoutSeconds * 1000.0));
                 FSlot& S = SyncSlot(E.peer, FPlatformTime::Seconds());
                 S.bAnnounced = true;
+                S.ConnectedAtMs = enet_time_get();
                 if (!bListening) S.bAdmitted = true;
                 Out = FNetTransportEvent();
                 Out.Type = FNetTransportEvent::Connect;

@@ -15,9 +15,10 @@
 // a word: the forged senders of a one-way connect flood never answer. Pending peers cost a slot each,
 // so MaxPending is kept well below the slot count and real players always find one.
 //
-// Silence. Once connected, a peer that acknowledges nothing for PeerTimeoutSeconds is disconnected
-// (ENet's own peer timeouts), on both ends, so a player cut off behind the relay leaves the host
-// within a few seconds and can come back under its own name.
+// Silence. Once connected, a peer that acknowledges nothing for NetPeerTimeoutSeconds is dropped
+// (ENet's peer timeouts, and its time of the peer's last acknowledgement), on both ends, so a
+// player cut off behind the relay leaves the host within a few seconds and can come back under its
+// own name.
 #pragma once
 
 #include "engine/core/Containers.h"
@@ -108,7 +109,8 @@ private:
         double Since = 0.0;
         bool bTracked = false;
         bool bAdmitted = false;
-        bool bAnnounced = false;  // its Connect event went out
+        bool bAnnounced = false;   // its Connect event went out
+        uint32 ConnectedAtMs = 0;  // ENet's clock at that event
     };
     struct FBan {
         uint32 Ip = 0;
@@ -124,7 +126,8 @@ private:
     void Ban(uint32 Ip, uint16 Port, double Now);
     // Resets a peer without a Disconnect event unless its Connect event went out.
     void DropPeer(_ENetPeer* Peer, uint32 Code, bool bTell);
-    void ExpireHandshakes();
+    // Drops connected peers silent for NetPeerTimeoutSeconds and handshakes left unanswered.
+    void CheckTimeouts();
     bool TakeDropped(FNetTransportEvent& Out);
     _ENetPeer* FindPeer(FNetPeerId Id) const;
     FNetPeerId IdOf(_ENetPeer* Peer) const;
