@@ -109,6 +109,7 @@ bool FNetTransport::Listen(const FString& Address, uint16 Port, int32 MaxPeers, 
     }
     Host->maximumPacketSize = static_cast<size_t>(MaxPacketBytes);
     Host->intercept = &InterceptDatagram;
+    NextTimeoutCheckMs = enet_time_get();
     bListening = true;
     Limits = InLimits;
     Slots.SetNum(MaxPeers);
@@ -134,6 +135,7 @@ bool FNetTransport::Connect(const FString& HostName, uint16 Port, int32 MaxPacke
     Host->maximumPacketSize = static_cast<size_t>(MaxPacketBytes);
     // A client accepts no connections of its own.
     Host->intercept = &InterceptDatagram;
+    NextTimeoutCheckMs = enet_time_get();
     Slots.SetNum(1);
     if (!enet_host_connect(Host, &Addr, 1, 0)) {
         OutError = "cannot start the connection";
@@ -273,14 +275,18 @@ void FNetTransport::CheckTimeouts() {
     // ENet resends to a silent peer with growing gaps and looks at its own timeouts only when a
     // resend is due, which can take twice as long; a peer is alive while it acknowledges.
     const enet_uint32 EnetNow = enet_time_get();
+    // Poll runs once per event; a tenth of a second is fine enough for timeouts of seconds.
+    if (!ENET_TIME_GREATER_EQUAL(EnetNow, NextTimeoutCheckMs)) return;
+    NextTimeoutCheckMs = EnetNow + 100;
     const enet_uint32 SilentMs = static_cast<enet_uint32>(NetPeerTimeoutSeconds * 1000.0);
     for (size_t I = 0; I < Host->peerCount; ++I) {
         ENetPeer* P = &Host->peers[I];
         const FSlot& S = Slots[static_cast<int32>(I)];
         if (P->state != ENET_PEER_STATE_CONNECTED || !S.bAnnounced) continue;
         // ENet notes the time of acknowledgements only; a connect's answer is not one.
-        const enet_uint32 HeardAt =
-            ENET_TIME_LESS(P->lastReceiveTime, S.ConnectedAtMs) ? S.ConnectedAtMs : P->lastReceiveTime;
+        enet_uint32 HeardAt = S.ConnectedAtMs;
+        if (P->lastReceiveTime != 0 && ENET_TIME_GREATER(P->lastReceiveTime, HeardAt))
+            HeardAt = P->lastReceiveTime;
         if (ENET_TIME_DIFFERENCE(EnetNow, HeardAt) > SilentMs)
             DropPeer(P, uint32(ENetCloseCode::Vanished), false);
     }

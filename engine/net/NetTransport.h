@@ -146,5 +146,6 @@ private:
     uint64 RefusedConnects = 0;
     uint64 SummarisedRefusals = 0;
     int32 PeakPending = 0;  // the most seen by a connect since the last summary
+    uint32 NextTimeoutCheckMs = 0;
     double NextSummaryAt = 0.0;
 };

@@ -22,36 +22,14 @@ for tool in ip nft vde_switch wirefilter openssl python3; do
 done
 
 tag="icbnf$$"
-work="$(mktemp -d /tmp/icebound-netfault-XXXXXX)"
-pids=()
+source "$(dirname "$0")/../e2e/lib.sh"
 groups=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+end_network() {
   for g in "${groups[@]}"; do kill -- "-$g" 2>/dev/null; done
   for f in "$work"/*.pid; do [ -f "$f" ] && kill "$(cat "$f")" 2>/dev/null; done
-  wait 2>/dev/null
   for ns in $(ip netns list | awk '{print $1}' | grep "^$tag-"); do ip netns del "$ns"; done
-  if [ -n "${ICEBOUND_NETFAULT_KEEP:-}" ]; then echo "logs kept in $work"; else rm -rf "$work"; fi
 }
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/*.log; do echo "--- $f"; tail -n 25 "$f"; done
-  exit 1
-}
-now() { date +%s.%N; }
-elapsed() { python3 -c "import sys; print('%.2f' % (float(sys.argv[2]) - float(sys.argv[1])))" "$1" "$2"; }
-count_of() { grep -c -- "$2" "$1" 2>/dev/null || true; }
-wait_for_count() {
-  local file="$1" seconds="$2" count="$3" pattern="$4" waited=0
-  while [ "$waited" -lt $((seconds * 10)) ]; do
-    [ "$(count_of "$file" "$pattern")" -ge "$count" ] && return 0
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  return 1
-}
+on_exit+=(end_network)
 
 # ---- The network: one hub namespace with a bridge; a namespace per machine.
 hub="$tag-hub"
@@ -186,7 +164,7 @@ for i in 0 1 2 3; do
   start_player "$name" "$how"
   joined=$((joined + 1))
   wait_for_count "$work/host.log" 60 "$joined" "logged in" || fail "$name ($how) could not join"
-  echo "$name joined ($how) in $(elapsed "$start" "$(now)") s"
+  echo "$name joined ($how) in $(seconds_since "$start") s"
 done
 walk_end="$(now)"
 
@@ -231,12 +209,12 @@ before_in="$(count_of "$work/host.log" "Ann waddled in.")"
 cut_at="$(now)"
 partition Ann
 wait_for_count "$work/host.log" 20 $((before_left + 1)) "Ann left." || fail "the host kept Ann while cut off"
-left_after="$(elapsed "$cut_at" "$(now)")"
+left_after="$(seconds_since "$cut_at")"
 sleep "$(python3 -c "print(max(0.0, 10.0 - $left_after))")"
 heal Ann
 back_at="$(now)"
 wait_for_count "$work/host.log" 60 $((before_in + 1)) "Ann waddled in." || fail "Ann did not come back by herself"
-back_after="$(elapsed "$back_at" "$(now)")"
+back_after="$(seconds_since "$back_at")"
 grep -q "Ann2" "$work/host.log" && fail "Ann came back under another name"
 kill -0 "${client_pid[Ann]}" 2>/dev/null || fail "Ann's game ended"
 

@@ -151,7 +151,7 @@ TEST_F(FNetAdmission, OneWayFloodHoldsAFewSlotsBrieflyAndARealClientStillGetsIn)
 
     // Unanswered handshakes are gone after the handshake timeout; the player stays.
     FPlatformTime::AdvanceManualSeconds(Limits.HandshakeTimeoutSeconds);
-    PumpUntil([] { return false; }, 0.1, [&] { Player.Service(); });
+    PumpUntil([] { return false; }, 0.3, [&] { Player.Service(); });
     EXPECT_EQ(Server.GetPendingCount(), 1);
     EXPECT_TRUE(Player.Service());
 }
