@@ -34,7 +34,7 @@ constexpr std::chrono::seconds ConnectTimeout(30);
 constexpr std::chrono::milliseconds ExitGrace(500);
 // Each TCP connect try lasts this long, so that a SYN goes out every second or so: the system's own
 // backoff would wait up to 16 s, long after a network that came back.
-constexpr std::chrono::seconds ConnectTryTimeout(2);
+constexpr std::chrono::seconds ConnectTryTimeout(1);
 
 // The module's network thread and the queue of events for the game thread.
 class FNetworkThread {

@@ -285,10 +285,12 @@ private:
     // How play looks from this machine (JIPenguinNetFigures.cpp): the owner's corrections and the
     // farthest it was snapped back, and a line with every penguin's tile once all have stood still.
     void NoteCorrection(const FJIMoveState& M);
+    void NoteRecentCell(FIntPoint Cell);
     void TrackRest(float Now);
     int32 PredCorrections = 0;
     float PredWorstSnap = 0.f;
     float PredFiguresSince = -1.f;
+    TArray<FIntPoint> RecentCells;  // the owner's last cells, where a correction may send it back
     FIntPoint RestTile = FIntPoint(INT32_MIN, INT32_MIN);
     float TileChangedAt = 0.f;
     float NextRestCheckAt = 0.f;

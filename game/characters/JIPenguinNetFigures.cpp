@@ -13,12 +13,24 @@ namespace {
 // No tile changed for this long: every move, slide and correction has arrived everywhere.
 constexpr float RestSeconds = 2.f;
 constexpr float RestCheckSeconds = 0.5f;
+// The server corrects an owner to the cell it last accepted, a few predicted steps back at most.
+constexpr int32 RecentCellCount = 8;
 }  // namespace
 
+void AJIPenguin::NoteRecentCell(FIntPoint Cell) {
+    if (!RecentCells.IsEmpty() && RecentCells.Last() == Cell) return;
+    if (RecentCells.Num() == RecentCellCount) RecentCells.RemoveAt(0);
+    RecentCells.Add(Cell);
+}
+
 void AJIPenguin::NoteCorrection(const FJIMoveState& M) {
-    // A correction snaps the owner to a cell it did not predict; moves the server makes by itself
-    // (slides while knocked down) are not corrections.
-    if (!bPredReady || M.Kind != EJIMoveKind::Teleport || M.To == PredTile) return;
+    // A correction snaps the owner back to a cell it stood on a moment ago; the game's own teleports
+    // (a spawn, a match start, going away) take it somewhere new, and slides are not snaps.
+    const bool bCorrection =
+        bPredReady && M.Kind == EJIMoveKind::Teleport && M.To != PredTile && RecentCells.Contains(M.To);
+    if (bPredReady) NoteRecentCell(PredTile);
+    NoteRecentCell(M.To);
+    if (!bCorrection) return;
     ++PredCorrections;
     const FVector Drawn = GetActorLocation();
     const FVector Cell(M.To.X * 100.0, M.To.Y * 100.0, Drawn.Z);
@@ -30,6 +42,7 @@ void AJIPenguin::TrackRest(float NowTime) {
         RestTile = Tile;
         TileChangedAt = NowTime;
         bRestReported = false;
+        if (IsPredictingOwner()) NoteRecentCell(Tile);
     }
     if (PredFiguresSince < 0.f && IsPredictingOwner()) PredFiguresSince = NowTime;
     if (bRestReported || NowTime - TileChangedAt < RestSeconds || NowTime < NextRestCheckAt) return;

@@ -2,6 +2,7 @@
 // record and the swing count, and how the owner's requests and the server's corrections travel.
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/world/GameModeBase.h"
 #include "engine/world/PlayerController.h"
 #include "game/arena/JIGameState.h"
@@ -172,6 +173,43 @@ TEST_F(PenguinNetTest, StepIntoACellOnlyTheServerSeesTakenSnapsBack) {
     ASSERT_TRUE(Bed->StepUntil([&] { return OnBob()->PredTile == At(1, 1); }));
     EXPECT_EQ(OnBob()->Move.Kind, EJIMoveKind::Teleport);
     EXPECT_EQ(BobsOnHost->Tile, At(1, 1));
+}
+
+TEST_F(PenguinNetTest, EveryMachineReportsTheSameTilesAtRestAndTheOwnerItsCorrections) {
+    TArray<FString> Lines;
+    const uint64 Sink = FLog::AddSink([&](const char*, ELogVerbosity, const FString& Text) {
+        if (Text.StartsWith("Penguins at rest:") || Text.StartsWith("Prediction of")) Lines.Add(Text);
+    });
+    PlaceBob(At(1, 1), EJIDir::Right);
+    Rules.Occupied.Add(At(2, 1));
+    OnBob()->OnMoveKey(EJIDir::Right, true);
+    Bed->Step();
+    OnBob()->OnMoveKey(EJIDir::Right, false);
+    ASSERT_TRUE(Bed->StepUntil([&] { return OnBob()->PredTile == At(1, 1); }));
+    // Nothing moves any more: the host and both clients each report once.
+    Lines.Empty();
+    Bed->StepSeconds(3.0);
+    Bed->StepSeconds(3.0);
+    FLog::RemoveSink(Sink);
+    TArray<FString> Rest, Prediction;
+    for (const FString& L : Lines) (L.StartsWith("Penguins") ? Rest : Prediction).Add(L);
+    ASSERT_EQ(Rest.Num(), 3);
+    EXPECT_EQ(Rest[0], Rest[1]);
+    EXPECT_EQ(Rest[0], Rest[2]);
+    EXPECT_TRUE(Rest[0].Contains(FString::Printf(" %d,%d;", At(1, 1).X, At(1, 1).Y))) << *Rest[0];
+    // Each client owns one penguin; Bob's was snapped back once, by up to one cell.
+    ASSERT_EQ(Prediction.Num(), 2);
+    int32 Corrected = 0;
+    for (const FString& L : Prediction) {
+        if (!L.Contains(": 1 corrections")) continue;
+        ++Corrected;
+        const size_t Band = L.find("worst rubber band ");
+        ASSERT_NE(Band, std::string::npos);
+        const float Units = std::stof(std::string(L.substr(Band + 18)));
+        EXPECT_GT(Units, 0.f);
+        EXPECT_LE(Units, 100.f);
+    }
+    EXPECT_EQ(Corrected, 1);
 }
 
 }  // namespace
