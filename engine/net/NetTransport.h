@@ -6,7 +6,8 @@
 // Admission (listening hosts). A peer is pending from its first connect datagram until its owner
 // admits it (Admit, after a valid hello). ENet's intercept callback sees every datagram before ENet
 // does; a connect datagram is ignored, so that ENet allocates nothing for it, when
-//   - its endpoint (address and port) was rejected for saying nothing less than RetryBanSeconds ago,
+//   - its endpoint (address and port) was rejected (no hello in time, or a bad one) less than
+//     RetryBanSeconds ago,
 //   - its address already has MaxPendingPerAddress pending peers (relay gateways excepted: every
 //     relay client arrives from the gateway's address), or
 //   - MaxPending peers are pending in all and none of them has waited EvictAfterSeconds; one that

@@ -177,7 +177,14 @@ for l in "${logs[@]}"; do
   wait_for_count "$work/$l.log" 30 $((rest_mark[$l] + 1)) "Penguins at rest" ||
     fail "$l never saw every penguin stand still after the walk"
 done
-sleep 3  # a late move would bring one more line
+# A late request or correction would bring one more line: wait until no machine writes one for 4 s.
+settled=""
+for _ in $(seq 8); do
+  now_counts="$(for l in "${logs[@]}"; do count_of "$work/$l.log" "Penguins at rest"; done | tr '\n' ' ')"
+  [ "$now_counts" = "$settled" ] && break
+  settled="$now_counts"
+  sleep 4
+done
 reference="$(grep "Penguins at rest" "$work/host.log" | tail -1 | sed 's/.*Penguins at rest://')"
 echo "host: $reference"
 for name in "${players[@]}"; do
