@@ -1,11 +1,12 @@
 // Simulated bot matches on the host's game mode, stepped at a fixed 60 frames a second on the
-// manual clock: ten hard bots walk the lobby, vote, count down and play one map to the end, again
-// and again. Prints per map the CPU seconds of one match (whole cycle and the playing phase alone)
+// manual clock: ten bots (hard unless told) walk the lobby, vote, count down and play one map to the end,
+// again and again. Prints per map the CPU seconds of one match (whole cycle and the playing phase alone)
 // beside the playing frames of the same length with the bots' decisions left out, and the time of
 // one bot decision (median and p99 of the BotThink calls that decide), beside the old brain's
-// decisions on the freeze-tag maps.
+// decisions on the freeze-tag maps. Closes with a digest of each run's play and its tactic counts:
+// the stream is seeded alike on every run, so a change that keeps every decision keeps those lines.
 //
-//   bench_bot_match [matches per map, default 2] [one map index, default all five]
+//   bench_bot_match [matches per map, default 2] [one map index, default all five] [bot level, default 2]
 //
 // To time each decision the bench calls BotThink itself, right after the frame's tick (the tick's
 // own calls find the bot not due); the bots thus decide on the same clock, after the penguins'
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -46,6 +48,16 @@ struct FRun {
     TArray<double> Decisions;      // seconds
     TArray<double> PlayDecisions;  // those of the playing phase
     bool bStuck = false;
+    // FNV-1a over every penguin's state after each frame: two builds that decide alike print the same.
+    uint64 Digest = 14695981039346656037ull;
+    FString Tactics;
+
+    template <typename V>
+    void Fold(V Value) {
+        unsigned char Bytes[sizeof(V)];
+        std::memcpy(Bytes, &Value, sizeof(V));
+        for (const unsigned char B : Bytes) Digest = (Digest ^ B) * 1099511628211ull;
+    }
 };
 
 double Percentile(TArray<double> V, double P) {
@@ -94,6 +106,16 @@ struct FHost {
             Out->Decisions.Add(Seconds);
             if (GS->Phase == EJIPhase::Playing) Out->PlayDecisions.Add(Seconds);
         }
+        if (!Out) return;
+        for (const AJIPenguin* P : World->GetActorsOfClass<AJIPenguin>()) {
+            Out->Fold(P->Tile);
+            Out->Fold(P->Move.Facing);
+            Out->Fold(P->bKeyHeld);
+            Out->Fold(P->bFrozen);
+            Out->Fold(P->MoveEndAt);
+            Out->Fold(P->NextHitAt);
+        }
+        Out->Fold(GM->Bombs.Num());
     }
 };
 
@@ -134,15 +156,16 @@ FRun PlayMatches(int32 Map, int32 Matches, int32 Level, int8 BrainSwitch, const 
         }
     }
     Run.Cpu = CpuSeconds() - Start;
+    Run.Tactics = Host.GM->TacticStatsLine();
     return Run;
 }
 
 // The cost of Frames playing frames of the map with the same ten penguins standing idle: the bots
 // are taken off the roster once play starts, so nothing decides.
-double PlayWithoutDecisions(int32 Map, int32 Frames, const FString& UserDir) {
+double PlayWithoutDecisions(int32 Map, int32 Level, int32 Frames, const FString& UserDir) {
     SetCommandLine(Map, UserDir);
     FHost Host;
-    Host.GM->SetBots(10, 2, nullptr);
+    Host.GM->SetBots(10, Level, nullptr);
     for (int32 I = 0; I < MaxFramesPerMatch && Host.GS->Phase != EJIPhase::Playing; ++I) Host.Frame(nullptr);
     for (const TWeakObjectPtr<AJIPenguin>& Weak : Host.GM->BotTeams.GetKeys())
         if (AJIPenguin* B = Weak.Get()) B->bKeyHeld = false;
@@ -157,30 +180,37 @@ double PlayWithoutDecisions(int32 Map, int32 Frames, const FString& UserDir) {
 int main(int argc, char** argv) {
     const int32 Matches = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
     const int32 OnlyMap = argc > 2 ? std::atoi(argv[2]) : -1;
+    const int32 Level = argc > 3 ? std::clamp(std::atoi(argv[3]), 0, 2) : 2;
     FLog::SetLevel(ELogVerbosity::Warning);
     FTempDir UserDir;
     FMath::RandInit(1);
-    std::printf("%d matches per map of 10 hard bots, fixed 60 fps step\n\n", Matches);
+    static const char* const LevelNames[3] = {"easy", "normal", "hard"};
+    std::printf("%d matches per map of 10 %s bots, fixed 60 fps step\n\n", Matches, LevelNames[Level]);
     std::printf("%-14s %8s %12s %10s %12s %9s   %-28s   %-28s   %-19s\n", "", "frames", "CPU s/match",
                 "play s", "ref play s", "play/ref", "decisions: all (med p99 us)", "in play (med p99 us)",
                 "old brain in play");
     const TArray<FString>& Names = GetMapNames();
+    TArray<FString> Digests;
     for (int32 Map = 0; Map < 5; ++Map) {
         if (OnlyMap >= 0 && Map != OnlyMap) continue;
-        const FRun Run = PlayMatches(Map, Matches, 2, -1, UserDir.Path);
+        const FRun Run = PlayMatches(Map, Matches, Level, -1, UserDir.Path);
         const int32 Done = std::max(1, Run.Matches);
         const double PlayPerMatch = Run.PlayCpu / Done;
-        const double RefPlay = PlayWithoutDecisions(Map, Run.PlayFrames / Done, UserDir.Path);
+        const double RefPlay = PlayWithoutDecisions(Map, Level, Run.PlayFrames / Done, UserDir.Path);
         std::printf("%-14s %8d %12.3f %10.3f %12.3f %9.2f   %7d %8.2f %9.2f   %7d %8.2f %9.2f", *Names[Map],
                     Run.Frames / Done, Run.Cpu / Done, PlayPerMatch, RefPlay,
                     RefPlay > 0 ? PlayPerMatch / RefPlay : 0.0, Run.Decisions.Num(),
                     Percentile(Run.Decisions, 0.5) * 1e6, Percentile(Run.Decisions, 0.99) * 1e6,
                     Run.PlayDecisions.Num(), Percentile(Run.PlayDecisions, 0.5) * 1e6,
                     Percentile(Run.PlayDecisions, 0.99) * 1e6);
+        Digests.Add(FString::Printf("%-14s %016llx%s", *Names[Map],
+                                    static_cast<unsigned long long>(Run.Digest), *Run.Tactics));
         if (Map <= 2) {
-            const FRun Old = PlayMatches(Map, Matches, 2, 1, UserDir.Path);
+            const FRun Old = PlayMatches(Map, Matches, Level, 1, UserDir.Path);
             std::printf("   %8.2f %9.2f", Percentile(Old.PlayDecisions, 0.5) * 1e6,
                         Percentile(Old.PlayDecisions, 0.99) * 1e6);
+            Digests.Add(FString::Printf("%-14s old brain %016llx%s", *Names[Map],
+                                        static_cast<unsigned long long>(Old.Digest), *Old.Tactics));
         }
         std::printf("%s\n", Run.bStuck ? "   (a match did not end)" : "");
     }
@@ -190,5 +220,7 @@ int main(int argc, char** argv) {
         "decisions: BotThink calls that decided (count, median and p99 in microseconds); old brain: the\n"
         "old freeze-tag brain on the same map. Goals: 0.3 s of CPU per match; 3 us median and 30 us p99\n"
         "per decision.\n");
+    std::printf("\nplay digests and tactic counts:\n");
+    for (const FString& Line : Digests) std::printf("%s\n", *Line);
     return 0;
 }
