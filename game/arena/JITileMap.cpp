@@ -175,12 +175,14 @@ int32 FJITileMap::ZoneOf(FIntPoint Tile) const {
 }
 
 void FJITileMap::ApplyDestroyedTiles(const TArray<FIntPoint>& Tiles) {
+    ++Revision;
     TileKinds = PristineKinds;
     for (const FIntPoint& T : Tiles)
         if (EJITileKind* Kind = TileKinds.Find(T)) *Kind = EJITileKind::Floor;
 }
 
 void FJITileMap::SetDuelWallTiles(const TArray<FIntPoint>& Walls) {
+    ++Revision;
     DuelWallTiles.Empty();
     for (const FIntPoint& T : Walls) DuelWallTiles.Add(T);
 }

@@ -62,6 +62,8 @@ public:
     TMap<FIntPoint, EJITileKind> PristineKinds;  // as parsed; never changed
     TSet<FIntPoint> DuelWallTiles;
     FJIZones Zones;
+    // Counts the changes of destroyed tiles and duel walls, for readers that keep kinds a while.
+    uint32 Revision = 0;
 
 protected:
     void ParseGrid(const TArray<FString>& Rows, FIntPoint Origin, int32 GridIndex);

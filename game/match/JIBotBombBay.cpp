@@ -1,7 +1,6 @@
 // The "Bomb Bay" brain of the bots: its duel, the leopard beside it, pickups, walls that shut it in
 // and bombs at enemies or the leopard; everything else is freeze tag.
 #include <climits>
-#include <deque>
 
 #include "engine/core/Random.h"
 #include "game/arena/JIGameState.h"
@@ -29,32 +28,31 @@ constexpr float EscapeSeconds = 1.5f;
 constexpr float LeopardBombChance[3] = {0.3f, 0.8f, 0.8f};
 constexpr float AttackBombChance[3] = {0.1f, 0.22f, 0.35f};
 
-struct FSearchNode {
-    FIntPoint From;
-    int32 Steps = 0;
-};
-
-// Breadth-first search from Start in neighbour order. Enter says whether a tile may be queued,
-// a tile is expanded only while its steps are below StepLimit, and IsGoal ends the search at the
-// first dequeued tile it accepts. JINoTile when Cap tiles were queued first or nothing is accepted.
+// Breadth-first search from Start in neighbour order, its nodes in the scratch grid over the window.
+// Enter says whether a tile may be queued, a tile is expanded only while its steps are below
+// StepLimit, and IsGoal ends the search at the first dequeued tile it accepts. JINoTile when Cap
+// tiles were queued first or nothing is accepted.
 template <typename FEnter, typename FGoal>
-FIntPoint Search(FIntPoint Start, int32 Cap, int32 StepLimit, TMap<FIntPoint, FSearchNode>& Nodes,
+FIntPoint Search(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start, int32 Cap, int32 StepLimit,
                  FEnter Enter, FGoal IsGoal) {
-    std::deque<FIntPoint> Queue{Start};
-    Nodes.Add(Start, FSearchNode{Start, 0});
+    TJITileGrid<FJISearchNode>& Nodes = Scratch.Nodes;
+    Nodes.Reset(W);
+    TArray<FIntPoint>& Queue = Scratch.Queue;
+    Queue.clear();
+    Queue.Add(Start);
+    Nodes.Set(Start, FJISearchNode{Start, 0});
     int32 Queued = 1;
-    while (!Queue.empty()) {
+    for (int32 Head = 0; Head < Queue.Num(); ++Head) {
         if (Queued >= Cap) return JINoTile;
-        const FIntPoint Tile = Queue.front();
-        Queue.pop_front();
+        const FIntPoint Tile = Queue[Head];
         if (IsGoal(Tile)) return Tile;
-        const int32 Steps = Nodes[Tile].Steps;
+        const int32 Steps = Nodes.Get(Tile).Steps;
         if (Steps >= StepLimit) continue;
         for (const FIntPoint& D : JIDirDeltas) {
             const FIntPoint Next = Tile + D;
-            if (Nodes.Contains(Next) || !Enter(Next)) continue;
-            Nodes.Add(Next, FSearchNode{Tile, Steps + 1});
-            Queue.push_back(Next);
+            if (Nodes.Get(Next).Steps >= 0 || !Enter(Next)) continue;
+            Nodes.Set(Next, FJISearchNode{Tile, Steps + 1});
+            Queue.Add(Next);
             ++Queued;
         }
     }
@@ -114,7 +112,8 @@ void AJIGameMode::BotChooseGoal(AJIPenguin* Bot) {
 
     // The nearest landed (or landing by the time the bot gets there) pickup within 6 steps.
     if (!GS->Pickups.IsEmpty()) {
-        const TMap<FIntPoint, int32> Reach = ReachableTiles(Bot, PickupReach);
+        const FJITileSteps& Reach = BotScratch.Reach;
+        ReachableTiles(Bot, PickupReach, BotScratch.Reach);
         const float PerTile = Bot->WalkStep();
         FIntPoint Best = JINoTile;
         int32 BestSteps = INT_MAX;
@@ -159,12 +158,15 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
     AJIWorld* Arena = GetArenaWorld();
     if (!Arena) return false;
 
-    TArray<FIntPoint> Goals{CurrentArena().LeopardTile};
-    for (const AJIPenguin* Enemy : UnfrozenEnemies(MatchPenguins, Bot))
-        for (const FIntPoint& D : JIDirDeltas) Goals.Add(Enemy->Tile + D);
-    const TMap<FIntPoint, int32> Reach = ReachableTiles(Bot, ShutInReach);
-    for (const FIntPoint& Goal : Goals)
-        if (Reach.Contains(Goal)) return false;
+    // The goals: the middle of the arena and the tiles beside the unfrozen enemies.
+    const FIntPoint Middle = CurrentArena().LeopardTile;
+    const TArray<AJIPenguin*> Enemies = UnfrozenEnemies(MatchPenguins, Bot);
+    const auto IsGoal = [&](FIntPoint Tile) {
+        return Tile == Middle || Enemies.ContainsByPredicate([&](const AJIPenguin* Enemy) {
+            return TileDistance(Enemy->Tile, Tile) == 1;
+        });
+    };
+    if (ReachableTiles(Bot, ShutInReach, BotScratch.Reach, IsGoal)) return false;
 
     if (PlacedBombsOf(Bombs, Bot) > 0) {
         ReleaseKey(Bot);
@@ -172,22 +174,21 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
     }
 
     // The way out through wall blocks; danger does not matter, the bot bombs from before the wall.
-    const TSet<FIntPoint> Blocked = BotBlockedTiles(Bot);
+    const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, WallSearchCap);
+    const TJITileGrid<bool>& Blocked = BotShutTiles(W, Bot, JINoDanger, nullptr);
     auto Enter = [&](FIntPoint Tile) {
-        const EJITileKind Kind = Arena->GetTileKind(Tile);
-        return Kind == EJITileKind::BreakableWall || (IsWalkableKind(Kind) && !Blocked.Contains(Tile));
+        const EJITileKind Kind = BotTileKind(Arena, Tile);
+        return Kind == EJITileKind::BreakableWall || (IsWalkableKind(Kind) && !Blocked.Get(Tile));
     };
-    TMap<FIntPoint, FSearchNode> Nodes;
-    const FIntPoint Goal = Search(Bot->Tile, WallSearchCap, INT_MAX, Nodes, Enter,
-                                  [&](FIntPoint Tile) { return Goals.Contains(Tile); });
+    const FIntPoint Goal = Search(BotScratch, W, Bot->Tile, WallSearchCap, INT_MAX, Enter, IsGoal);
     if (Goal == JINoTile) return false;
     TArray<FIntPoint> Path{Goal};
-    while (Path.Last() != Bot->Tile) Path.Add(Nodes[Path.Last()].From);
+    while (Path.Last() != Bot->Tile) Path.Add(BotScratch.Nodes.Get(Path.Last()).From);
     if (Path.Num() < 2) return false;
     // Path runs from the goal back to the bot: the wall nearest the bot is the last one in it.
     int32 Wall = INDEX_NONE;
     for (int32 I = Path.Num() - 2; I >= 0 && Wall == INDEX_NONE; --I)
-        if (Arena->GetTileKind(Path[I]) == EJITileKind::BreakableWall) Wall = I;
+        if (BotTileKind(Arena, Path[I]) == EJITileKind::BreakableWall) Wall = I;
     if (Wall == INDEX_NONE) return false;
     const FIntPoint Before = Path[Wall + 1];
     if (Bot->Tile == Before) {
@@ -215,17 +216,20 @@ bool AJIGameMode::BotPlaceBomb(AJIPenguin* Bot, const FString& Key) {
 bool AJIGameMode::BotHasEscape(AJIPenguin* Bot, FIntPoint Tile, int32 Range) {
     AJIWorld* Arena = GetArenaWorld();
     if (!Arena) return false;
-    TSet<FIntPoint> Danger = BombDangerTiles(DangerHorizon);
-    for (const FIntPoint& Blast : BlastTiles(Tile, Range)) Danger.Add(Blast);
     const float T = Now();
     const float Walking = EscapeSeconds - FMath::Max(Bot->MoveEndAt - T, 0.f);
     // A hair of slack so that 1.5 s at 0.3 s a tile reads as the 5 whole tiles it is.
     const int32 StepLimit = FMath::Max(1, FMath::FloorToInt(Walking / Bot->WalkStep() + 1e-4f));
-    const TSet<FIntPoint> Blocked = BotBlockedTiles(Bot);
+    const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, StepLimit + 1);
+    const TJITileGrid<bool>& Blocked = BotShutTiles(W, Bot, JINoDanger, nullptr);
+    // Danger: every 3 s danger and the blast of the bomb about to be placed.
+    TJITileGrid<bool>& Danger = BotScratch.Marks;
+    Danger.Reset(W);
+    for (const FIntPoint& At : BombDangerTiles(DangerHorizon)) Danger.Set(At, true);
+    for (const FIntPoint& Blast : BlastTiles(Tile, Range)) Danger.Set(Blast, true);
     auto Enter = [&](FIntPoint Next) {
-        return Next != Tile && IsWalkableKind(Arena->GetTileKind(Next)) && !Blocked.Contains(Next);
+        return Next != Tile && IsWalkableKind(BotTileKind(Arena, Next)) && !Blocked.Get(Next);
     };
-    TMap<FIntPoint, FSearchNode> Nodes;
-    return Search(Bot->Tile, INT_MAX, StepLimit, Nodes, Enter,
-                  [&](FIntPoint At) { return !Danger.Contains(At); }) != JINoTile;
+    return Search(BotScratch, W, Bot->Tile, INT_MAX, StepLimit, Enter,
+                  [&](FIntPoint At) { return !Danger.Get(At); }) != JINoTile;
 }

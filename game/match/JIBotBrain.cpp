@@ -42,33 +42,23 @@ uint32 NameHash(const FString& Name) {
     return H;
 }
 
-// The window a search keeps in arrays: the rectangle of Start's grid within Radius of Start, or the
-// box within Radius (at most WindowRadius) when Start lies in no grid. Tiles beyond it still count.
-constexpr int32 WindowRadius = 40;
-struct FWindow {
-    FIntPoint Min;
-    FIntPoint Max;
-};
-FWindow SearchWindow(const AJIWorld* Arena, FIntPoint Start, int32 Radius) {
-    const int32 Zone = Arena ? Arena->ZoneOf(Start) : -1;
-    if (Zone < 0) Radius = FMath::Min(Radius, WindowRadius);
-    FWindow W{Start - FIntPoint(Radius, Radius), Start + FIntPoint(Radius, Radius)};
-    if (Zone >= 0) {
-        const FIntPoint Origin = Arena->Zones.Origin[Zone];
-        const FIntPoint Last = Origin + Arena->Zones.Size[Zone] - FIntPoint(1, 1);
-        W.Min = {FMath::Max(W.Min.X, Origin.X), FMath::Max(W.Min.Y, Origin.Y)};
-        W.Max = {FMath::Min(W.Max.X, Last.X), FMath::Min(W.Max.Y, Last.Y)};
-    }
-    return W;
+// The tiles taken by others (BotBlockedTiles), each handed to Visit; a tile may come more than once.
+template <typename FVisit>
+void ForEachBlocked(const AJIGameMode& GM, const AJIPenguin* Bot, FVisit Visit) {
+    for (AJIPenguin* P : GM.GetWorld()->GetActorsOfClass<AJIPenguin>())
+        if (P != Bot) Visit(P->Tile);
+    for (const FJIBombRecord& Bomb : GM.Bombs)
+        if (Bomb.bPlaced) Visit(Bomb.Tile);
+    if (AJILeopard* Leopard = GM.GetLiveLeopard()) Visit(Leopard->Tile);
 }
 
-// The tiles of the sets marked in the window: one array read per tile where the search runs.
-TJITileGrid<bool> Closed(const FWindow& W, std::initializer_list<const TSet<FIntPoint>*> Sets) {
-    TJITileGrid<bool> Out(W.Min, W.Max, false);
-    for (const TSet<FIntPoint>* Set : Sets)
-        if (Set)
-            for (const FIntPoint& Tile : *Set) Out.Set(Tile, true);
-    return Out;
+// The tiles of the bombs that blast within Horizon (BombDangerTiles), each handed to Visit.
+template <typename FVisit>
+void ForEachDanger(const AJIGameMode& GM, float Horizon, FVisit Visit) {
+    const float T = GM.Now();
+    for (const FJIBombRecord& Bomb : GM.Bombs)
+        if (Bomb.ExplodeAt - T < Horizon)
+            for (const FIntPoint& Tile : GM.BlastTiles(Bomb.Tile, Bomb.Range)) Visit(Tile);
 }
 
 // Marks a tile that a search tested and may not enter.
@@ -77,9 +67,13 @@ constexpr FIntPoint Refused{-2147483647 - 1, -2147483647 - 1};
 // Breadth-first search from Start; returns the first step toward the first tile Accept takes, or
 // JINoTile when the cap is reached or nothing is accepted. Queued counts the tiles queued so far.
 template <typename FPass, typename FAccept>
-FIntPoint FirstStep(const FWindow& W, FIntPoint Start, int32 Cap, FPass Pass, FAccept Accept, int32& Queued) {
-    TJITileGrid<FIntPoint> From(W.Min, W.Max, JINoTile);
-    TArray<FIntPoint> Queue{Start};
+FIntPoint FirstStep(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start, int32 Cap, FPass Pass,
+                    FAccept Accept, int32& Queued) {
+    TJITileGrid<FIntPoint>& From = Scratch.From;
+    From.Reset(W.Min, W.Max);
+    TArray<FIntPoint>& Queue = Scratch.Queue;
+    Queue.clear();
+    Queue.Add(Start);
     From.Set(Start, Start);
     Queued = 1;
     for (int32 Head = 0; Head < Queue.Num(); ++Head) {
@@ -129,21 +123,68 @@ float AJIGameMode::BotReactionDelay(int32 Level) const {
 
 TSet<FIntPoint> AJIGameMode::BombDangerTiles(float Horizon) const {
     TSet<FIntPoint> Out;
-    const float T = Now();
-    for (const FJIBombRecord& Bomb : Bombs)
-        if (Bomb.ExplodeAt - T < Horizon)
-            for (const FIntPoint& Tile : BlastTiles(Bomb.Tile, Bomb.Range)) Out.Add(Tile);
+    ForEachDanger(*this, Horizon, [&](FIntPoint Tile) { Out.Add(Tile); });
     return Out;
 }
 
 TSet<FIntPoint> AJIGameMode::BotBlockedTiles(const AJIPenguin* Bot) const {
     TSet<FIntPoint> Out;
-    for (AJIPenguin* P : GetWorld()->GetActorsOfClass<AJIPenguin>())
-        if (P != Bot) Out.Add(P->Tile);
-    for (const FJIBombRecord& Bomb : Bombs)
-        if (Bomb.bPlaced) Out.Add(Bomb.Tile);
-    if (AJILeopard* Leopard = GetLiveLeopard()) Out.Add(Leopard->Tile);
+    ForEachBlocked(*this, Bot, [&](FIntPoint Tile) { Out.Add(Tile); });
     return Out;
+}
+
+TJITileGrid<bool>& AJIGameMode::BotShutTiles(const FJITileWindow& W, const AJIPenguin* Bot, float Horizon,
+                                             const TSet<FIntPoint>* Avoid) const {
+    TJITileGrid<bool>& Shut = BotScratch.Shut;
+    Shut.Reset(W);
+    const auto Close = [&](FIntPoint Tile) { Shut.Set(Tile, true); };
+    ForEachBlocked(*this, Bot, Close);
+    ForEachDanger(*this, Horizon, Close);
+    if (Avoid)
+        for (const FIntPoint& Tile : *Avoid) Close(Tile);
+    return Shut;
+}
+
+FJITileWindow BotSearchWindow(const FJITileMap* Map, FIntPoint Start, int32 Radius) {
+    constexpr int32 WindowRadius = 40;
+    const int32 Zone = Map ? Map->ZoneOf(Start) : -1;
+    if (Zone < 0) Radius = FMath::Min(Radius, WindowRadius);
+    FJITileWindow W{Start - FIntPoint(Radius, Radius), Start + FIntPoint(Radius, Radius)};
+    if (Zone >= 0) {
+        const FIntPoint Origin = Map->Zones.Origin[Zone];
+        const FIntPoint Last = Origin + Map->Zones.Size[Zone] - FIntPoint(1, 1);
+        W.Min = {FMath::Max(W.Min.X, Origin.X), FMath::Max(W.Min.Y, Origin.Y)};
+        W.Max = {FMath::Min(W.Max.X, Last.X), FMath::Min(W.Max.Y, Last.Y)};
+    }
+    return W;
+}
+
+EJITileKind AJIGameMode::BotTileKind(const AJIWorld* Arena, FIntPoint Tile) const {
+    return BotScratch.Kinds.Get(*Arena, Tile);
+}
+
+void FJIBotTileKinds::Begin(const FJITileMap* InMap) {
+    Map = InMap;
+    if (!Map) return;
+    Revision = Map->Revision;
+    FIntPoint Min = Map->Zones.Origin[0];
+    FIntPoint Max = Min;
+    for (int32 G = 0; G < NumArenaGrids; ++G) {
+        const FIntPoint Origin = Map->Zones.Origin[G];
+        const FIntPoint Last = Origin + Map->Zones.Size[G] - FIntPoint(1, 1);
+        Min = {FMath::Min(Min.X, Origin.X), FMath::Min(Min.Y, Origin.Y)};
+        Max = {FMath::Max(Max.X, Last.X), FMath::Max(Max.Y, Last.Y)};
+    }
+    Kinds.Reset(Min, Max);
+}
+
+EJITileKind FJIBotTileKinds::Get(const FJITileMap& InMap, FIntPoint Tile) {
+    if (&InMap != Map) return InMap.GetTileKind(Tile);
+    if (InMap.Revision != Revision) Begin(&InMap);
+    if (const uint8 Known = Kinds.Get(Tile)) return static_cast<EJITileKind>(Known - 1);
+    const EJITileKind Kind = InMap.GetTileKind(Tile);
+    Kinds.Set(Tile, static_cast<uint8>(static_cast<uint8>(Kind) + 1));
+    return Kind;
 }
 
 bool AJIGameMode::BotStepTo(AJIPenguin* Bot, FIntPoint Tile) {
@@ -159,16 +200,15 @@ bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, con
     }
     AJIWorld* Arena = GetArenaWorld();
     if (!Arena) return false;
-    const TSet<FIntPoint> Blocked = BotBlockedTiles(Bot);
-    const TSet<FIntPoint> Danger = BombDangerTiles(PlayDangerHorizon);
-    const FWindow W = SearchWindow(Arena, Bot->Tile, PlannerCap);
-    const TJITileGrid<bool> Shut = Closed(W, {&Blocked, &Danger, Avoid});
-    TJITileGrid<bool> GoalMarks(W.Min, W.Max, false);
+    const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, PlannerCap);
+    const TJITileGrid<bool>& Shut = BotShutTiles(W, Bot, PlayDangerHorizon, Avoid);
+    TJITileGrid<bool>& GoalMarks = BotScratch.Marks;
+    GoalMarks.Reset(W.Min, W.Max);
     for (const FIntPoint& Goal : Goals) GoalMarks.Set(Goal, true);
-    auto Pass = [&](FIntPoint T) { return !Shut.Get(T) && IsWalkableKind(Arena->GetTileKind(T)); };
+    auto Pass = [&](FIntPoint T) { return !Shut.Get(T) && IsWalkableKind(BotTileKind(Arena, T)); };
     int32 Queued = 0;
     const FIntPoint Step = FirstStep(
-        W, Bot->Tile, PlannerCap, Pass, [&](FIntPoint T) { return GoalMarks.Get(T); }, Queued);
+        BotScratch, W, Bot->Tile, PlannerCap, Pass, [&](FIntPoint T) { return GoalMarks.Get(T); }, Queued);
     if (Step == JINoTile || Step == Bot->Tile) {
         ReleaseKey(Bot);
         return false;
@@ -193,28 +233,35 @@ bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, con
 bool AJIGameMode::BotFlee(AJIPenguin* Bot, const TSet<FIntPoint>& Danger) {
     AJIWorld* Arena = GetArenaWorld();
     if (!Arena) return false;
-    const TSet<FIntPoint> Blocked = BotBlockedTiles(Bot);
-    const FWindow W = SearchWindow(Arena, Bot->Tile, FleeCap);
-    const TJITileGrid<bool> Shut = Closed(W, {&Blocked});
-    auto Pass = [&](FIntPoint T) { return !Shut.Get(T) && IsWalkableKind(Arena->GetTileKind(T)); };
+    const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, FleeCap);
+    const TJITileGrid<bool>& Shut = BotShutTiles(W, Bot, JINoDanger, nullptr);
+    auto Pass = [&](FIntPoint T) { return !Shut.Get(T) && IsWalkableKind(BotTileKind(Arena, T)); };
     int32 Queued = 0;
     const FIntPoint Step = FirstStep(
-        W, Bot->Tile, FleeCap, Pass, [&](FIntPoint T) { return !Danger.Contains(T); }, Queued);
+        BotScratch, W, Bot->Tile, FleeCap, Pass, [&](FIntPoint T) { return !Danger.Contains(T); }, Queued);
     if (Step == JINoTile || Step == Bot->Tile) return false;
     Bot->HandleMoveInput(DirBetween(Bot->Tile, Step), true);
     return true;
 }
 
 FJITileSteps AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit) const {
+    FJITileSteps Steps;
+    ReachableTiles(Bot, Limit, Steps);
+    return Steps;
+}
+
+bool AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit, FJITileSteps& Steps,
+                                 const std::function<bool(FIntPoint)>& Stop) const {
     AJIWorld* Arena = GetArenaWorld();
-    const FWindow W = SearchWindow(Arena, Bot->Tile, Limit);
-    FJITileSteps Steps(W.Min, W.Max);
+    const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, Limit);
+    Steps.Reset(W.Min, W.Max);
     Steps.Add(Bot->Tile, 0);
-    if (!Arena) return Steps;
-    const TSet<FIntPoint> Blocked = BotBlockedTiles(Bot);
-    const TSet<FIntPoint> Danger = BombDangerTiles(PlayDangerHorizon);
-    TJITileGrid<bool> Refusals = Closed(W, {&Blocked, &Danger});
-    TArray<FIntPoint> Queue{Bot->Tile};
+    if (Stop && Stop(Bot->Tile)) return true;
+    if (!Arena) return false;
+    TJITileGrid<bool>& Refusals = BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
+    TArray<FIntPoint>& Queue = BotScratch.Queue;
+    Queue.clear();
+    Queue.Add(Bot->Tile);
     for (int32 Head = 0; Head < Queue.Num(); ++Head) {
         const FIntPoint Tile = Queue[Head];
         const int32 Here = Steps[Tile];
@@ -222,16 +269,16 @@ FJITileSteps AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit) const {
         for (const FIntPoint& D : JIDirDeltas) {
             const FIntPoint Next = Tile + D;
             if (Steps.Contains(Next) || Refusals.Get(Next)) continue;
-            if (!IsWalkableKind(Arena->GetTileKind(Next)) || Blocked.Contains(Next) ||
-                Danger.Contains(Next)) {
+            if (!IsWalkableKind(BotTileKind(Arena, Next))) {
                 Refusals.Set(Next, true);
                 continue;
             }
             Steps.Add(Next, Here + 1);
+            if (Stop && Stop(Next)) return true;
             Queue.Add(Next);
         }
     }
-    return Steps;
+    return false;
 }
 
 int32 AJIGameMode::ThreatLevel(FIntPoint Tile, const TArray<AJIPenguin*>& Enemies, float T) const {
@@ -328,6 +375,12 @@ void AJIGameMode::BotThink(AJIPenguin* Bot) {
     if (!GS) return;
     const float T = Now();
     if (T < Bot->BotThinkAt) return;
+    // The tile kinds this decision reads are looked up once each.
+    struct FDecision {
+        FJIBotTileKinds& Kinds;
+        ~FDecision() { Kinds.End(); }
+    } Decision{BotScratch.Kinds};
+    Decision.Kinds.Begin(GetArenaWorld());
     const bool bCommitted = Bot->BotCommitFoe.Get() && T < Bot->BotCommitUntil;
     Bot->BotThinkAt = T + (bCommitted ? 0.f : ThinkInterval[BotLevel()]);
     if (Bot->bFrozen || T < Bot->KnockedUntil) {

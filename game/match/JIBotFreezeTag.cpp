@@ -5,7 +5,6 @@
 // to its nearest frozen mate and fights only what stands beside it. Both act through the same
 // input functions as a player's requests; only the new brain counts its tactics.
 #include <climits>
-#include <optional>
 
 #include "engine/core/Random.h"
 #include "engine/world/World.h"
@@ -254,32 +253,52 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
     AJIPenguin* ThawMate = nullptr;
     FIntPoint ThawTile = JINoTile;
     if (!S.FrozenMates.IsEmpty()) {
-        const FJITileSteps Mine = ReachableTiles(Bot, MyThawSearch);
+        // No thaw tile farther than the thaw reach counts, so the bot's search stops there.
+        FJITileSteps& Mine = BotScratch.Reach;
+        ReachableTiles(Bot, FMath::Min(MyThawSearch, L.ThawReach), Mine);
         // Each enemy's reach is searched when a thaw tile first needs it; one too far off to search
         // races by distance alone.
-        TArray<std::optional<FJITileSteps>> FoeReach(static_cast<size_t>(S.UpFoes.Num()));
+        TArray<FJITileSteps>& FoeReach = BotScratch.EnemyReach;
+        if (FoeReach.Num() < S.UpFoes.Num()) FoeReach.resize(static_cast<size_t>(S.UpFoes.Num()));
+        TArray<bool> Searched;
+        Searched.resize(static_cast<size_t>(S.UpFoes.Num()), false);
         float BestScore = 0.f;
         for (AJIPenguin* Mate : S.FrozenMates) {
             for (const FIntPoint& Tile : Beside(Mate->Tile)) {
                 const int32* Steps = Mine.Find(Tile);
                 if (!Steps || *Steps > L.ThawReach) continue;
                 const float MyTime = FMath::Max(Bot->MoveEndAt - T, 0.f) + StepTime * *Steps + 0.25f;
+                // Whether the tile would win with this enemy time; a lower one never makes it win.
+                const auto Wins = [&](float FoeTime) {
+                    const float Slack = FoeTime - MyTime - L.ThawMargin;
+                    return Slack >= L.LeastThawSlack && (!ThawMate || Slack - 0.1f * *Steps > BestScore);
+                };
+                const auto EnemyTime = [&](const AJIPenguin* E, int32 Reach) {
+                    return FMath::Max(FMath::Max(E->MoveEndAt - T, 0.f) + StepTime * Reach, E->NextHitAt - T);
+                };
                 float FoeTime = 1e9f;
-                for (int32 I = 0; I < S.UpFoes.Num(); ++I) {
-                    const AJIPenguin* E = S.UpFoes[I];
+                for (int32 I = 0; I < S.UpFoes.Num() && Wins(FoeTime); ++I) {
+                    AJIPenguin* E = S.UpFoes[I];
                     int32 Reach = 0;
                     if (TileDistance(E->Tile, Bot->Tile) > FoeThawRadius) {
                         Reach = FMath::Max(TileDistance(E->Tile, Tile) - 1, 0);
                     } else if (TileDistance(E->Tile, Tile) != 1) {
-                        if (!FoeReach[I]) FoeReach[I] = ReachableTiles(S.UpFoes[I], FoeThawSearch);
+                        // No walk is shorter than the distance: an enemy that cannot beat the time
+                        // so far even then leaves the least as it is, unsearched.
+                        int32 Least = 99;
+                        for (const FIntPoint& Next : Beside(Tile))
+                            Least = FMath::Min(Least, TileDistance(E->Tile, Next));
+                        if (EnemyTime(E, Least) >= FoeTime) continue;
+                        if (!Searched[I]) {
+                            ReachableTiles(E, FoeThawSearch, FoeReach[I]);
+                            Searched[I] = true;
+                        }
                         Reach = 99;
                         for (const FIntPoint& Next : Beside(Tile))
-                            if (const int32* FoeSteps = FoeReach[I]->Find(Next))
+                            if (const int32* FoeSteps = FoeReach[I].Find(Next))
                                 Reach = FMath::Min(Reach, *FoeSteps);
                     }
-                    FoeTime = FMath::Min(
-                        FoeTime,
-                        FMath::Max(FMath::Max(E->MoveEndAt - T, 0.f) + StepTime * Reach, E->NextHitAt - T));
+                    FoeTime = FMath::Min(FoeTime, EnemyTime(E, Reach));
                 }
                 const float Slack = FoeTime - MyTime - L.ThawMargin;
                 const float Score = Slack - 0.1f * *Steps;

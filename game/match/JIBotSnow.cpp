@@ -95,7 +95,8 @@ void AJIGameMode::BotSnowBrain(AJIPenguin* Bot) {
     bool bAnyDown = false;
     for (const AJIPenguin* Enemy : Enemies) bAnyDown |= IsDown(Enemy, T);
     if (bAnyDown) {
-        const TMap<FIntPoint, int32> Reach = ReachableTiles(Bot, FallenReach);
+        const FJITileSteps& Reach = BotScratch.Reach;
+        ReachableTiles(Bot, FallenReach, BotScratch.Reach);
         const float PerTile = Bot->WalkStep();
         TArray<FIntPoint> Goals;
         for (const AJIPenguin* Enemy : Enemies) {

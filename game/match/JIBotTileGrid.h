@@ -1,49 +1,85 @@
 // Per-tile values of one bot search (steps, the tile a search came from, whether a tile may be
 // entered) in a flat window of the tile map, with a hash map for the tiles outside it: a search
-// reads arrays where it runs and stays exact wherever it goes. A grid lives for one search or one
-// decision; game thread only.
+// reads arrays where it runs and stays exact wherever it goes. A grid kept for the next search is
+// reset, not rebuilt: its cells remember which reset wrote them, so a new search neither allocates
+// nor clears. Game thread only.
 #pragma once
+
+#include <functional>
+#include <limits>
 
 #include "engine/core/Containers.h"
 #include "engine/core/Math.h"
+#include "game/module/JITileKind.h"
+
+class FJITileMap;
+
+// The rectangle a search keeps in arrays, both corners included.
+struct FJITileWindow {
+    FIntPoint Min;
+    FIntPoint Max;
+};
+
+// The rectangle of Start's grid within Radius of Start, or the box within Radius (at most 40) when
+// Start lies in no grid. Tiles beyond it still count, through the grids' hash maps.
+FJITileWindow BotSearchWindow(const FJITileMap* Map, FIntPoint Start, int32 Radius);
+
+// A danger horizon within which no bomb blasts: no tile is in danger.
+inline constexpr float JINoDanger = -std::numeric_limits<float>::infinity();
 
 template <typename V>
 class TJITileGrid {
 public:
+    explicit TJITileGrid(V InUnset = V()) : Unset(InUnset) {}
     // The window covers Min to Max, both included.
-    TJITileGrid(FIntPoint InMin, FIntPoint InMax, V InUnset)
-        : Min(InMin),
-          Width(InMax.X >= InMin.X ? InMax.X - InMin.X + 1 : 0),
-          Height(InMax.Y >= InMin.Y ? InMax.Y - InMin.Y + 1 : 0),
-          Unset(InUnset),
-          Cells(static_cast<size_t>(Width) * static_cast<size_t>(Height), InUnset) {}
+    TJITileGrid(FIntPoint InMin, FIntPoint InMax, V InUnset) : Unset(InUnset) { Reset(InMin, InMax); }
+
+    void Reset(const FJITileWindow& W) { Reset(W.Min, W.Max); }
+    // Every tile unset again, over a new window.
+    void Reset(FIntPoint InMin, FIntPoint InMax) {
+        Min = InMin;
+        Width = InMax.X >= InMin.X ? InMax.X - InMin.X + 1 : 0;
+        Height = InMax.Y >= InMin.Y ? InMax.Y - InMin.Y + 1 : 0;
+        const size_t Size = static_cast<size_t>(Width) * static_cast<size_t>(Height);
+        if (Cells.size() < Size) Cells.resize(Size, FCell{0, Unset});
+        if (++Stamp == 0) {  // after 2^32 resets every cell is marked anew
+            for (FCell& Cell : Cells) Cell.Stamp = 0;
+            Stamp = 1;
+        }
+        if (!Outside.IsEmpty()) Outside.Empty();
+    }
 
     V Get(FIntPoint Tile) const {
         const int32 I = IndexOf(Tile);
-        if (I >= 0) return Cells[I];
+        if (I >= 0) return Cells[I].Stamp == Stamp ? Cells[I].Value : Unset;
         const V* Found = Outside.Find(Tile);
         return Found ? *Found : Unset;
     }
     void Set(FIntPoint Tile, V Value) {
         const int32 I = IndexOf(Tile);
         if (I >= 0)
-            Cells[I] = Value;
+            Cells[I] = FCell{Stamp, Value};
         else
             Outside.Add(Tile, Value);
     }
 
 private:
+    struct FCell {
+        uint32 Stamp;
+        V Value;
+    };
     int32 IndexOf(FIntPoint Tile) const {
         const int32 X = Tile.X - Min.X;
         const int32 Y = Tile.Y - Min.Y;
         return X >= 0 && Y >= 0 && X < Width && Y < Height ? Y * Width + X : -1;
     }
 
-    FIntPoint Min;
-    int32 Width;
-    int32 Height;
+    FIntPoint Min{0, 0};
+    int32 Width = 0;
+    int32 Height = 0;
     V Unset;
-    TArray<V> Cells;
+    uint32 Stamp = 0;
+    TArray<FCell> Cells;
     TMap<FIntPoint, V> Outside;
 };
 
@@ -51,8 +87,14 @@ private:
 // the search reached them.
 class FJITileSteps {
 public:
+    FJITileSteps() : Steps(-1) {}
     FJITileSteps(FIntPoint Min, FIntPoint Max) : Steps(Min, Max, -1) {}
 
+    // Nothing reached, over a new window.
+    void Reset(FIntPoint Min, FIntPoint Max) {
+        Steps.Reset(Min, Max);
+        Order.clear();
+    }
     const int32* Find(FIntPoint Tile) const {
         const int32 Index = Steps.Get(Tile);
         return Index >= 0 ? &Order[Index].Value : nullptr;
@@ -82,4 +124,39 @@ private:
     };
     TJITileGrid<int32> Steps;  // index into Order, -1 when not reached
     TArray<FEntry> Order;
+};
+
+// The tile kinds that one bot decision reads, each looked up in the tile map once: a flat window
+// over the bounding box of the map's grids. The map's revision is checked at every read, so a tile
+// destroyed during the decision reads its new kind; tiles outside every grid are read through.
+class FJIBotTileKinds {
+public:
+    // From now until End, reads of this map are kept.
+    void Begin(const FJITileMap* InMap);
+    void End() { Map = nullptr; }
+    EJITileKind Get(const FJITileMap& InMap, FIntPoint Tile);
+
+private:
+    const FJITileMap* Map = nullptr;
+    uint32 Revision = 0;
+    TJITileGrid<uint8> Kinds{0};  // kind + 1, 0 not read yet
+};
+
+// A node of a search that keeps its way back: the tile it came from and its steps (-1 unreached).
+struct FJISearchNode {
+    FIntPoint From{0, 0};
+    int32 Steps = -1;
+};
+
+// The grids and queue that the bots' searches reuse from one search to the next; each search
+// resets what it uses, and no search runs inside another one that uses the same grid.
+struct FJIBotScratch {
+    FJIBotTileKinds Kinds;
+    TJITileGrid<FIntPoint> From{FIntPoint{2147483647, 2147483647}};
+    TJITileGrid<FJISearchNode> Nodes;
+    TJITileGrid<bool> Shut{false};
+    TJITileGrid<bool> Marks{false};
+    TArray<FIntPoint> Queue;
+    FJITileSteps Reach;               // the deciding bot's own reach
+    TArray<FJITileSteps> EnemyReach;  // the enemies' reaches of one thaw choice
 };

@@ -178,6 +178,16 @@ public:
     bool BotFlee(AJIPenguin* Bot, const TSet<FIntPoint>& Danger);
     bool BotStepTo(AJIPenguin* Bot, FIntPoint Tile);
     FJITileSteps ReachableTiles(AJIPenguin* Bot, int32 Limit) const;
+    // The same search into Out, whose storage it reuses. Stop, when given, is asked of each tile as
+    // it is reached and ends the search at the first it accepts; the call then returns true.
+    bool ReachableTiles(AJIPenguin* Bot, int32 Limit, FJITileSteps& Out,
+                        const std::function<bool(FIntPoint)>& Stop = {}) const;
+    // The scratch grid of the tiles in the window that a search of the bot may not enter: those
+    // blocked for it, those in danger within Horizon and the avoided ones.
+    TJITileGrid<bool>& BotShutTiles(const FJITileWindow& W, const AJIPenguin* Bot, float Horizon,
+                                    const TSet<FIntPoint>* Avoid) const;
+    // GetTileKind as one decision reads it (looked up once per tile and decision).
+    EJITileKind BotTileKind(const AJIWorld* Arena, FIntPoint Tile) const;
     // 2 when a listed penguin beside the tile faces it and can act before T, 1 when one only stands beside.
     int32 ThreatLevel(FIntPoint Tile, const TArray<AJIPenguin*>& Enemies, float T) const;
     void BotFace(AJIPenguin* Bot, EJIDir Dir);
@@ -276,6 +286,8 @@ public:
     float AvalancheNextRowAt = 0.f;
     // The freeze-tag brain switch, read at its first use: -1 not yet, 0 none, 1 "JIBrainOld", 2 "JIBrainAB".
     int8 BrainSwitch = -1;
+    // What the bots' searches reuse (JIBotTileGrid.h).
+    mutable FJIBotScratch BotScratch;
 
 private:
     // The per-match pickup and snow fields back to their start values.
