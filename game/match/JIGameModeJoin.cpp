@@ -133,7 +133,7 @@ void AJIGameMode::SetAway(AJIPenguin* Penguin, bool bNewAway, bool bSilent) {
 }
 
 void AJIGameMode::RenamePenguin(AJIPenguin* Penguin, const FString& Name) {
-    const FString Clean = JINameRules::CleanName(Name);
+    const FString Clean = JINameRules::CleanRenameName(Name);
     if (!Penguin || !JINameRules::IsUsableName(Clean)) return;
     if (Clean.Equals(Penguin->DisplayName, ESearchCase::IgnoreCase)) return;
     const FString NewName = JINameRules::UniqueName(

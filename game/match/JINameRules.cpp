@@ -45,6 +45,8 @@ FString CleanName(const FString& Raw) {
     return Out;
 }
 
+FString CleanRenameName(const FString& Raw) { return CleanName(Raw.TrimStartAndEnd()); }
+
 bool IsUsableName(const FString& Cleaned) { return Cleaned.CharLen() >= MinNameChars; }
 
 FString JoinOptionName(const FString& Raw, const FString& ComputerName) {

@@ -19,6 +19,9 @@ inline constexpr int32 MinNameChars = 2;
 // else is dropped; it stops at 16 characters.
 FString CleanName(const FString& Raw);
 
+// A rename on the host: white space at both ends is removed first, then CleanName.
+FString CleanRenameName(const FString& Raw);
+
 // True when a cleaned name is long enough to be used.
 bool IsUsableName(const FString& Cleaned);
 

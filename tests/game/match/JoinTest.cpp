@@ -91,7 +91,7 @@ TEST_F(Join, Renames) {
         {Taker, "Ice Cube!", "Ice_Cube"},
         {Second, "ice_cube", "ice_cube2"},
         {Third, "ICE_CUBE", "ICE_CUBE3"},
-        {Taker, " edge ", "_edge_"},  // spaces at the ends become '_' too
+        {Taker, " edge ", "edge"},  // white space at the ends goes first
         {Taker, "abcdefghijklmnopqrstuvwxyzabcd", "abcdefghijklmnop"},
         {Second, "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNO2"},
         {Third, "x", "ICE_CUBE3"},    // too short: refused

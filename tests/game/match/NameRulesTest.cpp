@@ -32,6 +32,12 @@ TEST(NameRules, CleanName) {
     EXPECT_TRUE(IsUsableName(CleanName("xy")));
 }
 
+TEST(NameRules, ARenameDropsWhiteSpaceAtTheEndsFirst) {
+    EXPECT_EQ(CleanRenameName("  Frosty Flake!\t "), FString("Frosty_Flake"));
+    EXPECT_EQ(CleanRenameName("a "), FString("a"));
+    EXPECT_FALSE(IsUsableName(CleanRenameName(" a ")));
+}
+
 TEST(NameRules, JoinOptionName) {
     struct Case {
         const char* Raw;
