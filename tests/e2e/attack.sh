@@ -40,7 +40,8 @@ join() {
   fi
   pids+=($!)
   joined=$((joined + 1))
-  wait_for_count "$work/host.log" 60 "$joined" "logged in" || fail "$name ($how) could not join during the attack"
+  # Without the limits a flood holds every slot for half a minute: a join must not wait for it.
+  wait_for_count "$work/host.log" 10 "$joined" "logged in" || fail "$name ($how) could not join during the attack"
   echo "$name joined ($how) in $(seconds_since "$start") s"
   # The announcement comes from the host's tick: it is still ticking.
   wait_for_count "$work/host.log" 10 1 "$name waddled in." || fail "the host did not announce $name"
