@@ -108,7 +108,10 @@ case "$mode" in
     lines="$(wc -l <"$work/gateway.log")"
     echo "figures: gateway memory ${before} kB before, ${during} kB with 511 silent websockets from one" \
       "address, ${peak} kB with 500 from 40 addresses, ${after} kB after they closed; $lines log lines"
-    [ "$after" -lt $((before + 12000)) ] || fail "the gateway kept ${after} kB after the connections closed"
+    # AddressSanitizer keeps freed memory in quarantine: a sanitized gateway shows its figures only.
+    if ! ldd "$gateway" 2>/dev/null | grep -q libasan; then
+      [ "$after" -lt $((before + 12000)) ] || fail "the gateway kept ${after} kB after the connections closed"
+    fi
     ;;
   *)
     echo "usage: attack.sh oneway|nohello|websockets <Icebound> <IceboundGateway> <net_attack>"

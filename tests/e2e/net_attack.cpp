@@ -41,14 +41,22 @@ ENetAddress Loopback(uint16_t Port) {
     return A;
 }
 
-std::unique_ptr<FPeer> Open(uint32_t SourceHostOrder) {
+// Senders bind ports below the system's range for ephemeral ports, from Port upwards, so that
+// hundreds of them never take a port that another test has just found free (a host that binds
+// every address on it would then fail).
+std::unique_ptr<FPeer> Open(uint32_t SourceHostOrder, uint16_t& Port) {
     auto P = std::make_unique<FPeer>();
     ENetAddress Local;
     Local.host = htonl(SourceHostOrder);
-    Local.port = 0;
-    P->Host = enet_host_create(&Local, 1, 1, 0, 0);
+    for (int Try = 0; Try < 2000 && !P->Host; ++Try) {
+        Local.port = Port++;
+        P->Host = enet_host_create(&Local, 1, 1, 0, 0);
+    }
     return P;
 }
+
+constexpr uint16_t OneWayPorts = 21000;
+constexpr uint16_t NoHelloPorts = 23000;
 
 uint32_t ParseSource(const char* Text) {
     in_addr A;
@@ -78,7 +86,8 @@ int OneWay(uint16_t Port, int Count, double Every, double Seconds, uint32_t Firs
             Bytes += SentBytes(Peers);
             Peers.clear();
             for (int I = 0; I < Count; ++I) {
-                auto P = Open(First + static_cast<uint32_t>(I));
+                uint16_t LocalPort = OneWayPorts;  // each sender has an address of its own
+                auto P = Open(First + static_cast<uint32_t>(I), LocalPort);
                 if (!P->Host) continue;
                 P->Peer = enet_host_connect(P->Host, &Server, 1, 0);
                 enet_host_flush(P->Host);  // one datagram, and never a word more
@@ -104,8 +113,9 @@ int NoHello(uint16_t Port, int Count, double Seconds, uint32_t Source) {
     const ENetAddress Server = Loopback(Port);
     std::vector<std::unique_ptr<FPeer>> Peers;
     uint64_t Connects = 0, Dropped = 0;
+    uint16_t LocalPort = NoHelloPorts;
     for (int I = 0; I < Count; ++I) {
-        Peers.push_back(Open(Source));
+        Peers.push_back(Open(Source, LocalPort));
         if (!Peers.back()->Host) continue;
         Peers.back()->Peer = enet_host_connect(Peers.back()->Host, &Server, 1, 0);
         ++Connects;
