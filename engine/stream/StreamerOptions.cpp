@@ -1,40 +1,9 @@
 #include "engine/stream/StreamerOptions.h"
 
-#include <arpa/inet.h>
-
+#include "engine/core/IpEndpoint.h"
 #include "engine/core/Parse.h"
 
 namespace {
-bool IsIpAddress(const FString& Text) {
-    unsigned char Buffer[16];
-    return inet_pton(AF_INET, *Text, Buffer) == 1 || inet_pton(AF_INET6, *Text, Buffer) == 1;
-}
-
-// ADDR:PORT or [ADDR6]:PORT with a literal address.
-bool ParseListen(const FString& Text, FString& Address, int32& Port) {
-    const size_t Colon = Text.rfind(':');
-    if (Colon == std::string::npos || Colon == 0) return false;
-    FString Host = Text.Left(static_cast<int32>(Colon));
-    if (Host.StartsWith("[")) {
-        if (!Host.EndsWith("]")) return false;
-        Host = Host.Mid(1, Host.Len() - 2);
-        if (Host.Find(":") == INDEX_NONE) return false;
-    } else if (Host.Find(":") != INDEX_NONE) {
-        return false;  // an IPv6 address needs its brackets
-    }
-    const FString PortText = Text.Mid(static_cast<int32>(Colon) + 1);
-    if (PortText.IsEmpty() || PortText.Len() > 5) return false;
-    int32 Value = 0;
-    for (const char C : PortText) {
-        if (C < '0' || C > '9') return false;
-        Value = Value * 10 + (C - '0');
-    }
-    if (Value > 65535 || !IsIpAddress(Host)) return false;
-    Address = Host;
-    Port = Value;
-    return true;
-}
-
 // A whole decimal number within Low..High.
 bool ParseBounded(const char* CommandLine, const char* Name, int32 Low, int32 High, int32& Out,
                   FString& Error) {
@@ -60,7 +29,7 @@ bool FStreamerOptions::Parse(const char* CommandLine, FStreamerOptions& Out, FSt
     FParse::Value(CommandLine, "PixelStreamingID=", Result.Id);
     FString Text;
     if (FParse::Value(CommandLine, "StreamListen=", Text, false) &&
-        !ParseListen(Text, Result.ListenAddress, Result.ListenPort)) {
+        !FIpEndpoint::Parse(Text, FIpEndpoint::EFamily::V4OrV6, Result.ListenAddress, Result.ListenPort)) {
         Error = "-StreamListen= needs an IP address and a port, e.g. 127.0.0.1:8880 or [::1]:8880";
         return false;
     }

@@ -23,6 +23,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "engine/core/IpEndpoint.h"
 #include "engine/core/Parse.h"
 
 namespace beast = boost::beast;
@@ -48,25 +49,6 @@ void Log(const char* Fmt, const std::string& A = std::string(), const std::strin
     std::printf(Fmt, A.c_str(), B.c_str());
     std::printf("\n");
     std::fflush(stdout);
-}
-
-bool ParseEndpoint(const FString& Text, FString& Address, int32& Port) {
-    const size_t Colon = Text.rfind(':');
-    if (Colon == std::string::npos || Colon == 0) return false;
-    const FString PortText = Text.Mid(static_cast<int32>(Colon) + 1);
-    if (PortText.IsEmpty() || PortText.Len() > 5) return false;
-    int32 Value = 0;
-    for (const char C : PortText) {
-        if (C < '0' || C > '9') return false;
-        Value = Value * 10 + (C - '0');
-    }
-    if (Value > 65535) return false;
-    boost::system::error_code Error;
-    asio::ip::make_address_v4(Text.substr(0, Colon), Error);
-    if (Error) return false;
-    Address = Text.Left(static_cast<int32>(Colon));
-    Port = Value;
-    return true;
 }
 
 // What the gateway keeps across bridges: the counts behind its limits and its log budget. Bridges
@@ -441,12 +423,13 @@ bool ParseGatewayOptions(const char* CommandLine, FGatewayOptions& Out, FString&
     FGatewayOptions Result;
     FString Text;
     if (FParse::Value(CommandLine, "listen=", Text, false) &&
-        !ParseEndpoint(Text, Result.ListenAddress, Result.ListenPort)) {
+        !FIpEndpoint::Parse(Text, FIpEndpoint::EFamily::V4Only, Result.ListenAddress, Result.ListenPort)) {
         Error = "-listen= needs an IPv4 address and a port, e.g. 0.0.0.0:8443";
         return false;
     }
     if (FParse::Value(CommandLine, "host=", Text, false) &&
-        (!ParseEndpoint(Text, Result.HostAddress, Result.HostPort) || Result.HostPort == 0)) {
+        (!FIpEndpoint::Parse(Text, FIpEndpoint::EFamily::V4Only, Result.HostAddress, Result.HostPort) ||
+         Result.HostPort == 0)) {
         Error = "-host= needs an IPv4 address and a port, e.g. 127.0.0.1:7777";
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include "engine/net/WebSocket.h"
 #include "tests/engine/core/TempDir.h"
+#include "tests/engine/net/PumpWebSocketEvents.h"
 #include "tests/engine/net/TlsTestServer.h"
 #include "tests/engine/net/WebSocketTestServer.h"
 
@@ -39,18 +40,6 @@ struct FRecorder {
     std::string Current;
     int32 Pieces = 0;
 };
-
-// Pumps the game-thread events until Done holds (or a generous limit passes).
-template <typename F>
-bool PumpUntil(F Done, double Seconds = 10) {
-    const auto End = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > End) return false;
-        FWebSocketsModule::Get().PumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -15,21 +15,11 @@
 #include "engine/net/WebSocket.h"
 #include "engine/stream/Streamer.h"
 #include "engine/stream/ViewerMessage.h"
+#include "tests/engine/net/PumpWebSocketEvents.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-template <typename F>
-bool PumpUntil(F Done, double Seconds = 10) {
-    const auto End = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > End) return false;
-        FWebSocketsModule::Get().PumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // One plain HTTP exchange; the whole response as the server sent it before closing.
 std::string HttpExchange(int32 Port, const std::string& Request) {

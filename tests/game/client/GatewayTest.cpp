@@ -10,6 +10,7 @@
 #include "engine/core/Process.h"
 #include "engine/net/Socket.h"
 #include "game/client/JIRelay.h"
+#include "tests/engine/net/PumpWebSocketEvents.h"
 
 #ifndef ICEBOUND_GATEWAY_EXE
 #error "the test needs the gateway program's path"
@@ -18,17 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-template <typename F>
-bool PumpUntil(F Done, double Seconds = 10) {
-    const auto End = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > End) return false;
-        FWebSocketsModule::Get().PumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 FSocket* MakeLoopbackSocket() {
     FSocket* Socket = ISocketSubsystem::Get()->CreateSocket("test");

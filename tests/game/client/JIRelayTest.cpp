@@ -5,20 +5,10 @@
 
 #include "engine/net/Socket.h"
 #include "game/client/JIRelay.h"
+#include "tests/engine/net/PumpWebSocketEvents.h"
 #include "tests/engine/net/WebSocketTestServer.h"
 
 namespace {
-
-template <typename F>
-bool PumpUntil(F Done, double Seconds = 10) {
-    const auto End = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > End) return false;
-        FWebSocketsModule::Get().PumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // The engine's client side of the relay: a UDP socket on loopback.
 struct FUdpClient {
