@@ -4,12 +4,13 @@
 #include "engine/world/World.h"
 
 void FAnimationUpdate::UpdateWorld(UWorld* World, float DeltaSeconds) {
-    if (!World) return;
-    TArray<USkeletalMeshComponent*> Meshes;
-    for (AActor* Actor : TActorRange<AActor>(World))
-        for (USkeletalMeshComponent* Mesh : Actor->GetComponents<USkeletalMeshComponent>())
-            if (Mesh->IsRegistered() && !Mesh->IsPendingKill() && Mesh->IsComponentTickEnabled())
-                Meshes.Add(Mesh);
+    if (!World || !World->IsRendering()) return;
+    // Only skeletal meshes add themselves to the world's animated components.
+    static thread_local TArray<USkeletalMeshComponent*> Meshes;
+    Meshes.Reset();
+    for (UActorComponent* C : World->GetAnimatedComponents())
+        if (C->IsRegistered() && !C->IsPendingKill() && C->IsComponentTickEnabled())
+            Meshes.Add(static_cast<USkeletalMeshComponent*>(C));
     for (USkeletalMeshComponent* Mesh : Meshes) Mesh->TickAnimation(DeltaSeconds);
     for (USkeletalMeshComponent* Mesh : Meshes) Mesh->EvaluatePose();
 }

@@ -6,7 +6,10 @@ int32 FReferenceSkeleton::AddBone(const FName& Name, int32 ParentIndex, const FT
 }
 
 int32 FReferenceSkeleton::FindBoneIndex(const FName& Name) const {
-    return Bones.IndexOfByPredicate([&](const FMeshBoneInfo& B) { return B.Name == Name; });
+    // Names of another length never match, whatever their case: most bones are passed over unread.
+    const size_t Length = Name.ToString().size();
+    return Bones.IndexOfByPredicate(
+        [&](const FMeshBoneInfo& B) { return B.Name.ToString().size() == Length && B.Name == Name; });
 }
 
 FTransform FReferenceSkeleton::GetComponentSpaceRefTransform(int32 Index) const {

@@ -5,9 +5,21 @@
 
 #include "engine/anim/AnimSequence.h"
 #include "engine/anim/SkeletalStandIns.h"
+#include "engine/world/World.h"
 
 // The stand-in skeletal content is known before any mesh is asked for.
 USkeletalMeshComponent::USkeletalMeshComponent() { RegisterSkeletalStandIns(); }
+
+// The world's animation pass visits the registered meshes only.
+void USkeletalMeshComponent::OnRegister() {
+    Super::OnRegister();
+    if (UWorld* World = GetWorld()) World->AddAnimatedComponent(this);
+}
+
+void USkeletalMeshComponent::OnUnregister() {
+    Super::OnUnregister();
+    if (UWorld* World = GetWorld()) World->RemoveAnimatedComponent(this);
+}
 
 void USkeletalMeshComponent::SetSkeletalMesh(USkeletalMesh* NewMesh) {
     SkeletalMesh = NewMesh;
@@ -17,6 +29,7 @@ void USkeletalMeshComponent::SetSkeletalMesh(USkeletalMesh* NewMesh) {
 
 void USkeletalMeshComponent::ResetPose() {
     ComponentSpaceTransforms.Empty();
+    MarkChildTransformsDirty();
     if (!SkeletalMesh) return;
     const FReferenceSkeleton& Skeleton = SkeletalMesh->GetRefSkeleton();
     FCompactPose Pose;
@@ -127,5 +140,6 @@ void USkeletalMeshComponent::EvaluatePose() {
     }
     if (!Output.Pose.IsValid()) Output.ResetToRefPose();
     ComponentSpaceTransforms = FComponentSpacePose(Output.Pose).GetTransforms();
+    MarkChildTransformsDirty();  // whatever hangs on a bone moved with it
     bPoseCurrent = true;
 }

@@ -65,6 +65,10 @@ public:
     // Then the pose: the proxy's Evaluate (or the clip sampled), stored in component space.
     void EvaluatePose();
 
+protected:
+    void OnRegister() override;
+    void OnUnregister() override;
+
 private:
     void ResetPose();
     void AdvanceSingleClip(double DeltaSeconds);

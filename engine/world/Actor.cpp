@@ -18,6 +18,14 @@ void AActor::BeginPlay() {
 
 void AActor::EndPlay(EEndPlayReason Reason) {}
 
+void AActor::AddTickingComponent(UActorComponent* Component) {
+    if (TickingComponents.Contains(Component)) return;
+    int32 At = TickingComponents.Num();
+    while (At > 0 && TickingComponents[At - 1]->GetUniqueID() > Component->GetUniqueID()) --At;
+    TickingComponents.Insert(Component, At);
+    if (World) World->AddTickingActor(this);
+}
+
 bool AActor::Destroy() {
     if (IsPendingKill()) return true;
     if (World) return World->DestroyActor(this);
@@ -39,14 +47,18 @@ FVector AActor::GetActorLocation() const {
 FRotator AActor::GetActorRotation() const {
     return RootComponent ? RootComponent->GetComponentRotation() : FRotator::ZeroRotator();
 }
-FQuat AActor::GetActorQuat() const { return RootComponent ? RootComponent->GetComponentQuat() : FQuat::Identity(); }
+FQuat AActor::GetActorQuat() const {
+    return RootComponent ? RootComponent->GetComponentQuat() : FQuat::Identity();
+}
 FVector AActor::GetActorScale3D() const {
     return RootComponent ? RootComponent->GetComponentScale() : FVector::OneVector();
 }
 FTransform AActor::GetActorTransform() const {
     return RootComponent ? RootComponent->GetComponentTransform() : FTransform();
 }
-FVector AActor::GetActorForwardVector() const { return GetActorQuat().RotateVector(FVector::ForwardVector()); }
+FVector AActor::GetActorForwardVector() const {
+    return GetActorQuat().RotateVector(FVector::ForwardVector());
+}
 FVector AActor::GetActorRightVector() const { return GetActorQuat().RotateVector(FVector::RightVector()); }
 
 bool AActor::SetActorLocation(const FVector& NewLocation) {

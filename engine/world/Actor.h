@@ -137,9 +137,14 @@ public:
 private:
     friend class UWorld;
     friend class UActorComponent;
+    // A registered component that ticks; kept in creation order, and the actor joins its world's
+    // ticking actors.
+    void AddTickingComponent(UActorComponent* Component);
+
     UWorld* World = nullptr;
     USceneComponent* RootComponent = nullptr;
     TArray<UActorComponent*> OwnedComponents;
+    TArray<UActorComponent*> TickingComponents;
     TWeakObjectPtr<AActor> Owner;
     ENetRole LocalRole = ROLE_Authority;
     ENetRole RemoteRole = ROLE_None;
@@ -151,4 +156,5 @@ private:
     bool bActorInitialized = false;
     bool bActorHasBegunPlay = false;
     bool bEndPlayCalled = false;
+    bool bInTickList = false;
 };

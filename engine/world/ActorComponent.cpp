@@ -18,14 +18,31 @@ void UActorComponent::PostInitProperties() {
 UWorld* UActorComponent::GetWorld() const { return Owner ? Owner->GetWorld() : UObject::GetWorld(); }
 
 void UActorComponent::RegisterComponent() {
-    bRegistered = true;
+    if (IsPendingKill()) return;
+    SetRegistered(true);
     if (Owner && Owner->HasActorBegunPlay() && !bHasBegunPlay) BeginPlay();
+}
+
+void UActorComponent::SetRegistered(bool bNewRegistered) {
+    if (bRegistered == bNewRegistered) return;
+    bRegistered = bNewRegistered;
+    if (bRegistered)
+        OnRegister();
+    else
+        OnUnregister();
+}
+
+void UActorComponent::OnRegister() {
+    if (Owner && PrimaryComponentTick.bCanEverTick) Owner->AddTickingComponent(this);
+}
+
+void UActorComponent::OnUnregister() {
+    if (Owner) Owner->TickingComponents.RemoveSingle(this);
 }
 
 void UActorComponent::DestroyComponent(bool bPromoteChildren) {
     if (IsPendingKill()) return;
-    OnUnregisterFromOwner();
-    bRegistered = false;
+    SetRegistered(false);
     MarkPendingKill();
     if (Owner) {
         Owner->OwnedComponents.RemoveSingle(this);

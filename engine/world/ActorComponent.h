@@ -19,9 +19,10 @@ public:
     UWorld* GetWorld() const override;
 
     // Run-time components take part in drawing and ticking once registered; default subobjects are
-    // registered when their actor is spawned.
+    // registered when their actor is spawned, and every component is unregistered when it or its
+    // actor is destroyed.
     void RegisterComponent();
-    void UnregisterComponent() { bRegistered = false; }
+    void UnregisterComponent() { SetRegistered(false); }
     bool IsRegistered() const { return bRegistered; }
 
     // Removes the component from its actor at once; the memory goes at the world's end of frame.
@@ -43,11 +44,15 @@ public:
 
 protected:
     void PostInitProperties() override;
-    virtual void OnUnregisterFromOwner() {}
+    // The component joined or left its actor's world: the world's lists of what ticks and what
+    // animates are kept here, so a frame visits only those. Overrides call the base.
+    virtual void OnRegister();
+    virtual void OnUnregister();
 
 private:
     friend class AActor;
     friend class UWorld;
+    void SetRegistered(bool bNewRegistered);
     AActor* Owner = nullptr;
     bool bRegistered = false;
     bool bHasBegunPlay = false;

@@ -8,7 +8,9 @@
 //
 // Classes: each reflected class declares itself with DECLARE_CLASS(ThisClass, SuperClass), which
 // gives `Super`, a lazily made `StaticClass()` and the virtual `GetClass()`. A class becomes known by
-// name once its StaticClass() has run; RegisterClass<T>() does that explicitly.
+// name once its StaticClass() has run; RegisterClass<T>() does that explicitly. Class checks (IsA,
+// Cast, lookups by class) walk the object's class up its parent chain: no RTTI, no name compares,
+// so they are cheap enough for every frame. Cast<T> needs T to declare its own class.
 #pragma once
 
 #include <memory>
@@ -66,15 +68,16 @@ UClass::FFactory FactoryOf() {
 }
 }  // namespace object_detail
 
-#define DECLARE_CLASS(ThisClass, SuperClass)                                                     \
-public:                                                                                          \
-    using Super = SuperClass;                                                                    \
-    static UClass* StaticClass() {                                                               \
+#define DECLARE_CLASS(ThisClass, SuperClass)                                                               \
+public:                                                                                                    \
+    using Super = SuperClass;                                                                              \
+    static UClass* StaticClass() {                                                                         \
         static UClass Class(#ThisClass, SuperClass::StaticClass(), object_detail::FactoryOf<ThisClass>()); \
-        return &Class;                                                                           \
-    }                                                                                            \
-    UClass* GetClass() const override { return ThisClass::StaticClass(); }                       \
-                                                                                                 \
+        return &Class;                                                                                     \
+    }                                                                                                      \
+    UClass* GetClass() const override { return ThisClass::StaticClass(); }                                 \
+    using DeclaredClass = ThisClass;                                                                       \
+                                                                                                           \
 private:
 
 class UObject {
@@ -86,9 +89,12 @@ public:
 
     static UClass* StaticClass();
     virtual UClass* GetClass() const { return StaticClass(); }
+    using DeclaredClass = UObject;
     bool IsA(const UClass* Class) const { return GetClass()->IsChildOf(Class); }
     template <class T>
-    bool IsA() const { return IsA(T::StaticClass()); }
+    bool IsA() const {
+        return IsA(T::StaticClass());
+    }
 
     const FString& GetName() const { return Name; }
     void Rename(const FString& NewName) { Name = NewName; }
@@ -148,11 +154,13 @@ inline bool IsValid(const UObject* Object) {
 
 template <class T>
 T* Cast(UObject* Object) {
-    return dynamic_cast<T*>(Object);
+    static_assert(std::is_same_v<typename T::DeclaredClass, std::remove_cv_t<T>>,
+                  "Cast<T> needs T to declare its class with DECLARE_CLASS");
+    return Object && Object->IsA(T::StaticClass()) ? static_cast<T*>(Object) : nullptr;
 }
 template <class T>
 const T* Cast(const UObject* Object) {
-    return dynamic_cast<const T*>(Object);
+    return Cast<T>(const_cast<UObject*>(Object));
 }
 
 // A new object owned by Outer (or by nobody, living until exit, when Outer is null).

@@ -25,20 +25,51 @@ bool USceneComponent::AttachToComponent(USceneComponent* InParent, const FAttach
     AttachParent = InParent;
     AttachSocketName = InSocketName;
     if (InParent) InParent->AttachChildren.Add(this);
+    UpdateTransformCaching();
+    MarkTransformDirty();
 
     const FTransform Parent = GetParentTransform();
     const FTransform KeptWorld = World.GetRelativeTransform(Parent);
     auto Apply = [](EAttachmentRule Rule, auto& Value, const auto& Kept, const auto& Snapped) {
-        if (Rule == EAttachmentRule::KeepWorld) Value = Kept;
-        else if (Rule == EAttachmentRule::SnapToTarget) Value = Snapped;
+        if (Rule == EAttachmentRule::KeepWorld)
+            Value = Kept;
+        else if (Rule == EAttachmentRule::SnapToTarget)
+            Value = Snapped;
     };
-    Apply(Rules.LocationRule, RelativeLocation, bAbsoluteLocation ? World.GetLocation() : KeptWorld.GetLocation(),
-          FVector::ZeroVector());
-    Apply(Rules.RotationRule, RelativeRotation, bAbsoluteRotation ? World.Rotator() : KeptWorld.Rotator(),
+    Apply(Rules.LocationRule, RelativeLocation,
+          bAbsoluteLocation ? World.GetLocation() : KeptWorld.GetLocation(), FVector::ZeroVector());
+    FRotator Rotation = RelativeRotation;
+    Apply(Rules.RotationRule, Rotation, bAbsoluteRotation ? World.Rotator() : KeptWorld.Rotator(),
           FRotator::ZeroRotator());
+    SetRotationValue(Rotation);
     Apply(Rules.ScaleRule, RelativeScale3D, bAbsoluteScale ? World.GetScale3D() : KeptWorld.GetScale3D(),
           FVector::OneVector());
+    MarkTransformDirty();
     return true;
+}
+
+void USceneComponent::UpdateTransformCaching() {
+    bCachesTransform =
+        !AttachParent || (AttachParent->bCachesTransform && AttachParent->KeepsChildTransforms());
+    bTransformDirty = true;
+    for (USceneComponent* Child : AttachChildren) Child->UpdateTransformCaching();
+}
+
+void USceneComponent::MarkTransformDirty() {
+    // A stale component has nothing fresh below it: whatever read its place since made it fresh.
+    if (bTransformDirty) return;
+    bTransformDirty = true;
+    MarkChildTransformsDirty();
+}
+
+void USceneComponent::MarkChildTransformsDirty() {
+    for (USceneComponent* Child : AttachChildren) Child->MarkTransformDirty();
+}
+
+void USceneComponent::SetRotationValue(const FRotator& R) {
+    RelativeRotation = R;
+    RelativeQuat = R.Quaternion();
+    MarkTransformDirty();
 }
 
 void USceneComponent::DetachFromComponent(const FAttachmentTransformRules& Rules) {
@@ -48,11 +79,14 @@ void USceneComponent::DetachFromComponent(const FAttachmentTransformRules& Rules
     AttachParent = nullptr;
     AttachSocketName = FName();
     if (Rules.LocationRule == EAttachmentRule::KeepWorld) RelativeLocation = World.GetLocation();
-    if (Rules.RotationRule == EAttachmentRule::KeepWorld) RelativeRotation = World.Rotator();
+    if (Rules.RotationRule == EAttachmentRule::KeepWorld) SetRotationValue(World.Rotator());
     if (Rules.ScaleRule == EAttachmentRule::KeepWorld) RelativeScale3D = World.GetScale3D();
+    UpdateTransformCaching();
+    MarkTransformDirty();
 }
 
-void USceneComponent::GetChildrenComponents(bool bIncludeAllDescendants, TArray<USceneComponent*>& Out) const {
+void USceneComponent::GetChildrenComponents(bool bIncludeAllDescendants,
+                                            TArray<USceneComponent*>& Out) const {
     for (USceneComponent* Child : AttachChildren) {
         Out.Add(Child);
         if (bIncludeAllDescendants) Child->GetChildrenComponents(true, Out);
@@ -60,13 +94,13 @@ void USceneComponent::GetChildrenComponents(bool bIncludeAllDescendants, TArray<
 }
 
 FTransform USceneComponent::GetRelativeTransform() const {
-    return FTransform(RelativeRotation, RelativeLocation, RelativeScale3D);
+    return FTransform(RelativeQuat, RelativeLocation, RelativeScale3D);
 }
 
 void USceneComponent::SetRelativeTransform(const FTransform& T) {
     RelativeLocation = T.GetLocation();
-    RelativeRotation = T.Rotator();
     RelativeScale3D = T.GetScale3D();
+    SetRotationValue(T.Rotator());
 }
 
 FTransform USceneComponent::GetParentTransform() const {
@@ -75,43 +109,50 @@ FTransform USceneComponent::GetParentTransform() const {
     return FTransform();
 }
 
-FTransform USceneComponent::GetSocketTransform(const FName& SocketName) const { return GetComponentTransform(); }
+FTransform USceneComponent::GetSocketTransform(const FName& SocketName) const {
+    return GetComponentTransform();
+}
 
 FTransform USceneComponent::GetComponentTransform() const {
-    const FTransform Relative = GetRelativeTransform();
-    if (!AttachParent) return Relative;
-    const FTransform Parent = GetParentTransform();
-    FTransform Out = Relative * Parent;
-    if (bAbsoluteLocation) Out.SetLocation(RelativeLocation);
-    if (bAbsoluteRotation) Out.SetRotation(RelativeRotation.Quaternion());
-    if (bAbsoluteScale) Out.SetScale3D(RelativeScale3D);
+    if (!bTransformDirty && bCachesTransform) return CachedComponentTransform;
+    FTransform Out = GetRelativeTransform();
+    if (AttachParent) {
+        Out = Out * GetParentTransform();
+        if (bAbsoluteLocation) Out.SetLocation(RelativeLocation);
+        if (bAbsoluteRotation) Out.SetRotation(RelativeQuat);
+        if (bAbsoluteScale) Out.SetScale3D(RelativeScale3D);
+    }
+    if (bCachesTransform) {
+        CachedComponentTransform = Out;
+        bTransformDirty = false;
+    }
     return Out;
 }
 
 void USceneComponent::SetWorldLocation(const FVector& V) {
     if (!AttachParent || bAbsoluteLocation) {
-        RelativeLocation = V;
+        SetRelativeLocation(V);
         return;
     }
-    RelativeLocation = GetParentTransform().InverseTransformPosition(V);
+    SetRelativeLocation(GetParentTransform().InverseTransformPosition(V));
 }
 
 void USceneComponent::SetWorldRotation(const FQuat& Q) {
     if (!AttachParent || bAbsoluteRotation) {
-        RelativeRotation = Q.Rotator();
+        SetRotationValue(Q.Rotator());
         return;
     }
-    RelativeRotation = (GetParentTransform().GetRotation().Inverse() * Q).Rotator();
+    SetRotationValue((GetParentTransform().GetRotation().Inverse() * Q).Rotator());
 }
 
 void USceneComponent::SetWorldScale3D(const FVector& S) {
     if (!AttachParent || bAbsoluteScale) {
-        RelativeScale3D = S;
+        SetRelativeScale3D(S);
         return;
     }
     const FVector P = GetParentTransform().GetScale3D();
     auto SafeDiv = [](double A, double B) { return B == 0 ? 0.0 : A / B; };
-    RelativeScale3D = FVector(SafeDiv(S.X, P.X), SafeDiv(S.Y, P.Y), SafeDiv(S.Z, P.Z));
+    SetRelativeScale3D(FVector(SafeDiv(S.X, P.X), SafeDiv(S.Y, P.Y), SafeDiv(S.Z, P.Z)));
 }
 
 void USceneComponent::SetWorldTransform(const FTransform& T) {
@@ -142,8 +183,10 @@ void USceneComponent::DestroyComponent(bool bPromoteChildren) {
     USceneComponent* Parent = AttachParent;
     const TArray<USceneComponent*> Children = AttachChildren;
     for (USceneComponent* Child : Children) {
-        if (bPromoteChildren && Parent) Child->AttachToComponent(Parent, FAttachmentTransformRules::KeepWorldTransform);
-        else Child->DetachFromComponent(FAttachmentTransformRules::KeepWorldTransform);
+        if (bPromoteChildren && Parent)
+            Child->AttachToComponent(Parent, FAttachmentTransformRules::KeepWorldTransform);
+        else
+            Child->DetachFromComponent(FAttachmentTransformRules::KeepWorldTransform);
     }
     DetachFromComponent(FAttachmentTransformRules::KeepRelativeTransform);
     UActorComponent::DestroyComponent(bPromoteChildren);

@@ -1,7 +1,10 @@
 // A component with a place in the scene: a transform relative to its parent, visibility, children.
 //
-// World transforms are computed on demand through the parent chain (no cache to go stale). A component
-// may take its location, rotation or scale as absolute (world) values instead of relative ones.
+// World transforms are computed on demand through the parent chain and kept until something above
+// or at the component moves: every setter marks the component and everything below it stale. A
+// parent whose sockets move with state of its own (a spring arm) keeps nothing cached below it; a
+// skeletal mesh marks its children stale when its pose changes. A component may take its location,
+// rotation or scale as absolute (world) values instead of relative ones.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -31,7 +34,8 @@ public:
     void SetupAttachment(USceneComponent* InParent, const FName& InSocketName = FName());
     bool AttachToComponent(USceneComponent* InParent, const FAttachmentTransformRules& Rules,
                            const FName& InSocketName = FName());
-    void DetachFromComponent(const FAttachmentTransformRules& Rules = FAttachmentTransformRules::KeepWorldTransform);
+    void DetachFromComponent(
+        const FAttachmentTransformRules& Rules = FAttachmentTransformRules::KeepWorldTransform);
     USceneComponent* GetAttachParent() const { return AttachParent; }
     const FName& GetAttachSocketName() const { return AttachSocketName; }
     const TArray<USceneComponent*>& GetAttachChildren() const { return AttachChildren; }
@@ -43,22 +47,37 @@ public:
     const FRotator& GetRelativeRotation() const { return RelativeRotation; }
     const FVector& GetRelativeScale3D() const { return RelativeScale3D; }
     FTransform GetRelativeTransform() const;
-    void SetRelativeLocation(const FVector& V) { RelativeLocation = V; }
-    void SetRelativeRotation(const FRotator& R) { RelativeRotation = R; }
-    void SetRelativeRotation(const FQuat& Q) { RelativeRotation = Q.Rotator(); }
-    void SetRelativeScale3D(const FVector& S) { RelativeScale3D = S; }
+    void SetRelativeLocation(const FVector& V) {
+        RelativeLocation = V;
+        MarkTransformDirty();
+    }
+    void SetRelativeRotation(const FRotator& R) { SetRotationValue(R); }
+    void SetRelativeRotation(const FQuat& Q) { SetRotationValue(Q.Rotator()); }
+    void SetRelativeScale3D(const FVector& S) {
+        RelativeScale3D = S;
+        MarkTransformDirty();
+    }
     void SetRelativeLocationAndRotation(const FVector& V, const FRotator& R) {
         RelativeLocation = V;
-        RelativeRotation = R;
+        SetRotationValue(R);
     }
     void SetRelativeTransform(const FTransform& T);
-    void AddRelativeLocation(const FVector& Delta) { RelativeLocation += Delta; }
-    void AddRelativeRotation(const FRotator& Delta) { RelativeRotation = RelativeRotation + Delta; }
+    void AddRelativeLocation(const FVector& Delta) { SetRelativeLocation(RelativeLocation + Delta); }
+    void AddRelativeRotation(const FRotator& Delta) { SetRotationValue(RelativeRotation + Delta); }
 
     // Absolute flags: the relative value is read as a world value.
-    void SetUsingAbsoluteLocation(bool b) { bAbsoluteLocation = b; }
-    void SetUsingAbsoluteRotation(bool b) { bAbsoluteRotation = b; }
-    void SetUsingAbsoluteScale(bool b) { bAbsoluteScale = b; }
+    void SetUsingAbsoluteLocation(bool b) {
+        bAbsoluteLocation = b;
+        MarkTransformDirty();
+    }
+    void SetUsingAbsoluteRotation(bool b) {
+        bAbsoluteRotation = b;
+        MarkTransformDirty();
+    }
+    void SetUsingAbsoluteScale(bool b) {
+        bAbsoluteScale = b;
+        MarkTransformDirty();
+    }
     bool IsUsingAbsoluteLocation() const { return bAbsoluteLocation; }
     bool IsUsingAbsoluteRotation() const { return bAbsoluteRotation; }
     bool IsUsingAbsoluteScale() const { return bAbsoluteScale; }
@@ -88,8 +107,12 @@ public:
     // Where children attached to SocketName sit, in world space; the component itself when unknown.
     virtual FTransform GetSocketTransform(const FName& SocketName) const;
     virtual bool DoesSocketExist(const FName& SocketName) const { return false; }
-    FVector GetSocketLocation(const FName& SocketName) const { return GetSocketTransform(SocketName).GetLocation(); }
-    FRotator GetSocketRotation(const FName& SocketName) const { return GetSocketTransform(SocketName).Rotator(); }
+    FVector GetSocketLocation(const FName& SocketName) const {
+        return GetSocketTransform(SocketName).GetLocation();
+    }
+    FRotator GetSocketRotation(const FName& SocketName) const {
+        return GetSocketTransform(SocketName).Rotator();
+    }
 
     // Visibility: bVisible is this component's own flag; hidden-in-game hides it while playing.
     void SetVisibility(bool bNewVisibility, bool bPropagateToChildren = false);
@@ -108,14 +131,29 @@ public:
 protected:
     // The parent's world transform at this component's socket, or identity at the root.
     FTransform GetParentTransform() const;
+    // False for a component whose sockets move with state of its own, which no setter here sees:
+    // whatever hangs below it is recomputed on every read.
+    virtual bool KeepsChildTransforms() const { return true; }
+    // The places of the children (and everything below them) are stale: the sockets moved.
+    void MarkChildTransformsDirty();
 
 private:
+    void MarkTransformDirty();
+    void SetRotationValue(const FRotator& R);
+    // Whether this component may keep its world transform: no parent above it recomputes its sockets
+    // on its own. Set on attaching, for the whole subtree.
+    void UpdateTransformCaching();
+
     USceneComponent* AttachParent = nullptr;
     FName AttachSocketName;
     TArray<USceneComponent*> AttachChildren;
     FVector RelativeLocation;
     FRotator RelativeRotation;
+    FQuat RelativeQuat;  // RelativeRotation as a quaternion, made when it is set
     FVector RelativeScale3D = FVector::OneVector();
+    mutable FTransform CachedComponentTransform;
+    mutable bool bTransformDirty = true;
+    bool bCachesTransform = true;
     bool bAbsoluteLocation = false;
     bool bAbsoluteRotation = false;
     bool bAbsoluteScale = false;

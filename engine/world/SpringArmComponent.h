@@ -30,6 +30,10 @@ public:
     // The arm's rotation in world space after the inherit flags.
     FRotator GetTargetRotation() const;
 
+protected:
+    // The arm's end follows its length, offsets and lag, which are plain fields.
+    bool KeepsChildTransforms() const override { return false; }
+
 private:
     FVector LaggedOrigin;
     bool bHasLaggedOrigin = false;

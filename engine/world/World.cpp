@@ -40,13 +40,14 @@ AActor* UWorld::SpawnActorOf(UClass* Class, AActor* (*Make)(), const FTransform&
     if (Params.Owner) Actor->SetOwner(Params.Owner);
     if (USceneComponent* Root = Actor->GetRootComponent()) Root->SetWorldTransform(Transform);
     Actors.Add(Actor);
-    for (UActorComponent* C : Actor->OwnedComponents) C->bRegistered = true;
+    for (UActorComponent* C : TArray<UActorComponent*>(Actor->OwnedComponents)) C->SetRegistered(true);
 
     Actor->PreInitializeComponents();
     if (Actor->IsPendingKill()) return nullptr;
     Actor->PostInitializeComponents();
     Actor->bActorInitialized = true;
     if (Actor->IsPendingKill()) return nullptr;
+    if (Actor->PrimaryActorTick.bCanEverTick) AddTickingActor(Actor);
     for (const FHandlerEntry& H : TArray<FHandlerEntry>(Handlers))
         if (H.bSpawn) H.Fn(Actor);
     if (!Params.bDeferConstruction) FinishSpawning(Actor);
@@ -96,10 +97,26 @@ bool UWorld::DestroyActor(AActor* Actor) {
     if (Actor->HasActorBegunPlay()) Actor->EndPlay(EEndPlayReason::Destroyed);
     for (const FHandlerEntry& H : TArray<FHandlerEntry>(Handlers))
         if (!H.bSpawn) H.Fn(Actor);
-    for (UActorComponent* C : Actor->OwnedComponents) C->MarkPendingKill();
+    UnregisterComponents(Actor);
     Actor->MarkPendingKill();
     PendingBeginPlay.RemoveSingle(Actor);
     return true;
+}
+
+void UWorld::UnregisterComponents(AActor* Actor) {
+    for (UActorComponent* C : TArray<UActorComponent*>(Actor->OwnedComponents)) {
+        C->SetRegistered(false);
+        C->MarkPendingKill();
+    }
+}
+
+void UWorld::AddTickingActor(AActor* Actor) {
+    if (!Actor || Actor->bInTickList || Actor->IsPendingKill() || Actor->World != this) return;
+    Actor->bInTickList = true;
+    // Spawn order: new actors go last; an older one that gained a ticking component goes between.
+    int32 At = TickingActors.Num();
+    while (At > 0 && TickingActors[At - 1]->SpawnIndex > Actor->SpawnIndex) --At;
+    TickingActors.Insert(Actor, At);
 }
 
 void UWorld::DeferFree(UObject* Object) {
@@ -109,6 +126,7 @@ void UWorld::DeferFree(UObject* Object) {
 }
 
 void UWorld::EndFrame() {
+    bool bAnyGone = false;
     for (int32 I = 0; I < Actors.Num();) {
         AActor* A = Actors[I];
         if (!A->IsPendingKill()) {
@@ -117,7 +135,9 @@ void UWorld::EndFrame() {
         }
         Actors.RemoveAt(I);
         DeferFree(A);
+        bAnyGone = true;
     }
+    if (bAnyGone) TickingActors.RemoveAll([](const AActor* A) { return A->IsPendingKill(); });
     Graveyard.RemoveAll([this](const FGrave& G) { return G.FreeAtFrame <= FrameNumber; });
 }
 
@@ -130,10 +150,10 @@ void UWorld::TickActor(AActor* A, float DeltaSeconds) {
             A->Tick(DeltaSeconds);
         }
     }
-    if (A->IsPendingKill()) return;
-    for (UActorComponent* C : TArray<UActorComponent*>(A->OwnedComponents))
-        if (!C->IsPendingKill() && C->IsRegistered() && C->IsActive() &&
-            C->PrimaryComponentTick.bCanEverTick && C->IsComponentTickEnabled())
+    if (A->IsPendingKill() || A->TickingComponents.IsEmpty()) return;
+    ComponentSnapshot = A->TickingComponents;
+    for (UActorComponent* C : ComponentSnapshot)
+        if (!C->IsPendingKill() && C->IsRegistered() && C->IsActive() && C->IsComponentTickEnabled())
             C->TickComponent(DeltaSeconds);
 }
 
@@ -145,11 +165,11 @@ void UWorld::Tick(double InDeltaSeconds) {
     RealTimeSeconds += InDeltaSeconds;
 
     // Actors spawned during this tick start ticking next frame.
-    const int32 Count = Actors.Num();
+    TickSnapshot = TickingActors;
     AGameModeBase* Mode = GameMode.Get();
     if (Mode) TickActor(Mode, DeltaSeconds);
-    for (int32 I = 0; I < Count; ++I)
-        if (Actors[I] != Mode) TickActor(Actors[I], DeltaSeconds);
+    for (AActor* A : TickSnapshot)
+        if (A != Mode) TickActor(A, DeltaSeconds);
 
     for (APlayerController* PC : GetPlayerControllers())
         if (PC->IsLocalController()) PC->UpdateCameraManager(DeltaSeconds);
@@ -160,11 +180,13 @@ void UWorld::CleanupWorld(EEndPlayReason Reason) {
         if (A->IsPendingKill()) continue;
         A->bEndPlayCalled = true;
         if (A->HasActorBegunPlay()) A->EndPlay(Reason);
-        for (UActorComponent* C : A->OwnedComponents) C->MarkPendingKill();
+        UnregisterComponents(A);
         A->MarkPendingKill();
     }
     for (AActor* A : Actors) DeferFree(A);
     Actors.Empty();
+    TickingActors.Empty();
+    AnimatedComponents.Empty();
     PendingBeginPlay.Empty();
 }
 

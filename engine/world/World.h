@@ -5,8 +5,11 @@
 // begins play first. Before the world has begun play the queue waits; UWorld::BeginPlay then runs it
 // with the game mode last (after the local player's login, which the start-up does first).
 // Frame: Tick advances the clock, ticks the game mode, then every other actor in spawn order (actors
-// spawned during the tick wait for the next frame), then their components, then the local players'
-// cameras; EndFrame frees what was destroyed.
+// spawned during the tick wait for the next frame), each followed by its ticking components, then
+// the local players' cameras; EndFrame frees what was destroyed. Only what can tick is visited: the
+// world keeps, as they spawn and register, the actors that tick or own ticking components, and the
+// components that animate (skeletal meshes), so a frame's cost does not grow with static scenery.
+
 #pragma once
 
 #include <functional>
@@ -19,7 +22,13 @@ class APlayerController;
 class UGameInstance;
 
 namespace ESpawnActorCollisionHandlingMethod {
-enum Type : uint8 { Undefined, AlwaysSpawn, AdjustIfPossibleButAlwaysSpawn, AdjustIfPossibleButDontSpawnIfColliding, DontSpawnIfColliding };
+enum Type : uint8 {
+    Undefined,
+    AlwaysSpawn,
+    AdjustIfPossibleButAlwaysSpawn,
+    AdjustIfPossibleButDontSpawnIfColliding,
+    DontSpawnIfColliding
+};
 }
 
 struct FActorSpawnParameters {
@@ -47,13 +56,15 @@ public:
         return static_cast<T*>(SpawnActorOf(T::StaticClass(), &MakeActor<T>, Transform, Params));
     }
     template <class T>
-    T* SpawnActor(const FVector& Location = FVector::ZeroVector(), const FRotator& Rotation = FRotator::ZeroRotator(),
+    T* SpawnActor(const FVector& Location = FVector::ZeroVector(),
+                  const FRotator& Rotation = FRotator::ZeroRotator(),
                   const FActorSpawnParameters& Params = {}) {
         return SpawnActor<T>(FTransform(Rotation, Location), Params);
     }
     template <class T>
     T* SpawnActor(UClass* Class, const FVector& Location = FVector::ZeroVector(),
-                  const FRotator& Rotation = FRotator::ZeroRotator(), const FActorSpawnParameters& Params = {}) {
+                  const FRotator& Rotation = FRotator::ZeroRotator(),
+                  const FActorSpawnParameters& Params = {}) {
         if (!Class || !Class->IsChildOf(T::StaticClass())) return nullptr;
         return static_cast<T*>(SpawnActor(Class, FTransform(Rotation, Location), Params));
     }
@@ -129,7 +140,9 @@ public:
     AGameStateBase* GetGameState() const;
     void SetGameState(AGameStateBase* State);
     template <class T>
-    T* GetGameState() const { return Cast<T>(GetGameState()); }
+    T* GetGameState() const {
+        return Cast<T>(GetGameState());
+    }
     APlayerController* GetFirstPlayerController() const;
     // Every player controller of the world in spawn order (on a client: only its own).
     TArray<APlayerController*> GetPlayerControllers() const;
@@ -137,6 +150,15 @@ public:
     // Networking slot, filled by engine/net.
     UNetDriver* GetNetDriver() const { return NetDriver; }
     void SetNetDriver(UNetDriver* Driver) { NetDriver = Driver; }
+
+    // Components that animate (engine/anim's skeletal meshes add themselves when registered and
+    // leave when unregistered or destroyed); the animation pass walks only these.
+    void AddAnimatedComponent(UActorComponent* Component) { AnimatedComponents.AddUnique(Component); }
+    void RemoveAnimatedComponent(UActorComponent* Component) { AnimatedComponents.RemoveSingle(Component); }
+    const TArray<UActorComponent*>& GetAnimatedComponents() const { return AnimatedComponents; }
+    // Actors that tick or own ticking components, in spawn order (spawning and AActor keep it).
+    void AddTickingActor(AActor* Actor);
+    const TArray<AActor*>& GetTickingActors() const { return TickingActors; }
 
     // Listeners (the net driver replicates spawns and closes through them). Handles remove them.
     using FActorHandler = std::function<void(AActor*)>;
@@ -158,7 +180,14 @@ private:
     void QueueBeginPlay(AActor* Actor);
     void DispatchBeginPlay(AActor* Actor);
 
+    void UnregisterComponents(AActor* Actor);
+
     TArray<AActor*> Actors;
+    TArray<AActor*> TickingActors;
+    TArray<UActorComponent*> AnimatedComponents;
+    // Reused each frame: what ticks this frame, so spawns and destructions during it are safe.
+    TArray<AActor*> TickSnapshot;
+    TArray<UActorComponent*> ComponentSnapshot;
     TArray<AActor*> PendingBeginPlay;
     struct FGrave {
         std::unique_ptr<UObject> Object;

@@ -114,6 +114,7 @@ TEST(AnimSequence, SamplesKeysBetweenTimesAndIgnoresUnknownBones) {
 
 TEST(SkeletalMeshComponent, ProxyRunsAfterTheGameThreadCopyAndSocketsFollowThePose) {
     UWorld World;
+    World.SetRendering(true);
     World.BeginPlay();
     AMeshActor* A = World.SpawnActor<AMeshActor>(FVector(100, 0, 0));
     A->Mesh->SetSkeletalMesh(MakeMesh());
@@ -136,6 +137,7 @@ TEST(SkeletalMeshComponent, ProxyRunsAfterTheGameThreadCopyAndSocketsFollowThePo
 class SingleClipTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        World.SetRendering(true);
         World.BeginPlay();
         A = World.SpawnActor<AMeshActor>();
         A->Mesh->SetSkeletalMesh(MakeMesh());
@@ -204,6 +206,35 @@ TEST_F(SingleClipTest, PlayRatePauseAndTickSwitch) {
     Step(3);
     EXPECT_NEAR(A->Mesh->GetPosition(), 0.6f, 1e-5);
     ExpectNear(A->Mesh->GetSocketLocation("Spine"), FVector(0, 0, 110), 1e-3);
+}
+
+TEST(AnimationUpdate, VisitsTheRegisteredMeshesOfAWorldThatRenders) {
+    UWorld World;
+    World.BeginPlay();
+    AMeshActor* A = World.SpawnActor<AMeshActor>();
+    A->Mesh->SetSkeletalMesh(MakeMesh());
+    A->Mesh->SetAnimInstanceClass(UProbeAnim::StaticClass());
+    auto Visited = [&] {
+        Order.Empty();
+        FAnimationUpdate::UpdateWorld(&World, 0.1f);
+        return Order.Num() / 3;
+    };
+    EXPECT_EQ(World.GetAnimatedComponents(), (TArray<UActorComponent*>{A->Mesh}));
+    EXPECT_EQ(Visited(), 0) << "nothing is animated where nothing is drawn";
+
+    World.SetRendering(true);
+    EXPECT_EQ(Visited(), 1);
+    USkeletalMeshComponent* Extra = NewObject<USkeletalMeshComponent>(A);
+    Extra->SetSkeletalMesh(MakeMesh());
+    Extra->SetAnimInstanceClass(UProbeAnim::StaticClass());
+    EXPECT_EQ(Visited(), 1) << "not registered yet";
+    Extra->RegisterComponent();
+    EXPECT_EQ(Visited(), 2);
+    Extra->DestroyComponent();
+    EXPECT_EQ(Visited(), 1);
+    A->Destroy();
+    EXPECT_TRUE(World.GetAnimatedComponents().IsEmpty());
+    EXPECT_EQ(Visited(), 0);
 }
 
 TEST(SkeletalStandIns, PenguinHasTheNamedBonesAndItsClipsMoveThem) {

@@ -70,7 +70,58 @@ public:
     int32 SeenAtBeginPlay = -1;
 };
 
+class UTickLog : public UActorComponent {
+    DECLARE_CLASS(UTickLog, UActorComponent)
+public:
+    UTickLog() { PrimaryComponentTick.bCanEverTick = true; }
+    void TickComponent(float) override { Log.Add(GetName()); }
+};
+
+class ATickLog : public AActor {
+    DECLARE_CLASS(ATickLog, AActor)
+public:
+    ATickLog() { PrimaryActorTick.bCanEverTick = true; }
+    void Tick(float) override { Log.Add(GetName()); }
+};
+
 }  // namespace
+
+TEST(Lifecycle, FrameVisitsOnlyWhatTicksInSpawnOrder) {
+    UWorld World;
+    World.BeginPlay();
+    AValueActor* Scenery = World.SpawnActor<AValueActor>(FTransform(), {.Name = "Scenery"});
+    for (int32 I = 0; I < 100; ++I) NewObject<USceneComponent>(Scenery)->RegisterComponent();
+    AValueActor* Quiet = World.SpawnActor<AValueActor>(FTransform(), {.Name = "Quiet"});
+    ATickLog* Ticker = World.SpawnActor<ATickLog>(FTransform(), {.Name = "Ticker"});
+    EXPECT_EQ(World.GetTickingActors(), (TArray<AActor*>{Ticker})) << "static scenery is never visited";
+
+    // A ticking component made at run time puts its older actor back in spawn order; it ticks once
+    // registered, and no more once its tick is off, it is unregistered or destroyed.
+    UTickLog* Late = NewObject<UTickLog>(Quiet, "Late");
+    UTickLog* Second = NewObject<UTickLog>(Quiet, "Second");
+    Second->RegisterComponent();
+    Log.Empty();
+    World.Tick(0.1f);
+    EXPECT_EQ(Log, (TArray<FString>{"Second", "Ticker"}));
+    Late->RegisterComponent();
+    Log.Empty();
+    World.Tick(0.1f);
+    EXPECT_EQ(Log, (TArray<FString>{"Late", "Second", "Ticker"})) << "components in the order they were made";
+    EXPECT_EQ(World.GetTickingActors(), (TArray<AActor*>{Quiet, Ticker}));
+    Late->SetComponentTickEnabled(false);
+    Second->UnregisterComponent();
+    Log.Empty();
+    World.Tick(0.1f);
+    EXPECT_EQ(Log, (TArray<FString>{"Ticker"}));
+    Late->SetComponentTickEnabled(true);
+    Late->DestroyComponent();
+    Ticker->Destroy();
+    Log.Empty();
+    World.Tick(0.1f);
+    EXPECT_TRUE(Log.IsEmpty());
+    World.EndFrame();
+    EXPECT_EQ(World.GetTickingActors(), (TArray<AActor*>{Quiet}));
+}
 
 TEST(Lifecycle, ChildSpawnedInPostInitializeComponentsBeginsPlayFirst) {
     for (bool bBegunFirst : {true, false}) {
@@ -100,7 +151,8 @@ TEST(Lifecycle, WorldStartRunsTheGameModeLastAndTicksItFirst) {
     Log.Empty();
     World.Tick(0.1f);
     // The child spawned during the spawner's tick waits for the next frame.
-    EXPECT_EQ(Log, (TArray<FString>{"mode Tick", "spawner Tick", "child PIC", "child BeginPlay", "child Tick"}));
+    EXPECT_EQ(Log,
+              (TArray<FString>{"mode Tick", "spawner Tick", "child PIC", "child BeginPlay", "child Tick"}));
     Log.Empty();
     World.Tick(0.1f);
     EXPECT_EQ(Log, (TArray<FString>{"mode Tick", "spawner Tick", "child Tick", "child Tick"}));

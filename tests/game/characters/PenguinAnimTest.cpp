@@ -82,6 +82,7 @@ TEST(PenguinAnim, SwingPoseCurveKeysAndEnds) {
 
 TEST(PenguinAnim, PenguinHasItsInstanceFromPlayAndTheJumpClipPlaysOut) {
     UWorld World;
+    World.SetRendering(true);
     AJIPenguin* P = World.SpawnActor<AJIPenguin>(FTransform());
     EXPECT_EQ(P->GetPenguinAnim(), nullptr) << "none before play begins";
     World.BeginPlay();
