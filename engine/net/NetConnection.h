@@ -47,6 +47,7 @@ private:
     // What this connection has of one replicated actor.
     struct FActorState {
         TArray<TArray<uint8>> LastSent;  // per property index; empty until first sent
+        TArray<uint32> SentVersions;     // the actor's version of each property that LastSent holds
         bool bSpawned = false;
     };
 

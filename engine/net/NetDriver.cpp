@@ -858,11 +858,12 @@ void UNetDriver::WritePropertyBlock(FNetArchive& Ar, UNetConnection* C, UNetConn
                                     const FReplicatedActor& R, const TArray<TArray<uint8>>& Values,
                                     bool bAll) {
     State.LastSent.SetNum(Values.Num());
+    State.SentVersions.SetNum(Values.Num());
     const bool bOwner = IsOwnedBy(R.Actor.Get(), C);
     TArray<int32> Send;
     for (int32 I = 0; I < Values.Num(); ++I) {
         if ((*R.Props)[I].Condition == COND_SkipOwner && bOwner) continue;
-        if (!bAll && State.LastSent[I] == Values[I]) continue;
+        if (!bAll && !NeedsSending(State, R, Values, I)) continue;
         Send.Add(I);
     }
     uint32 Count = static_cast<uint32>(Send.Num());
@@ -872,7 +873,29 @@ void UNetDriver::WritePropertyBlock(FNetArchive& Ar, UNetConnection* C, UNetConn
         Ar << Index << Len;
         Ar.SerializeBytes(const_cast<uint8*>(Values[I].data()), Values[I].Num());
         State.LastSent[I] = Values[I];
+        State.SentVersions[I] = R.Versions.IsValidIndex(I) ? R.Versions[I] : 0;
     }
+}
+
+void UNetDriver::NoteEncoding(FReplicatedActor& R, const TArray<TArray<uint8>>& Values) {
+    R.Encoded.SetNum(Values.Num());
+    R.Versions.SetNum(Values.Num());
+    for (int32 I = 0; I < Values.Num(); ++I) {
+        if (R.Versions[I] != 0 && R.Encoded[I] == Values[I]) continue;
+        R.Encoded[I] = Values[I];
+        ++R.Versions[I];
+    }
+}
+
+bool UNetDriver::NeedsSending(UNetConnection::FActorState& State, const FReplicatedActor& R,
+                              const TArray<TArray<uint8>>& Values, int32 I) {
+    if (!State.LastSent.IsValidIndex(I) || !State.SentVersions.IsValidIndex(I)) return true;
+    const uint32 Version = R.Versions.IsValidIndex(I) ? R.Versions[I] : 0;
+    if (Version != 0 && State.SentVersions[I] == Version) return false;
+    // Changed since this connection's last send: compare what it holds.
+    if (State.LastSent[I] != Values[I]) return true;
+    State.SentVersions[I] = Version;
+    return false;
 }
 
 void UNetDriver::SpawnNewActors(UNetConnection* C) {
@@ -900,6 +923,7 @@ void UNetDriver::SpawnNewActors(UNetConnection* C) {
         TArray<TArray<uint8>> Values;
         for (int32 I = Start; I < End; ++I) {
             EncodeProperties(*Replicated.Find(New[I]), Values);
+            NoteEncoding(*Replicated.Find(New[I]), Values);
             UNetConnection::FActorState& S = C->Actors.FindOrAdd(New[I]);
             S.bSpawned = true;
             WritePropertyBlock(Ar, C, S, *Replicated.Find(New[I]), Values, true);
@@ -916,7 +940,7 @@ void UNetDriver::SendActorChanges(UNetConnection* C, const FReplicatedActor& R,
     bool bAny = false;
     for (int32 I = 0; I < Values.Num() && !bAny; ++I) {
         if ((*R.Props)[I].Condition == COND_SkipOwner && bOwner) continue;
-        bAny = !S->LastSent.IsValidIndex(I) || S->LastSent[I] != Values[I];
+        bAny = NeedsSending(*S, R, Values, I);
     }
     if (!bAny) return;
     FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::Update);
@@ -937,7 +961,9 @@ void UNetDriver::SendCall(UNetConnection* C, AActor* Actor, const FRemoteFunctio
             const uint32 Id = Actor->NetId;
             TArray<TArray<uint8>> Values;
             EncodeProperties(*R, Values);
-            SendActorChanges(C, *Replicated.Find(Id), Values);
+            R = Replicated.Find(Id);
+            NoteEncoding(*R, Values);
+            SendActorChanges(C, *R, Values);
         }
     }
     // Written with this driver as resolver, so actor parameters travel as their network ids.
@@ -981,6 +1007,7 @@ void UNetDriver::TickFlush(float) {
             if (!bAnyOpen) continue;
             EncodeProperties(*R, Values);
             R = Replicated.Find(Id);
+            NoteEncoding(*R, Values);
             for (auto& C : Connections)
                 if (C->IsOpen()) SendActorChanges(C.get(), *R, Values);
         }

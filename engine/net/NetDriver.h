@@ -94,6 +94,7 @@ public:
     FNetCounters GetTotalCounters() const;
     uint64 GetUdpBytesSent() const { return Transport ? Transport->GetUdpBytesSent() : 0; }
     uint64 GetUdpBytesReceived() const { return Transport ? Transport->GetUdpBytesReceived() : 0; }
+    uint64 GetUdpDatagramsSent() const { return Transport ? Transport->GetUdpDatagramsSent() : 0; }
 
     // Client: the HUD class given to the local player controller when it arrives (none when null).
     UClass* LocalPlayerHUDClass = nullptr;
@@ -127,6 +128,10 @@ private:
         AActor* Raw = nullptr;  // identity only, never dereferenced once the weak pointer is empty
         const FLifetimePropertyList* Props = nullptr;
         double NextUpdateAt = 0.0;
+        // The last encoding of each property and a count of its changes, so that a connection
+        // that holds the latest value is passed over without comparing bytes.
+        TArray<TArray<uint8>> Encoded;
+        TArray<uint32> Versions;
     };
     struct FPendingPeer {
         FNetPeerId Peer;
@@ -157,6 +162,11 @@ private:
     bool IsRelevant(const FReplicatedActor& R, const UNetConnection* Connection) const;
     bool IsOwnedBy(const AActor* Actor, const UNetConnection* Connection) const;
     void EncodeProperties(const FReplicatedActor& R, TArray<TArray<uint8>>& Out);
+    // Counts the properties whose encoding differs from the last one.
+    static void NoteEncoding(FReplicatedActor& R, const TArray<TArray<uint8>>& Values);
+    // False when the connection already holds property I's value (and remembers it holds it).
+    static bool NeedsSending(UNetConnection::FActorState& State, const FReplicatedActor& R,
+                             const TArray<TArray<uint8>>& Values, int32 I);
     void WritePropertyBlock(FNetArchive& Ar, UNetConnection* Connection, UNetConnection::FActorState& State,
                             const FReplicatedActor& R, const TArray<TArray<uint8>>& Values, bool bAll);
     void SendActorChanges(UNetConnection* Connection, const FReplicatedActor& R,

@@ -184,8 +184,10 @@ void FNetTransport::HarvestTotals() {
     if (!Host) return;
     UdpBytesSent += Host->totalSentData;
     UdpBytesReceived += Host->totalReceivedData;
+    UdpDatagramsSent += Host->totalSentPackets;
     Host->totalSentData = 0;
     Host->totalReceivedData = 0;
+    Host->totalSentPackets = 0;
 }
 
 // ---- Admission

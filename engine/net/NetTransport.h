@@ -102,6 +102,7 @@ public:
     // UDP totals of the whole host, including ENet's own acknowledgements and pings.
     uint64 GetUdpBytesSent() const { return UdpBytesSent; }
     uint64 GetUdpBytesReceived() const { return UdpBytesReceived; }
+    uint64 GetUdpDatagramsSent() const { return UdpDatagramsSent; }
 
 private:
     // What the transport knows of one ENet slot beyond ENet's own state.
@@ -139,6 +140,7 @@ private:
     uint16 LocalPort = 0;
     uint64 UdpBytesSent = 0;
     uint64 UdpBytesReceived = 0;
+    uint64 UdpDatagramsSent = 0;
     FNetAdmissionLimits Limits;
     TArray<uint32> RelayIps;  // network byte order, as ENet keeps addresses
     TArray<FSlot> Slots;

@@ -106,6 +106,36 @@ TEST(NetReplication, ByteCounterWrapsAndStillRunsItsHandler) {
     EXPECT_EQ(Copy->CounterChanged, 256);
 }
 
+TEST(NetReplication, EveryConnectionGetsTheValuesItLacksAndNoMore) {
+    FJoinedBed B;
+    auto* Rec = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    Rec->Score = 1;
+    ATestRecordActor* OnBob = B.OnClient(*B.Bob, Rec);
+    ASSERT_TRUE(OnBob);
+    for (int32 Score : {2, 1, 2}) {  // back to values sent before: each is news again
+        Rec->Score = Score;
+        B.Bed.Step(2);
+        EXPECT_EQ(OnBob->Score, Score);
+    }
+    // A late joiner gets the current values at its spawn; the others get only later changes.
+    FNetTestBed::FMachine& Carl = B.Bed.AddClient("?Name=Carl");
+    ASSERT_TRUE(B.Bed.StepUntilAllJoined());
+    ATestRecordActor* OnCarl = B.OnClient(Carl, Rec);
+    ASSERT_TRUE(OnCarl);
+    EXPECT_EQ(OnCarl->Score, 2);
+    const int32 BobHandlers = OnBob->LookChanged, CarlHandlers = OnCarl->LookChanged;
+    Rec->Score = 3;
+    Rec->Score = 2;  // changed and back before the next update: nothing to send
+    B.Bed.Step(3);
+    EXPECT_EQ(OnBob->LookChanged, BobHandlers);
+    EXPECT_EQ(OnCarl->LookChanged, CarlHandlers);
+    Rec->Score = 5;
+    B.Bed.Step(2);
+    EXPECT_EQ(OnBob->Score, 5);
+    EXPECT_EQ(OnCarl->Score, 5);
+    EXPECT_EQ(OnCarl->LookChanged, CarlHandlers + 1);
+}
+
 TEST(NetReplication, UpdateFrequencyHoldsChangesUntilDueOrForced) {
     FJoinedBed B;
     auto* Rec = B.HostWorld()->SpawnActor<ATestRecordActor>();
