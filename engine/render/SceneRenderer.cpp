@@ -1,6 +1,7 @@
 #include "engine/render/SceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/Font.h"
 #include "engine/render/GL.h"
@@ -262,10 +263,32 @@ void FSceneRenderer::SetLightingUniforms(FShaderProgram& P, const FSceneDrawList
     Uniform3(P, "FogColor", ToVec(L.FogColor));
 }
 
-void FSceneRenderer::DrawSky(const FSceneDrawList& List) {
-    const FSceneLighting& L = List.Lighting;
-    // Inverse of the view-projection through the inverse of each part.
-    FSceneViewInfo V = List.View;
+namespace {
+// The sky's colours, before the mapping to the screen.
+struct FSkyColors {
+    FVector Zenith, Horizon, Ground;
+};
+FSkyColors SkyColorsOf(const FSceneLighting& L) {
+    FSkyColors C{FVector(0.10, 0.12, 0.16), FVector(0.20, 0.22, 0.26), FVector()};
+    if (L.bHasAtmosphere) {
+        C.Zenith = ToVec(L.Rayleigh) * 0.55;
+        C.Horizon = FVector(0.75, 0.84, 0.95);
+    }
+    if (L.bHasFog) C.Horizon = C.Horizon * 0.5 + ToVec(L.FogColor) * 0.5;
+    C.Ground = C.Horizon * 0.8;
+    return C;
+}
+
+// ToScreen of the shaders.
+FVector ToScreenColor(const FVector& C) {
+    auto Map = [](double V) {
+        return std::pow(FMath::Clamp(1.0 - std::exp(-V * 1.05), 0.0, 1.0), 1.0 / 2.2);
+    };
+    return FVector(Map(C.X), Map(C.Y), Map(C.Z));
+}
+
+// The inverse of the view-projection, through the inverse of each part.
+FRenderMatrix InverseViewProjection(const FSceneViewInfo& V) {
     const FRenderMatrix Proj = V.GetProjectionMatrix();
     const FRenderMatrix View = V.GetViewMatrix();
     FRenderMatrix InvProj;
@@ -283,21 +306,33 @@ void FSceneRenderer::DrawSky(const FSceneDrawList& List) {
     InvView.At(0, 3) = float(V.Location.X);
     InvView.At(1, 3) = float(V.Location.Y);
     InvView.At(2, 3) = float(V.Location.Z);
-    const FRenderMatrix Inv = InvView * InvProj;
+    return InvView * InvProj;
+}
 
-    FVector Zenith(0.10, 0.12, 0.16), Horizon(0.20, 0.22, 0.26);
-    if (L.bHasAtmosphere) {
-        const FVector Ray = ToVec(L.Rayleigh);
-        Zenith = Ray * 0.55;
-        Horizon = FVector(0.75, 0.84, 0.95);
-    }
-    if (L.bHasFog) Horizon = Horizon * 0.5 + ToVec(L.FogColor) * 0.5;
+// True when every ray of the view points more than a quarter down (z of its unit direction below
+// -0.25), where the sky shader gives the plain ground colour: the rays of the screen are the convex
+// hull of its corner rays, and the rays that steep form a convex cone, so the corners decide.
+bool SkyIsPlainGround(const FRenderMatrix& Inv) {
+    for (const float X : {-1.f, 1.f})
+        for (const float Y : {-1.f, 1.f}) {
+            double NearW = 1, FarW = 1;
+            const FVector Near = Inv.TransformPoint(FVector(X, Y, -1.0), &NearW);
+            const FVector Far = Inv.TransformPoint(FVector(X, Y, 1.0), &FarW);
+            const FVector Dir = (Far / FarW - Near / NearW).GetSafeNormal();
+            if (Dir.Z > -0.26) return false;  // a margin for the shader's float arithmetic
+        }
+    return true;
+}
+}  // namespace
+
+void FSceneRenderer::DrawSky(const FSceneDrawList& List, const FRenderMatrix& Inv) {
+    const FSkyColors Sky = SkyColorsOf(List.Lighting);
     SkyShader.Use();
     SetLightingUniforms(SkyShader, List);
     GL.UniformMatrix4fv(SkyShader.Uniform("InvViewProj"), 1, GL_FALSE, Inv.M);
-    Uniform3(SkyShader, "Zenith", Zenith);
-    Uniform3(SkyShader, "Horizon", Horizon);
-    Uniform3(SkyShader, "Ground", Horizon * 0.8);
+    Uniform3(SkyShader, "Zenith", Sky.Zenith);
+    Uniform3(SkyShader, "Horizon", Sky.Horizon);
+    Uniform3(SkyShader, "Ground", Sky.Ground);
     GL.DepthMask(GL_FALSE);
     GL.BindVertexArray(SkyVao);
     GL.DrawArrays(GL_TRIANGLES, 0, SkyCells * SkyCells * 6);
@@ -418,7 +453,12 @@ void FSceneRenderer::Draw(FSceneDrawList& List) {
     GL.Viewport(0, 0, V.Width, V.Height);
     GL.DepthMask(GL_TRUE);
     GL.ClearDepth(1.0);
-    GL.ClearColor(0, 0, 0, 1);
+    // A view that only looks down (the game's cameras do) sees the sky as its plain ground colour
+    // wherever nothing else is drawn: the clear gives that colour and the sky pass is left out.
+    const FRenderMatrix InvViewProj = InverseViewProjection(V);
+    const bool bPlainSky = SkyIsPlainGround(InvViewProj);
+    const FVector Clear = bPlainSky ? ToScreenColor(SkyColorsOf(List.Lighting).Ground) : FVector();
+    GL.ClearColor(float(Clear.X), float(Clear.Y), float(Clear.Z), 1);
     GL.ClearStencil(0);
     GL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     GL.Disable(GL_CULL_FACE);
@@ -445,7 +485,7 @@ void FSceneRenderer::Draw(FSceneDrawList& List) {
     GL.Disable(GL_CULL_FACE);
     for (int32 S = 0; S < DrawShapeCount; ++S) DrawInstances(EDrawShape(S), List.Mirrored[S]);
     // The sky goes behind everything, after the opaque pass, so that it only fills what is left.
-    DrawSky(List);
+    if (!bPlainSky) DrawSky(List, InvViewProj);
     DrawShadows(List);
     MeshShader.Use();
     // Translucent layers test depth but do not write it.

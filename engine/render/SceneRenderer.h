@@ -35,7 +35,7 @@ private:
         float X, Y, Z, U, V, R, G, B, A;
     };
 
-    void DrawSky(const FSceneDrawList& List);
+    void DrawSky(const FSceneDrawList& List, const FRenderMatrix& InvViewProj);
     void SetLightingUniforms(FShaderProgram& Program, const FSceneDrawList& List);
     void DrawInstances(EDrawShape Shape, const TArray<FDrawInstance>& Instances);
     void DrawShadows(const FSceneDrawList& List);

@@ -61,6 +61,26 @@ TEST(SceneRenderer, DrawsSkyAboveAndGroundBelowTheHorizon) {
     EXPECT_GT(Tinted.G, 10);
 }
 
+TEST(SceneRenderer, AViewThatOnlyLooksDownShowsTheSkysGroundWhereNothingIsDrawn) {
+    REQUIRE_RENDER_CONTEXT(Ctx);
+    const int32 W = Ctx->Window.GetWidth(), H = Ctx->Window.GetHeight();
+    // No geometry: every pixel is the sky's. Looking at the horizon, the bottom rows point more
+    // than a quarter down (the sky pass draws them); looking far down, no ray points up (no sky pass).
+    FSceneDrawList List = MakeGroundScene(W, H);
+    List.Bucket(EDrawBlend::Opaque, EDrawShape::Cube).Empty();
+    List.View.Rotation = FRotator(-10, 0, 0);
+    Ctx->Scene.Draw(List);
+    const FColor Drawn = At(ReadFramebuffer(W, H), W, W / 2, H - 1);
+    List.View.Rotation = FRotator(-70, 30, 0);
+    Ctx->Scene.Draw(List);
+    const TArray<FColor> Down = ReadFramebuffer(W, H);
+    for (const FColor& C : {At(Down, W, 0, 0), At(Down, W, W / 2, H / 2), At(Down, W, W - 1, H - 1)}) {
+        EXPECT_NEAR(C.R, Drawn.R, 1);
+        EXPECT_NEAR(C.G, Drawn.G, 1);
+        EXPECT_NEAR(C.B, Drawn.B, 1);
+    }
+}
+
 TEST(SceneRenderer, WorldTextIsDrawnFacingTheCamera) {
     REQUIRE_RENDER_CONTEXT(Ctx);
     const int32 W = Ctx->Window.GetWidth(), H = Ctx->Window.GetHeight();
