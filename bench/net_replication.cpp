@@ -1,119 +1,65 @@
-// Replication traffic and cost of a host with several clients over loopback: a match-record actor
-// with arrays and a pawn per player whose move record changes every frame, stepped at 60 frames a
-// second on the manual clock. Prints bytes and packets per client per second in each direction and
-// the wall time of one step of all machines.
-#include <chrono>
+// Downstream traffic of the real game: a headless host (the game's arena and game mode, as a server
+// runs it) and 20 clients over loopback, stepped together at 60 Hz on the manual clock, play a
+// "Frozen Field" match in which every client walks and swings through its own player controller.
+// Prints, per client and second, what the host sends: the game's own bytes, the UDP payload (ENet's
+// headers, acknowledgements and pings included) and that with IP and UDP headers (28 bytes a
+// datagram); what a client sends back; and how many penguins were in play and not frozen.
+//
+//     bench_net_replication [clients, default 20] [seconds, default 20]
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/core/Log.h"
-#include "engine/net/LifetimeProperty.h"
-#include "engine/world/GameModeBase.h"
-#include "tests/engine/net/NetTestBed.h"
-
-namespace {
-struct FBenchMove {
-    FIntPoint From, To;
-    float Duration = 0.f;
-    uint16 Seq = 0;
-};
-void NetSerialize(FNetArchive& Ar, FBenchMove& M) { Ar << M.From << M.To << M.Duration << M.Seq; }
-
-class ABenchRecord : public AActor {
-    DECLARE_CLASS(ABenchRecord, AActor)
-public:
-    ABenchRecord() {
-        bReplicates = true;
-        bAlwaysRelevant = true;
-        NetUpdateFrequency = 10.f;
-    }
-    float PhaseEnd = 0.f;
-    TArray<FIntPoint> Destroyed;
-    TArray<FString> Rankings;
-    void GetLifetimeReplicatedProps(FLifetimePropertyList& Out) const override {
-        Out.Add(&ABenchRecord::PhaseEnd);
-        Out.Add(&ABenchRecord::Destroyed);
-        Out.Add(&ABenchRecord::Rankings);
-    }
-};
-
-class ABenchPawn : public APawn {
-    DECLARE_CLASS(ABenchPawn, APawn)
-public:
-    ABenchPawn() {
-        bReplicates = true;
-        NetUpdateFrequency = 60.f;
-    }
-    FBenchMove Move;
-    FString Name = "Penguin";
-    int32 Freezes = 0;
-    void GetLifetimeReplicatedProps(FLifetimePropertyList& Out) const override {
-        Super::GetLifetimeReplicatedProps(Out);
-        Out.Add(&ABenchPawn::Move, COND_SkipOwner);
-        Out.Add(&ABenchPawn::Name);
-        Out.Add(&ABenchPawn::Freezes);
-    }
-};
-
-class ABenchMode : public AGameModeBase {
-    DECLARE_CLASS(ABenchMode, AGameModeBase)
-public:
-    void PostLogin(APlayerController* PC) override {
-        Super::PostLogin(PC);
-        PC->Possess(GetWorld()->SpawnActor<ABenchPawn>());
-    }
-};
-}  // namespace
+#include "bench/BenchGame.h"
 
 int main(int argc, char** argv) {
-    const int32 Clients = argc > 1 ? std::atoi(argv[1]) : 8;
-    const int32 Seconds = argc > 2 ? std::atoi(argv[2]) : 10;
-    FLog::SetLevel(ELogVerbosity::Warning);
-    RegisterClass<ABenchRecord>();
-    RegisterClass<ABenchPawn>();
-    FNetTestBedOptions O;
-    O.Project.GameModeClass = ABenchMode::StaticClass();
-    FNetTestBed Bed(O);
-    for (int32 I = 0; I < Clients; ++I) Bed.AddClient(FString::Printf("?Name=P%d", I));
-    if (!Bed.StepUntilAllJoined(10.0)) {
+    const int32 NumClients = argc > 1 ? std::atoi(argv[1]) : 20;
+    const double Seconds = argc > 2 ? std::atof(argv[2]) : 20.0;
+    constexpr double IpUdpHeaderBytes = 28.0;
+    FBenchGame Game(true, "-JIMap=0");
+    if (!Game.IsHostUp() || !Game.AddClients(NumClients) ||
+        !Game.StepUntil([&] { return Game.ClientPenguins().Num() == NumClients; }, 30.0)) {
         std::printf("net_replication: the clients did not join\n");
         return 1;
     }
-    auto* Record = Bed.Host().GetWorld()->SpawnActor<ABenchRecord>();
-    for (int32 I = 0; I < 10; ++I) Record->Rankings.Add(FString::Printf("Player%d\t%d", I, I * 3));
-    Bed.StepSeconds(1.0);
-
-    UNetDriver* Host = Bed.Host().GetDriver();
-    const FNetCounters Start = Host->GetTotalCounters();
-    const uint64 UdpStart = Host->GetUdpBytesSent();
-    const int32 Frames = Seconds * 60;
-    const auto T0 = std::chrono::steady_clock::now();
-    for (int32 F = 0; F < Frames; ++F) {
-        for (ABenchPawn* P : Bed.Host().GetWorld()->GetActorsOfClass<ABenchPawn>()) {
-            // A step every 0.2 s, as a walking penguin makes.
-            if (F % 12 == 0) {
-                P->Move.From = P->Move.To;
-                P->Move.To = P->Move.From + FIntPoint(1, 0);
-                P->Move.Duration = 0.2f;
-                ++P->Move.Seq;
-                P->ForceNetUpdate();
-            }
-        }
-        Record->PhaseEnd = static_cast<float>(F) / 60.f;
-        if (F % 60 == 0) Record->Destroyed.Add(FIntPoint(F, F));
-        Bed.Step();
+    Game.PutClientsOnPads();
+    if (!Game.StepUntil([&] { return Game.IsPlaying(); }, 90.0)) {
+        std::printf("net_replication: no match started\n");
+        return 1;
     }
-    const double Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
+    for (int32 F = 0; F < 60; ++F) {
+        Game.DriveClients();
+        Game.Step();
+    }
+
+    UNetDriver* Host = Game.HostDriver();
+    const FNetCounters Start = Host->GetTotalCounters();
+    const uint64 UdpStart = Host->GetUdpBytesSent(), DatagramsStart = Host->GetUdpDatagramsSent();
+    const int32 Frames = static_cast<int32>(Seconds * 60.0);
+    double InPlay = 0, Moving = 0;
+    for (int32 F = 0; F < Frames && Game.IsPlaying(); ++F) {
+        Game.DriveClients();
+        Game.Step();
+        for (AJIPenguin* P : TActorRange<AJIPenguin>(Game.HostWorld())) {
+            InPlay += P->bInMatch ? 1 : 0;
+            Moving += P->bInMatch && !P->bFrozen ? 1 : 0;
+        }
+    }
+    const double Measured = Seconds;
     const FNetCounters End = Host->GetTotalCounters();
-    const double PerClient = 1.0 / (Clients * Seconds);
-    std::printf("net_replication: %d clients, %d s at 60 Hz\n", Clients, Seconds);
-    std::printf("  host -> each client: %.0f bytes/s in %.1f packets/s (UDP with ENet: %.0f bytes/s)\n",
-                double(End.BytesOut - Start.BytesOut) * PerClient,
-                double(End.PacketsOut - Start.PacketsOut) * PerClient,
-                double(Host->GetUdpBytesSent() - UdpStart) * PerClient);
-    std::printf("  each client -> host: %.0f bytes/s in %.1f packets/s\n",
+    const double PerClient = 1.0 / (NumClients * Measured);
+    const double Game_ = double(End.BytesOut - Start.BytesOut) * PerClient;
+    const double Udp = double(Host->GetUdpBytesSent() - UdpStart) * PerClient;
+    const double Datagrams = double(Host->GetUdpDatagramsSent() - DatagramsStart) * PerClient;
+    std::printf(
+        "net_replication: \"Frozen Field\", %d clients in the match, %.0f s at 60 Hz; on average %.1f "
+        "penguins in play, %.1f of them not frozen\n",
+        NumClients, Measured, InPlay / Frames, Moving / Frames);
+    std::printf(
+        "  downstream per client: %.0f B/s of game messages, %.0f B/s of UDP payload, %.0f B/s with IP "
+        "and UDP headers (%.1f datagrams/s)\n",
+        Game_, Udp, Udp + Datagrams * IpUdpHeaderBytes, Datagrams);
+    std::printf("  upstream per client:   %.0f B/s of game messages in %.1f packets/s\n",
                 double(End.BytesIn - Start.BytesIn) * PerClient,
                 double(End.PacketsIn - Start.PacketsIn) * PerClient);
-    std::printf("  one step of all %d machines: %.3f ms\n", Clients + 1, Wall * 1000.0 / Frames);
     return 0;
 }

@@ -1,12 +1,14 @@
 // Frame time of the full arena at 1280 x 720 on the software renderer: the arena actor builds every
 // grid with its props, lights, sky, fog, surroundings and snowfall, and the frame is seen through the
 // penguin camera over the lobby (arm 2100, pitch -38, yaw 225, field of view 32). The world ticks at
-// 60 frames a second between frames, so the snow falls. Prints the instances drawn, the mean and
-// worst frame time and the CPU time of all threads. Argument: the number of frames (60). Environment:
-// BENCH_W and BENCH_H the picture size, ICEBOUND_BENCH_SHOT a PNG file for the last frame,
-// ICEBOUND_BENCH_COLLECTS how many times the CPU-side scene walk is timed (10).
+// 60 frames a second between frames, so the snow falls. Prints the instances drawn, the median, p99,
+// mean and worst frame time and the CPU time of all threads. Argument: the number of frames (300).
+// Environment: BENCH_W and BENCH_H the picture size, ICEBOUND_BENCH_SHOT a PNG file for the last
+// frame, ICEBOUND_BENCH_COLLECTS how many times the CPU-side scene walk is timed (10), and
+// LP_NUM_THREADS the software rasteriser's threads (4 unless set).
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +22,8 @@
 #include "game/arena/JIWorld.h"
 
 int main(int argc, char** argv) {
-    const int32 Frames = argc > 1 ? std::atoi(argv[1]) : 60;
+    const int32 Frames = argc > 1 ? std::atoi(argv[1]) : 300;
+    setenv("LP_NUM_THREADS", "4", 0);
     FRenderer Renderer;
     if (!Renderer.Init({std::getenv("BENCH_W") ? std::atoi(std::getenv("BENCH_W")) : 1280,
                         std::getenv("BENCH_H") ? std::atoi(std::getenv("BENCH_H")) : 720, "bench", false,
@@ -50,7 +53,7 @@ int main(int argc, char** argv) {
                (U.ru_utime.tv_usec + U.ru_stime.tv_usec) / 1e3;
     };
     double CpuStart = 0;
-    double Total = 0, Worst = 0;
+    TArray<double> Times;
     constexpr int32 WarmUp = 3;  // shader compiles and first uploads
     for (int32 I = 0; I < Frames + WarmUp; ++I) {
         World.Tick(1.f / 60.f);
@@ -63,9 +66,13 @@ int main(int argc, char** argv) {
             CpuStart = CpuMs();
             continue;
         }
-        Total += Ms;
-        Worst = FMath::Max(Worst, Ms);
+        Times.Add(Ms);
     }
+    double Total = 0;
+    for (double Ms : Times) Total += Ms;
+    Times.Sort();
+    const double Median = Times[Times.Num() / 2],
+                 P99 = Times[std::min(Times.Num() - 1, Times.Num() * 99 / 100)];
     const double CpuPerFrame = (CpuMs() - CpuStart) / Frames;
     {
         // The CPU share: walking the components into a draw list.
@@ -85,9 +92,10 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "render_frame: arena at %dx%d, %d actors' components, %d shape instances and %d texts drawn, "
-        "%d frames: mean %.2f ms, worst %.2f ms (goal 16 ms); %.1f ms of CPU time a frame over all threads\n",
+        "%d frames with %s rasteriser threads: median %.2f ms, p99 %.2f ms (goal 16 ms), mean %.2f ms, worst "
+        "%.2f ms; %.1f ms of CPU time a frame over all threads\n",
         Renderer.GetWidth(), Renderer.GetHeight(), Arena->GetComponents().Num(),
-        Renderer.GetDrawList().NumInstances(), Renderer.GetDrawList().Texts.Num(), Frames, Total / Frames,
-        Worst, CpuPerFrame);
+        Renderer.GetDrawList().NumInstances(), Renderer.GetDrawList().Texts.Num(), Frames,
+        std::getenv("LP_NUM_THREADS"), Median, P99, Total / Frames, Times.Last(), CpuPerFrame);
     return 0;
 }
