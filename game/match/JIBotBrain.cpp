@@ -11,6 +11,7 @@
 #include "game/arena/JIWorld.h"
 #include "game/characters/JILeopard.h"
 #include "game/characters/JIPenguin.h"
+#include "game/match/JIBlastRules.h"
 #include "game/match/JIBotTileGrid.h"
 #include "game/match/JIGameMode.h"
 
@@ -56,9 +57,13 @@ void ForEachBlocked(const AJIGameMode& GM, const AJIPenguin* Bot, FVisit Visit) 
 template <typename FVisit>
 void ForEachDanger(const AJIGameMode& GM, float Horizon, FVisit Visit) {
     const float T = GM.Now();
+    const AJIWorld* Arena = GM.GetArenaWorld();
+    const auto KindOf = [&](FIntPoint Tile) {
+        return Arena ? GM.BotTileKind(Arena, Tile) : EJITileKind::None;
+    };
     for (const FJIBombRecord& Bomb : GM.Bombs)
         if (Bomb.ExplodeAt - T < Horizon)
-            for (const FIntPoint& Tile : GM.BlastTiles(Bomb.Tile, Bomb.Range)) Visit(Tile);
+            for (const FIntPoint& Tile : JIBlastRules::BlastTiles(Bomb.Tile, Bomb.Range, KindOf)) Visit(Tile);
 }
 
 // Marks a tile that a search tested and may not enter.
@@ -163,30 +168,6 @@ EJITileKind AJIGameMode::BotTileKind(const AJIWorld* Arena, FIntPoint Tile) cons
     return BotScratch.Kinds.Get(*Arena, Tile);
 }
 
-void FJIBotTileKinds::Begin(const FJITileMap* InMap) {
-    Map = InMap;
-    if (!Map) return;
-    Revision = Map->Revision;
-    FIntPoint Min = Map->Zones.Origin[0];
-    FIntPoint Max = Min;
-    for (int32 G = 0; G < NumArenaGrids; ++G) {
-        const FIntPoint Origin = Map->Zones.Origin[G];
-        const FIntPoint Last = Origin + Map->Zones.Size[G] - FIntPoint(1, 1);
-        Min = {FMath::Min(Min.X, Origin.X), FMath::Min(Min.Y, Origin.Y)};
-        Max = {FMath::Max(Max.X, Last.X), FMath::Max(Max.Y, Last.Y)};
-    }
-    Kinds.Reset(Min, Max);
-}
-
-EJITileKind FJIBotTileKinds::Get(const FJITileMap& InMap, FIntPoint Tile) {
-    if (&InMap != Map) return InMap.GetTileKind(Tile);
-    if (InMap.Revision != Revision) Begin(&InMap);
-    if (const uint8 Known = Kinds.Get(Tile)) return static_cast<EJITileKind>(Known - 1);
-    const EJITileKind Kind = InMap.GetTileKind(Tile);
-    Kinds.Set(Tile, static_cast<uint8>(static_cast<uint8>(Kind) + 1));
-    return Kind;
-}
-
 bool AJIGameMode::BotStepTo(AJIPenguin* Bot, FIntPoint Tile) {
     if (TileDistance(Bot->Tile, Tile) != 1) return false;
     Bot->HandleMoveInput(DirBetween(Bot->Tile, Tile), true);
@@ -206,6 +187,11 @@ bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, con
     GoalMarks.Reset(W.Min, W.Max);
     for (const FIntPoint& Goal : Goals) GoalMarks.Set(Goal, true);
     auto Pass = [&](FIntPoint T) { return !Shut.Get(T) && IsWalkableKind(BotTileKind(Arena, T)); };
+    // Only a tile the search may enter is ever taken: without such a goal it would end empty.
+    if (!Goals.ContainsByPredicate(Pass)) {
+        ReleaseKey(Bot);
+        return false;
+    }
     int32 Queued = 0;
     const FIntPoint Step = FirstStep(
         BotScratch, W, Bot->Tile, PlannerCap, Pass, [&](FIntPoint T) { return GoalMarks.Get(T); }, Queued);
@@ -375,12 +361,6 @@ void AJIGameMode::BotThink(AJIPenguin* Bot) {
     if (!GS) return;
     const float T = Now();
     if (T < Bot->BotThinkAt) return;
-    // The tile kinds this decision reads are looked up once each.
-    struct FDecision {
-        FJIBotTileKinds& Kinds;
-        ~FDecision() { Kinds.End(); }
-    } Decision{BotScratch.Kinds};
-    Decision.Kinds.Begin(GetArenaWorld());
     const bool bCommitted = Bot->BotCommitFoe.Get() && T < Bot->BotCommitUntil;
     Bot->BotThinkAt = T + (bCommitted ? 0.f : ThinkInterval[BotLevel()]);
     if (Bot->bFrozen || T < Bot->KnockedUntil) {

@@ -10,6 +10,7 @@
 #include "engine/world/World.h"
 #include "game/arena/JIGameState.h"
 #include "game/arena/JITileMap.h"
+#include "game/arena/JIWorld.h"
 #include "game/characters/JIPenguin.h"
 #include "game/match/JIGameMode.h"
 
@@ -253,9 +254,31 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
     AJIPenguin* ThawMate = nullptr;
     FIntPoint ThawTile = JINoTile;
     if (!S.FrozenMates.IsEmpty()) {
-        // No thaw tile farther than the thaw reach counts, so the bot's search stops there.
+        // The searches stop once they know every tile the choice reads: the bot's at the thaw reach
+        // (no farther thaw tile counts) or when it has reached every thaw tile, an enemy's when it
+        // has reached every tile beside the thaw tiles that the bot reaches.
+        TJITileGrid<bool>& Wanted = BotScratch.Wanted;
+        int32 Left = 0;
+        const auto Want = [&](FIntPoint Tile) {
+            if (!Wanted.Get(Tile)) {
+                Wanted.Set(Tile, true);
+                ++Left;
+            }
+        };
+        const auto AllFound = [&](FIntPoint Tile) { return Wanted.Get(Tile) && --Left == 0; };
+        const FJITileWindow Box = BotSearchWindow(GetArenaWorld(), Bot->Tile, MyThawSearch);
+        Wanted.Reset(Box);
+        for (const AJIPenguin* Mate : S.FrozenMates)
+            for (const FIntPoint& Tile : Beside(Mate->Tile)) Want(Tile);
         FJITileSteps& Mine = BotScratch.Reach;
-        ReachableTiles(Bot, FMath::Min(MyThawSearch, L.ThawReach), Mine);
+        ReachableTiles(Bot, FMath::Min(MyThawSearch, L.ThawReach), Mine, AllFound);
+        Wanted.Reset(Box);
+        Left = 0;
+        for (const AJIPenguin* Mate : S.FrozenMates)
+            for (const FIntPoint& Tile : Beside(Mate->Tile))
+                if (const int32* Steps = Mine.Find(Tile); Steps && *Steps <= L.ThawReach)
+                    for (const FIntPoint& Next : Beside(Tile)) Want(Next);
+        const int32 FoeWanted = Left;
         // Each enemy's reach is searched when a thaw tile first needs it; one too far off to search
         // races by distance alone.
         TArray<FJITileSteps>& FoeReach = BotScratch.EnemyReach;
@@ -290,7 +313,8 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
                             Least = FMath::Min(Least, TileDistance(E->Tile, Next));
                         if (EnemyTime(E, Least) >= FoeTime) continue;
                         if (!Searched[I]) {
-                            ReachableTiles(E, FoeThawSearch, FoeReach[I]);
+                            Left = FoeWanted;
+                            ReachableTiles(E, FoeThawSearch, FoeReach[I], AllFound);
                             Searched[I] = true;
                         }
                         Reach = 99;

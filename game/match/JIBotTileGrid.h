@@ -10,15 +10,10 @@
 
 #include "engine/core/Containers.h"
 #include "engine/core/Math.h"
+#include "game/match/JIBotTileKinds.h"
 #include "game/module/JITileKind.h"
 
 class FJITileMap;
-
-// The rectangle a search keeps in arrays, both corners included.
-struct FJITileWindow {
-    FIntPoint Min;
-    FIntPoint Max;
-};
 
 // The rectangle of Start's grid within Radius of Start, or the box within Radius (at most 40) when
 // Start lies in no grid. Tiles beyond it still count, through the grids' hash maps.
@@ -126,22 +121,6 @@ private:
     TArray<FEntry> Order;
 };
 
-// The tile kinds that one bot decision reads, each looked up in the tile map once: a flat window
-// over the bounding box of the map's grids. The map's revision is checked at every read, so a tile
-// destroyed during the decision reads its new kind; tiles outside every grid are read through.
-class FJIBotTileKinds {
-public:
-    // From now until End, reads of this map are kept.
-    void Begin(const FJITileMap* InMap);
-    void End() { Map = nullptr; }
-    EJITileKind Get(const FJITileMap& InMap, FIntPoint Tile);
-
-private:
-    const FJITileMap* Map = nullptr;
-    uint32 Revision = 0;
-    TJITileGrid<uint8> Kinds{0};  // kind + 1, 0 not read yet
-};
-
 // A node of a search that keeps its way back: the tile it came from and its steps (-1 unreached).
 struct FJISearchNode {
     FIntPoint From{0, 0};
@@ -156,6 +135,7 @@ struct FJIBotScratch {
     TJITileGrid<FJISearchNode> Nodes;
     TJITileGrid<bool> Shut{false};
     TJITileGrid<bool> Marks{false};
+    TJITileGrid<bool> Wanted{false};  // the tiles a thaw choice reads of the searches
     TArray<FIntPoint> Queue;
     FJITileSteps Reach;               // the deciding bot's own reach
     TArray<FJITileSteps> EnemyReach;  // the enemies' reaches of one thaw choice

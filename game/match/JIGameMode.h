@@ -186,7 +186,7 @@ public:
     // blocked for it, those in danger within Horizon and the avoided ones.
     TJITileGrid<bool>& BotShutTiles(const FJITileWindow& W, const AJIPenguin* Bot, float Horizon,
                                     const TSet<FIntPoint>* Avoid) const;
-    // GetTileKind as one decision reads it (looked up once per tile and decision).
+    // GetTileKind as the bots' searches read it (JIBotTileKinds.h).
     EJITileKind BotTileKind(const AJIWorld* Arena, FIntPoint Tile) const;
     // 2 when a listed penguin beside the tile faces it and can act before T, 1 when one only stands beside.
     int32 ThreatLevel(FIntPoint Tile, const TArray<AJIPenguin*>& Enemies, float T) const;

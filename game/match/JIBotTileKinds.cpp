@@ -1,0 +1,46 @@
+#include "game/match/JIBotTileKinds.h"
+
+#include "game/arena/JITileMap.h"
+
+void FJIBotTileKinds::Index(const FJITileMap& InMap) {
+    Map = &InMap;
+    Box = {InMap.Zones.Origin[0], InMap.Zones.Origin[0]};
+    for (int32 G = 0; G < NumArenaGrids; ++G) {
+        const FIntPoint Origin = InMap.Zones.Origin[G];
+        const FIntPoint Last = Origin + InMap.Zones.Size[G] - FIntPoint(1, 1);
+        Box.Min = {FMath::Min(Box.Min.X, Origin.X), FMath::Min(Box.Min.Y, Origin.Y)};
+        Box.Max = {FMath::Max(Box.Max.X, Last.X), FMath::Max(Box.Max.Y, Last.Y)};
+    }
+    Width = Box.Max.X - Box.Min.X + 1;
+    Cells.assign(static_cast<size_t>(Width) * static_cast<size_t>(Box.Max.Y - Box.Min.Y + 1), FCell());
+    int32 Entry = 0;
+    for (const auto& Pair : InMap.TileKinds) {
+        const FIntPoint Rel = Pair.Key - Box.Min;
+        if (Rel.X >= 0 && Rel.Y >= 0 && Rel.X < Width && Pair.Key.Y <= Box.Max.Y)
+            Cells[static_cast<size_t>(Rel.Y * Width + Rel.X)].Entry = Entry;
+        ++Entry;
+    }
+}
+
+EJITileKind FJIBotTileKinds::Get(const FJITileMap& InMap, FIntPoint Tile) {
+    if (&InMap != Map) Index(InMap);
+    const FIntPoint Rel = Tile - Box.Min;
+    if (Rel.X < 0 || Rel.Y < 0 || Rel.X >= Width || Tile.Y > Box.Max.Y) return InMap.GetTileKind(Tile);
+    FCell& Cell = Cells[static_cast<size_t>(Rel.Y * Width + Rel.X)];
+    if (!InMap.DuelWallTiles.IsEmpty()) {
+        if (Cell.WallRevision != InMap.Revision + 1) {
+            Cell.bWall = InMap.DuelWallTiles.Contains(Tile);
+            Cell.WallRevision = InMap.Revision + 1;
+        }
+        if (Cell.bWall) return EJITileKind::Solid;
+    }
+    const int32 Entries = InMap.TileKinds.Num();
+    if (Cell.Entry >= 0 && Cell.Entry < Entries) {
+        const auto& Pair = InMap.TileKinds.begin()[Cell.Entry];
+        if (Pair.Key == Tile) return Pair.Value;
+    }
+    // No entry, or its entry moved: the map decides, and a tile it knows is found again.
+    const EJITileKind* Kind = InMap.TileKinds.Find(Tile);
+    if (Kind) Index(InMap);
+    return Kind ? *Kind : EJITileKind::None;
+}

@@ -1,0 +1,38 @@
+// The tile kinds the bots' searches read, at the cost of an array read: for every tile of the
+// grids' bounding box the bots remember where its entry stands in the tile map's list and check
+// that entry's key at each read, so the kind is always the map's own, however the map was changed
+// (a changed kind is read in place; a map whose entries moved is indexed again). Duel walls are
+// looked up once per revision of the map. Tiles outside the box are read from the map. Game thread
+// only.
+#pragma once
+
+#include "engine/core/Containers.h"
+#include "engine/core/Math.h"
+#include "game/module/JITileKind.h"
+
+class FJITileMap;
+
+// The rectangle a search keeps in arrays, both corners included.
+struct FJITileWindow {
+    FIntPoint Min;
+    FIntPoint Max;
+};
+
+class FJIBotTileKinds {
+public:
+    // AJIWorld::GetTileKind of the map, exactly.
+    EJITileKind Get(const FJITileMap& InMap, FIntPoint Tile);
+
+private:
+    struct FCell {
+        int32 Entry = -1;         // index in the map's list of tile kinds, -1 when it had none
+        uint32 WallRevision = 0;  // the map's revision + 1 when bWall was read
+        bool bWall = false;
+    };
+    void Index(const FJITileMap& InMap);
+
+    const FJITileMap* Map = nullptr;
+    FJITileWindow Box{{0, 0}, {-1, -1}};
+    int32 Width = 0;
+    TArray<FCell> Cells;
+};
