@@ -22,17 +22,6 @@ UMaterialInstanceDynamic* MakeMaterial(AJIPenguin* Owner, const char* Path) {
     return UMaterialInstanceDynamic::Create(LoadRootedMaterial(Path), Owner);
 }
 
-FLinearColor TeamColor(EJITeam Team) {
-    switch (Team) {
-        case EJITeam::Red:
-            return FLinearColor(0.95f, 0.18f, 0.15f, 1.f);
-        case EJITeam::Blue:
-            return FLinearColor(0.15f, 0.55f, 1.f, 1.f);
-        default:
-            return FLinearColor(0.9f, 0.9f, 0.9f, 1.f);
-    }
-}
-
 UStaticMeshComponent* MakeBall(AJIPenguin* Owner, UStaticMesh* Sphere, UMaterialInterface* Material) {
     UStaticMeshComponent* Ball = NewObject<UStaticMeshComponent>(Owner);
     Ball->SetupAttachment(Owner->Root);
@@ -97,7 +86,7 @@ void AJIPenguin::BuildLooks() {
 
 void AJIPenguin::OnRep_Look() {
     if (RingMID) {
-        RingMID->SetVectorParameterValue("Color", TeamColor(Team));
+        RingMID->SetVectorParameterValue("Color", JITeamColor(Team));
         RingMID->SetScalarParameterValue("Glow", Team == EJITeam::None ? 0.6f : 4.f);
     }
     if (HatIndex != AppliedHat) ApplyHat();

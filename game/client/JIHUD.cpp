@@ -116,16 +116,7 @@ void AJIHUD::NotifyHitBoxClick(const FName& BoxName) {
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
-FLinearColor AJIHUD::TeamColor(EJITeam Team) {
-    switch (Team) {
-        case EJITeam::Red:
-            return FLinearColor(0.95f, 0.18f, 0.15f, 1.f);
-        case EJITeam::Blue:
-            return FLinearColor(0.15f, 0.55f, 1.f, 1.f);
-        default:
-            return FLinearColor(0.9f, 0.9f, 0.9f, 1.f);
-    }
-}
+FLinearColor AJIHUD::TeamColor(EJITeam Team) { return JITeamColor(Team); }
 
 FSlateFontInfo AJIHUD::GetFont(float Size, bool bBold) const {
     const int32 Pixels = FMath::Max(static_cast<int32>(std::floor(Size + 0.5f)), 6);

@@ -10,6 +10,17 @@
 
 enum class EJIDir : uint8 { Down = 0, Left = 1, Up = 2, Right = 3 };
 enum class EJITeam : uint8 { None = 0, Red = 1, Blue = 2 };
+// The teams' colours, on the HUD and on the penguins' rings; a light grey for no team.
+inline FLinearColor JITeamColor(EJITeam Team) {
+    switch (Team) {
+        case EJITeam::Red:
+            return FLinearColor(0.95f, 0.18f, 0.15f, 1.f);
+        case EJITeam::Blue:
+            return FLinearColor(0.15f, 0.55f, 1.f, 1.f);
+        default:
+            return FLinearColor(0.9f, 0.9f, 0.9f, 1.f);
+    }
+}
 enum class EJIPhase : uint8 {
     Lobby = 0,
     Countdown = 1,

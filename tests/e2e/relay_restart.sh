@@ -26,8 +26,7 @@ start_gateway() {
 start_gateway
 
 # The client's chosen name lives in its user settings.
-mkdir -p "$work/client/Saved/Config"
-printf '[JollyIcebound]\nName=Bob\n' >"$work/client/Saved/Config/GameUserSettings.ini"
+user_folder "$work/client" Bob
 SSL_CERT_FILE="$work/cert.pem" "$game" -nullrhi -userdir="$work/client" \
   -JIRelay="wss://localhost:$gw_port/relay" >"$work/client.log" 2>&1 &
 pids+=($!)
@@ -43,8 +42,7 @@ wait_for_count "$work/host.log" 90 2 "waddled in." || fail "the relay client did
 echo "back in the game after the gateway restarted"
 
 # A client that does not trust the gateway's certificate never gets through.
-mkdir -p "$work/untrusting/Saved/Config"
-printf '[JollyIcebound]\nName=Eve\n' >"$work/untrusting/Saved/Config/GameUserSettings.ini"
+user_folder "$work/untrusting" Eve
 SSL_CERT_FILE="$work/other-cert.pem" "$game" -nullrhi -userdir="$work/untrusting" \
   -JIRelay="wss://localhost:$gw_port/relay" >"$work/untrusting.log" 2>&1 &
 pids+=($!)
