@@ -1,6 +1,7 @@
 #include "engine/net/NetDriver.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/core/PlatformTime.h"
@@ -692,7 +693,7 @@ bool UNetDriver::HandleDestroy(const FNetMessageView& M, FString& OutError) {
     // once the actor is gone held it, and is read back in its emptied form (its id is now 0).
     struct FBefore {
         AActor* Actor;
-        TArray<TArray<uint8>> Values;
+        FEncoding Values;
     };
     TArray<FBefore> Before;
     for (auto& Entry : Replicated) {
@@ -700,7 +701,7 @@ bool UNetDriver::HandleDestroy(const FNetMessageView& M, FString& OutError) {
         if (!A || A == Gone) continue;
         FBefore& B = Before.Emplace_GetRef();
         B.Actor = A;
-        EncodeProperties(Entry.Value, B.Values);
+        Encode(Entry.Value, B.Values);
     }
     Gone->Destroy();
     Replicated.Remove(Id);
@@ -708,11 +709,11 @@ bool UNetDriver::HandleDestroy(const FNetMessageView& M, FString& OutError) {
         if (!IsValid(B.Actor)) continue;
         const FReplicatedActor* R = Replicated.Find(B.Actor->NetId);
         if (!R) continue;
-        TArray<TArray<uint8>> After;
-        EncodeProperties(*R, After);
-        for (int32 I = 0; I < After.Num(); ++I) {
-            if (After[I] == B.Values[I]) continue;
-            FNetArchive Ar(After[I].data(), After[I].Num(), this);
+        FEncoding After;
+        Encode(*R, After);
+        for (int32 I = 0; I < After.Ends.Num(); ++I) {
+            if (After.Equals(I, B.Values, I)) continue;
+            FNetArchive Ar(After.Begin(I), After.Size(I), this);
             (*R->Props)[I].Serialize(Ar, B.Actor);
         }
     }
@@ -842,58 +843,74 @@ void UNetDriver::RemoveClosedConnections() {
 
 // ---- Send
 
-void UNetDriver::EncodeProperties(const FReplicatedActor& R, TArray<TArray<uint8>>& Out) {
-    // Copies first: encoding a reference may track a new actor and move the table's entries.
+void UNetDriver::Encode(const FReplicatedActor& R, FEncoding& Out) {
     AActor* A = R.Actor.Get();
     const FLifetimePropertyList& Props = *R.Props;
-    Out.SetNum(Props.Num());
+    Out.Bytes.Reset();
+    Out.Ends.Reset();
     for (int32 I = 0; I < Props.Num(); ++I) {
-        Out[I].Reset();
-        FNetArchive Ar(Out[I], this);
+        FNetArchive Ar(Out.Bytes, this);
         Props[I].Serialize(Ar, A);
+        Out.Ends.Add(Out.Bytes.Num());
     }
 }
 
-void UNetDriver::WritePropertyBlock(FNetArchive& Ar, UNetConnection* C, UNetConnection::FActorState& State,
-                                    const FReplicatedActor& R, const TArray<TArray<uint8>>& Values,
-                                    bool bAll) {
-    State.LastSent.SetNum(Values.Num());
-    State.SentVersions.SetNum(Values.Num());
-    const bool bOwner = IsOwnedBy(R.Actor.Get(), C);
+UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId) {
+    FReplicatedActor* R = Replicated.Find(NetId);
+    if (!R) return nullptr;
+    // Into the scratch first: encoding a reference may track a new actor and move the table's entries.
+    Encode(*R, Scratch);
+    R = Replicated.Find(NetId);
+    const int32 N = Scratch.Ends.Num();
+    R->Encoded.SetNum(N);
+    R->Versions.SetNum(N);
+    bool bChanged = false;
+    for (int32 I = 0; I < N; ++I) {
+        const uint8* Value = Scratch.Begin(I);
+        const int32 Size = Scratch.Size(I);
+        TArray<uint8>& Last = R->Encoded[I];
+        if (R->Versions[I] != 0 && Last.Num() == Size &&
+            (Size == 0 || std::memcmp(Last.data(), Value, Size) == 0))
+            continue;
+        Last.assign(Value, Value + Size);
+        ++R->Versions[I];
+        bChanged = true;
+    }
+    if (bChanged) ++R->Changes;
+    return R;
+}
+
+void UNetDriver::WritePropertyBlock(FNetArchive& Ar, UNetConnection::FActorState& State,
+                                    const FReplicatedActor& R, bool bOwner, bool bAll) {
+    const int32 N = R.Encoded.Num();
+    State.LastSent.SetNum(N);
+    State.SentVersions.SetNum(N);
     TArray<int32> Send;
-    for (int32 I = 0; I < Values.Num(); ++I) {
+    for (int32 I = 0; I < N; ++I) {
         if ((*R.Props)[I].Condition == COND_SkipOwner && bOwner) continue;
-        if (!bAll && !NeedsSending(State, R, Values, I)) continue;
+        if (!bAll && !NeedsSending(State, R, I)) continue;
         Send.Add(I);
     }
     uint32 Count = static_cast<uint32>(Send.Num());
     Ar << Count;
     for (int32 I : Send) {
-        uint32 Index = static_cast<uint32>(I), Len = static_cast<uint32>(Values[I].Num());
+        const TArray<uint8>& Value = R.Encoded[I];
+        uint32 Index = static_cast<uint32>(I), Len = static_cast<uint32>(Value.Num());
         Ar << Index << Len;
-        Ar.SerializeBytes(const_cast<uint8*>(Values[I].data()), Values[I].Num());
-        State.LastSent[I] = Values[I];
-        State.SentVersions[I] = R.Versions.IsValidIndex(I) ? R.Versions[I] : 0;
+        Ar.SerializeBytes(const_cast<uint8*>(Value.data()), Value.Num());
+        State.LastSent[I] = Value;
+        State.SentVersions[I] = R.Versions[I];
     }
+    State.SyncedChanges = R.Changes;
+    State.bSyncedAsOwner = bOwner;
 }
 
-void UNetDriver::NoteEncoding(FReplicatedActor& R, const TArray<TArray<uint8>>& Values) {
-    R.Encoded.SetNum(Values.Num());
-    R.Versions.SetNum(Values.Num());
-    for (int32 I = 0; I < Values.Num(); ++I) {
-        if (R.Versions[I] != 0 && R.Encoded[I] == Values[I]) continue;
-        R.Encoded[I] = Values[I];
-        ++R.Versions[I];
-    }
-}
-
-bool UNetDriver::NeedsSending(UNetConnection::FActorState& State, const FReplicatedActor& R,
-                              const TArray<TArray<uint8>>& Values, int32 I) {
+bool UNetDriver::NeedsSending(UNetConnection::FActorState& State, const FReplicatedActor& R, int32 I) {
     if (!State.LastSent.IsValidIndex(I) || !State.SentVersions.IsValidIndex(I)) return true;
-    const uint32 Version = R.Versions.IsValidIndex(I) ? R.Versions[I] : 0;
+    const uint32 Version = R.Versions[I];
     if (Version != 0 && State.SentVersions[I] == Version) return false;
     // Changed since this connection's last send: compare what it holds.
-    if (State.LastSent[I] != Values[I]) return true;
+    if (State.LastSent[I] != R.Encoded[I]) return true;
     State.SentVersions[I] = Version;
     return false;
 }
@@ -902,10 +919,10 @@ void UNetDriver::SpawnNewActors(UNetConnection* C) {
     // Ids, not entries: encoding may track an actor and so grow the table.
     TArray<uint32> New;
     for (auto& Entry : Replicated) {
-        FReplicatedActor& R = Entry.Value;
-        if (!R.Actor.IsValid() || !IsRelevant(R, C)) continue;
         const UNetConnection::FActorState* S = C->Actors.Find(Entry.Key);
-        if (!S || !S->bSpawned) New.Add(Entry.Key);
+        if (S && S->bSpawned) continue;
+        const FReplicatedActor& R = Entry.Value;
+        if (R.Actor.IsValid() && IsRelevant(R, C)) New.Add(Entry.Key);
     }
     for (int32 Start = 0; Start < New.Num(); Start += MaxSpawnBatch) {
         const int32 End = std::min(New.Num(), Start + MaxSpawnBatch);
@@ -920,33 +937,35 @@ void UNetDriver::SpawnNewActors(UNetConnection* C) {
             FRotator Rotation = A->GetActorRotation();
             Ar << Id << ClassName << Location << Rotation;
         }
-        TArray<TArray<uint8>> Values;
         for (int32 I = Start; I < End; ++I) {
-            EncodeProperties(*Replicated.Find(New[I]), Values);
-            NoteEncoding(*Replicated.Find(New[I]), Values);
+            const FReplicatedActor* R = EncodeProperties(New[I]);
             UNetConnection::FActorState& S = C->Actors.FindOrAdd(New[I]);
             S.bSpawned = true;
-            WritePropertyBlock(Ar, C, S, *Replicated.Find(New[I]), Values, true);
+            WritePropertyBlock(Ar, S, *R, IsOwnedBy(R->Actor.Get(), C), true);
         }
         C->Out.EndMessage();
     }
 }
 
-void UNetDriver::SendActorChanges(UNetConnection* C, const FReplicatedActor& R,
-                                  const TArray<TArray<uint8>>& Values) {
+void UNetDriver::SendActorChanges(UNetConnection* C, const FReplicatedActor& R, const UNetConnection* Owner) {
     UNetConnection::FActorState* S = C->Actors.Find(R.Actor.Get()->NetId);
     if (!S || !S->bSpawned) return;
-    const bool bOwner = IsOwnedBy(R.Actor.Get(), C);
+    const bool bOwner = Owner && Owner == C;
+    if (S->SyncedChanges == R.Changes && S->bSyncedAsOwner == bOwner) return;
     bool bAny = false;
-    for (int32 I = 0; I < Values.Num() && !bAny; ++I) {
+    for (int32 I = 0; I < R.Encoded.Num() && !bAny; ++I) {
         if ((*R.Props)[I].Condition == COND_SkipOwner && bOwner) continue;
-        bAny = NeedsSending(*S, R, Values, I);
+        bAny = NeedsSending(*S, R, I);
     }
-    if (!bAny) return;
+    if (!bAny) {
+        S->SyncedChanges = R.Changes;
+        S->bSyncedAsOwner = bOwner;
+        return;
+    }
     FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::Update);
     uint32 Id = R.Actor.Get()->NetId;
     Ar << Id;
-    WritePropertyBlock(Ar, C, *S, R, Values, false);
+    WritePropertyBlock(Ar, *S, R, bOwner, false);
     C->Out.EndMessage();
 }
 
@@ -957,13 +976,9 @@ void UNetDriver::SendCall(UNetConnection* C, AActor* Actor, const FRemoteFunctio
         // The call must not overtake the actor's spawn or the changes made before it.
         TrackWorldActors();
         SpawnNewActors(C);
-        if (FReplicatedActor* R = Track(Actor)) {
-            const uint32 Id = Actor->NetId;
-            TArray<TArray<uint8>> Values;
-            EncodeProperties(*R, Values);
-            R = Replicated.Find(Id);
-            NoteEncoding(*R, Values);
-            SendActorChanges(C, *R, Values);
+        if (Track(Actor)) {
+            const FReplicatedActor* R = EncodeProperties(Actor->NetId);
+            SendActorChanges(C, *R, FindOwningConnection(Actor));
         }
     }
     // Written with this driver as resolver, so actor parameters travel as their network ids.
@@ -994,7 +1009,6 @@ void UNetDriver::TickFlush(float) {
         TrackWorldActors();
         for (auto& C : Connections)
             if (C->IsOpen()) SpawnNewActors(C.get());
-        TArray<TArray<uint8>> Values;
         bool bAnyOpen = false;
         for (auto& C : Connections) bAnyOpen |= C->IsOpen();
         for (uint32 Id : Replicated.GetKeys()) {
@@ -1005,11 +1019,10 @@ void UNetDriver::TickFlush(float) {
             if (!bForced && Now < R->NextUpdateAt) continue;
             R->NextUpdateAt = Now + 1.0 / std::max(A->NetUpdateFrequency, 0.01f);
             if (!bAnyOpen) continue;
-            EncodeProperties(*R, Values);
-            R = Replicated.Find(Id);
-            NoteEncoding(*R, Values);
+            R = EncodeProperties(Id);
+            const UNetConnection* Owner = FindOwningConnection(A);
             for (auto& C : Connections)
-                if (C->IsOpen()) SendActorChanges(C.get(), *R, Values);
+                if (C->IsOpen()) SendActorChanges(C.get(), *R, Owner);
         }
     } else if (!bClientFailed) {
         SendTimeAsk();

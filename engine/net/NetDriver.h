@@ -24,6 +24,7 @@
 // possesses it), else a simulated proxy; the player controller that arrives is the local player.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -129,9 +130,22 @@ private:
         const FLifetimePropertyList* Props = nullptr;
         double NextUpdateAt = 0.0;
         // The last encoding of each property and a count of its changes, so that a connection
-        // that holds the latest value is passed over without comparing bytes.
+        // that holds the latest value is passed over without comparing bytes; Changes counts the
+        // updates in which any property changed, so a connection in step skips the actor at once.
         TArray<TArray<uint8>> Encoded;
         TArray<uint32> Versions;
+        uint32 Changes = 0;
+    };
+    // One encoding of every property of an actor, back to back.
+    struct FEncoding {
+        TArray<uint8> Bytes;
+        TArray<int32> Ends;  // per property, where its bytes end
+        int32 Start(int32 I) const { return I == 0 ? 0 : Ends[I - 1]; }
+        const uint8* Begin(int32 I) const { return Bytes.data() + Start(I); }
+        int32 Size(int32 I) const { return Ends[I] - Start(I); }
+        bool Equals(int32 I, const FEncoding& Other, int32 J) const {
+            return Size(I) == Other.Size(J) && std::equal(Begin(I), Begin(I) + Size(I), Other.Begin(J));
+        }
     };
     struct FPendingPeer {
         FNetPeerId Peer;
@@ -161,16 +175,18 @@ private:
     void SpawnNewActors(UNetConnection* Connection);
     bool IsRelevant(const FReplicatedActor& R, const UNetConnection* Connection) const;
     bool IsOwnedBy(const AActor* Actor, const UNetConnection* Connection) const;
-    void EncodeProperties(const FReplicatedActor& R, TArray<TArray<uint8>>& Out);
-    // Counts the properties whose encoding differs from the last one.
-    static void NoteEncoding(FReplicatedActor& R, const TArray<TArray<uint8>>& Values);
+    // Every property of R, in order (client and server).
+    void Encode(const FReplicatedActor& R, FEncoding& Out);
+    // Encodes the actor's properties and keeps them in its entry (R.Encoded), counting the changed
+    // ones; returns the entry, which encoding may have moved (a reference can track a new actor).
+    FReplicatedActor* EncodeProperties(uint32 NetId);
     // False when the connection already holds property I's value (and remembers it holds it).
-    static bool NeedsSending(UNetConnection::FActorState& State, const FReplicatedActor& R,
-                             const TArray<TArray<uint8>>& Values, int32 I);
-    void WritePropertyBlock(FNetArchive& Ar, UNetConnection* Connection, UNetConnection::FActorState& State,
-                            const FReplicatedActor& R, const TArray<TArray<uint8>>& Values, bool bAll);
-    void SendActorChanges(UNetConnection* Connection, const FReplicatedActor& R,
-                          const TArray<TArray<uint8>>& Values);
+    static bool NeedsSending(UNetConnection::FActorState& State, const FReplicatedActor& R, int32 I);
+    void WritePropertyBlock(FNetArchive& Ar, UNetConnection::FActorState& State, const FReplicatedActor& R,
+                            bool bOwner, bool bAll);
+    // Owner: the connection that owns the actor (FindOwningConnection), passed in so that it is
+    // found once per update, not once per connection.
+    void SendActorChanges(UNetConnection* Connection, const FReplicatedActor& R, const UNetConnection* Owner);
     void OnActorDestroyed(AActor* Actor);
     void SendPackets();
     void SendTimeAsk();
@@ -188,6 +204,7 @@ private:
     TArray<std::unique_ptr<UNetConnection>> Connections;
     TArray<FPendingPeer> PendingPeers;
     TMap<uint32, FReplicatedActor> Replicated;  // by net id, in order of first replication
+    FEncoding Scratch;
     uint32 NextNetId = 1;
     int32 DestroyedHandle = 0;
     double ServerTimeOffset = 0.0;

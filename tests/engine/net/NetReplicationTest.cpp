@@ -178,6 +178,34 @@ TEST(NetReplication, SkipOwnerPropertyReachesOthersButNeverTheOwner) {
     EXPECT_EQ(OnCid->SwingCount, 5);
 }
 
+TEST(NetReplication, SkipOwnerValueReachesAFormerOwnerWhenOwnershipMovesAboveTheActor) {
+    FJoinedBed B;
+    APlayerController* BobPC = B.PawnOf(*B.Bob)->GetController<APlayerController>();
+    APlayerController* AnnPC = B.PawnOf(*B.Ann)->GetController<APlayerController>();
+    ASSERT_TRUE(BobPC && AnnPC);
+    // The toy belongs to whoever owns its holder; nothing of the toy itself changes hands.
+    auto* Holder = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    auto* Toy = B.HostWorld()->SpawnActor<ATestPawn>();
+    Holder->SetOwner(BobPC);
+    Toy->SetOwner(Holder);
+    Toy->SwingCount = 5;
+    ATestPawn* OnBob = B.OnClient(*B.Bob, Toy);
+    ATestPawn* OnAnn = B.OnClient(*B.Ann, Toy);
+    ASSERT_TRUE(OnBob && OnAnn);
+    B.Bed.Step(3);
+    EXPECT_EQ(OnAnn->SwingCount, 5);
+    EXPECT_EQ(OnBob->SwingCount, 0);
+    Holder->SetOwner(AnnPC);
+    B.Bed.Step(3);
+    EXPECT_EQ(OnBob->SwingCount, 5);
+    EXPECT_EQ(OnAnn->SwingCount, 5);
+    // Changes from here on skip the new owner only.
+    Toy->SwingCount = 6;
+    B.Bed.Step(3);
+    EXPECT_EQ(OnBob->SwingCount, 6);
+    EXPECT_EQ(OnAnn->SwingCount, 5);
+}
+
 TEST(NetReplication, ActorReferencesResolveWhenTheActorExistsAndReadNullOtherwise) {
     FJoinedBed B;
     auto* Rec = B.HostWorld()->SpawnActor<ATestRecordActor>();
