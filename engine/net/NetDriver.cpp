@@ -861,6 +861,8 @@ UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId) {
     // Into the scratch first: encoding a reference may track a new actor and move the table's entries.
     Encode(*R, Scratch);
     R = Replicated.Find(NetId);
+    // Most updates change nothing: one comparison of the whole encoding settles that.
+    if (R->Changes != 0 && Scratch.Bytes == R->Last.Bytes && Scratch.Ends == R->Last.Ends) return R;
     const int32 N = Scratch.Ends.Num();
     R->Encoded.SetNum(N);
     R->Versions.SetNum(N);
@@ -877,6 +879,8 @@ UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId) {
         bChanged = true;
     }
     if (bChanged) ++R->Changes;
+    R->Last.Bytes = Scratch.Bytes;
+    R->Last.Ends = Scratch.Ends;
     return R;
 }
 

@@ -124,6 +124,17 @@ public:
 private:
     friend class UNetConnection;
 
+    // One encoding of every property of an actor, back to back.
+    struct FEncoding {
+        TArray<uint8> Bytes;
+        TArray<int32> Ends;  // per property, where its bytes end
+        int32 Start(int32 I) const { return I == 0 ? 0 : Ends[I - 1]; }
+        const uint8* Begin(int32 I) const { return Bytes.data() + Start(I); }
+        int32 Size(int32 I) const { return Ends[I] - Start(I); }
+        bool Equals(int32 I, const FEncoding& Other, int32 J) const {
+            return Size(I) == Other.Size(J) && std::equal(Begin(I), Begin(I) + Size(I), Other.Begin(J));
+        }
+    };
     struct FReplicatedActor {
         TWeakObjectPtr<AActor> Actor;
         AActor* Raw = nullptr;  // identity only, never dereferenced once the weak pointer is empty
@@ -135,17 +146,7 @@ private:
         TArray<TArray<uint8>> Encoded;
         TArray<uint32> Versions;
         uint32 Changes = 0;
-    };
-    // One encoding of every property of an actor, back to back.
-    struct FEncoding {
-        TArray<uint8> Bytes;
-        TArray<int32> Ends;  // per property, where its bytes end
-        int32 Start(int32 I) const { return I == 0 ? 0 : Ends[I - 1]; }
-        const uint8* Begin(int32 I) const { return Bytes.data() + Start(I); }
-        int32 Size(int32 I) const { return Ends[I] - Start(I); }
-        bool Equals(int32 I, const FEncoding& Other, int32 J) const {
-            return Size(I) == Other.Size(J) && std::equal(Begin(I), Begin(I) + Size(I), Other.Begin(J));
-        }
+        FEncoding Last;  // Encoded, back to back
     };
     struct FPendingPeer {
         FNetPeerId Peer;

@@ -67,6 +67,7 @@ void USceneComponent::MarkChildTransformsDirty() {
 }
 
 void USceneComponent::SetRotationValue(const FRotator& R) {
+    if (R == RelativeRotation) return;
     RelativeRotation = R;
     RelativeQuat = R.Quaternion();
     MarkTransformDirty();
@@ -98,8 +99,8 @@ FTransform USceneComponent::GetRelativeTransform() const {
 }
 
 void USceneComponent::SetRelativeTransform(const FTransform& T) {
-    RelativeLocation = T.GetLocation();
-    RelativeScale3D = T.GetScale3D();
+    SetRelativeLocation(T.GetLocation());
+    SetRelativeScale3D(T.GetScale3D());
     SetRotationValue(T.Rotator());
 }
 

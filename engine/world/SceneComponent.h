@@ -47,18 +47,21 @@ public:
     const FRotator& GetRelativeRotation() const { return RelativeRotation; }
     const FVector& GetRelativeScale3D() const { return RelativeScale3D; }
     FTransform GetRelativeTransform() const;
+    // Setting the value a component already has moves nothing, so nothing below it goes stale.
     void SetRelativeLocation(const FVector& V) {
+        if (V == RelativeLocation) return;
         RelativeLocation = V;
         MarkTransformDirty();
     }
     void SetRelativeRotation(const FRotator& R) { SetRotationValue(R); }
     void SetRelativeRotation(const FQuat& Q) { SetRotationValue(Q.Rotator()); }
     void SetRelativeScale3D(const FVector& S) {
+        if (S == RelativeScale3D) return;
         RelativeScale3D = S;
         MarkTransformDirty();
     }
     void SetRelativeLocationAndRotation(const FVector& V, const FRotator& R) {
-        RelativeLocation = V;
+        SetRelativeLocation(V);
         SetRotationValue(R);
     }
     void SetRelativeTransform(const FTransform& T);

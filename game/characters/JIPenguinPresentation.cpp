@@ -151,7 +151,8 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
     for (int32 I = 0; I < GhostPivots.Num(); ++I) {
         USceneComponent* Ghost = GhostPivots[I];
         if (!bTrail) {
-            Ghost->SetVisibility(false, true);
+            // A hidden pivot was hidden with everything below it (here, at its making or with the body).
+            if (Ghost->IsVisible()) Ghost->SetVisibility(false, true);
             continue;
         }
         const FVector Shoulder = Mesh->GetSocketTransform(Bone(UpperArm, bRight)).GetLocation();

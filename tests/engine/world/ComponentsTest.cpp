@@ -55,6 +55,26 @@ TEST(SceneComponent, WorldTransformFollowsTheParentChain) {
     ExpectNear(Rig->Leaf->GetComponentLocation(), FVector(0, 100, 40));
 }
 
+TEST(SceneComponent, EverySetterThatChangesAPartMovesWhatHangsBelow) {
+    UWorld World;
+    ARig* Rig = World.SpawnActor<ARig>(FVector::ZeroVector(), FRotator::ZeroRotator());
+    Rig->Leaf->SetRelativeLocation(FVector(10, 0, 0));
+    ExpectNear(Rig->Leaf->GetComponentLocation(), FVector(10, 0, 0));  // read, so kept
+    // Each setter changes one part and repeats the others' values, which alone move nothing.
+    Rig->Pivot->SetRelativeTransform(FTransform(FRotator::ZeroRotator(), FVector(0, 50, 0)));
+    ExpectNear(Rig->Leaf->GetComponentLocation(), FVector(10, 50, 0));
+    Rig->Pivot->SetRelativeTransform(
+        FTransform(FRotator::ZeroRotator().Quaternion(), FVector(0, 50, 0), FVector(3, 3, 3)));
+    ExpectNear(Rig->Leaf->GetComponentLocation(), FVector(30, 50, 0));
+    Rig->Pivot->SetRelativeLocationAndRotation(FVector(0, 50, 0), FRotator(0, 90, 0));
+    ExpectNear(Rig->Leaf->GetComponentLocation(), FVector(0, 80, 0));
+    Rig->Pivot->SetRelativeLocationAndRotation(FVector(0, 60, 0), FRotator(0, 90, 0));
+    ExpectNear(Rig->Leaf->GetComponentLocation(), FVector(0, 90, 0));
+    Rig->SetActorLocation(FVector::ZeroVector());
+    Rig->Pivot->SetRelativeScale3D(FVector(3, 3, 3));
+    ExpectNear(Rig->Leaf->GetComponentLocation(), FVector(0, 90, 0));
+}
+
 TEST(SceneComponent, AbsoluteRotationAndScaleIgnoreTheParent) {
     UWorld World;
     ARig* Rig = World.SpawnActor<ARig>(FVector::ZeroVector(), FRotator(0, 90, 0));
