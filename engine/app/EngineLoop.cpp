@@ -23,7 +23,8 @@ FEngineLoop::~FEngineLoop() { Exit(); }
 FString FEngineLoop::GetStartURL(const char* CommandLine, const FString& ProjectName) {
     for (const FString& Token : FParse::Tokens(CommandLine)) {
         if (Token.StartsWith("-")) continue;
-        if (Token.Equals(ProjectName, ESearchCase::IgnoreCase) || Token.EndsWith(".uproject", ESearchCase::IgnoreCase))
+        if (Token.Equals(ProjectName, ESearchCase::IgnoreCase) ||
+            Token.EndsWith(".uproject", ESearchCase::IgnoreCase))
             continue;
         return Token;
     }
@@ -70,7 +71,8 @@ bool FEngineLoop::Init(FEngineLoopParams InParams) {
     }
     FStreamingModule::LoadFromCommandLine(Cmd);
 
-    UClass* GIClass = Params.Project.GameInstanceClass ? Params.Project.GameInstanceClass : UGameInstance::StaticClass();
+    UClass* GIClass =
+        Params.Project.GameInstanceClass ? Params.Project.GameInstanceClass : UGameInstance::StaticClass();
     GameInstance = NewObject<UGameInstance>(Engine.get(), GIClass);
     if (!GameInstance) GameInstance = NewObject<UGameInstance>(Engine.get());
     GameInstance->Init();
@@ -131,7 +133,8 @@ bool FEngineLoop::LoadMap(const FURL& URL, FString& Error) {
         }
     }
 
-    UClass* ModeClass = Params.Project.GameModeClass ? Params.Project.GameModeClass : AGameModeBase::StaticClass();
+    UClass* ModeClass =
+        Params.Project.GameModeClass ? Params.Project.GameModeClass : AGameModeBase::StaticClass();
     AGameModeBase* Mode = W->SpawnActor<AGameModeBase>(ModeClass);
     if (!Mode) Mode = W->SpawnActor<AGameModeBase>(FTransform());
     FString InitError;
@@ -158,7 +161,8 @@ UWorld* FEngineLoop::OpenClientWorld(const FString& MapName, const FString& Opti
 }
 
 UClass* FEngineLoop::GetHUDClass() const {
-    UClass* ModeClass = Params.Project.GameModeClass ? Params.Project.GameModeClass : AGameModeBase::StaticClass();
+    UClass* ModeClass =
+        Params.Project.GameModeClass ? Params.Project.GameModeClass : AGameModeBase::StaticClass();
     const AGameModeBase* Defaults = Cast<AGameModeBase>(ModeClass->GetDefaultObject());
     return Defaults && Defaults->HUDClass ? Defaults->HUDClass : AHUD::StaticClass();
 }
@@ -187,7 +191,8 @@ void FEngineLoop::ProcessTravel() {
     if (Net && Net->IsJoining()) Net->CancelJoin();
     Context.bPendingNetGame = false;
     FString Error;
-    if (!LoadMap(URL, Error)) Engine->BroadcastTravelFailure(World.get(), ETravelFailure::LoadMapFailure, Error);
+    if (!LoadMap(URL, Error))
+        Engine->BroadcastTravelFailure(World.get(), ETravelFailure::LoadMapFailure, Error);
 }
 
 void FEngineLoop::Step(double DeltaSeconds) {
@@ -211,8 +216,9 @@ void FEngineLoop::Step(double DeltaSeconds) {
 bool FEngineLoop::Tick() {
     if (IsEngineExitRequested()) return false;
     Step(Clock.BeginFrame());
-    float MaxFPS = 0.f;
-    if (IConsoleVariable* Var = IConsoleManager::Get().FindConsoleVariable("t.MaxFPS")) MaxFPS = Var->GetFloat();
+    // Variables are never removed, so the cap's is looked up once.
+    if (!MaxFPSVariable) MaxFPSVariable = IConsoleManager::Get().FindConsoleVariable("t.MaxFPS");
+    const float MaxFPS = MaxFPSVariable ? MaxFPSVariable->GetFloat() : 0.f;
     Clock.LimitFrame(MaxFPS);
     return !IsEngineExitRequested();
 }

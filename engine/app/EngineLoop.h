@@ -27,9 +27,10 @@
 
 #include "engine/app/FrameClock.h"
 #include "engine/app/ProjectConfig.h"
-#include "engine/world/EngineBackends.h"
 #include "engine/world/Engine.h"
+#include "engine/world/EngineBackends.h"
 
+class IConsoleVariable;
 class UGameInstance;
 class UWorld;
 
@@ -93,6 +94,7 @@ private:
     std::unique_ptr<IRenderBackend> Renderer;
     std::unique_ptr<INetBackend> Net;
     FFrameClock Clock;
+    IConsoleVariable* MaxFPSVariable = nullptr;
     uint64 FrameCount = 0;
     int64 ExitAfterFrames = -1;
     bool bInitialized = false;

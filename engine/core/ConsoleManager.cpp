@@ -22,7 +22,15 @@ FString IConsoleVariable::GetString() const {
     return Value;
 }
 
-float IConsoleVariable::GetFloat() const { return std::strtof(*GetString(), nullptr); }
+IConsoleVariable::IConsoleVariable(FString InName, FString InValue, FString InHelp)
+    : Name(std::move(InName)), Help(std::move(InHelp)), Value(std::move(InValue)) {
+    FloatValue = std::strtof(*Value, nullptr);
+}
+
+float IConsoleVariable::GetFloat() const {
+    std::lock_guard Guard(VariableLock());
+    return FloatValue;
+}
 
 int32 IConsoleVariable::GetInt() const {
     const FString Text = GetString();
@@ -40,6 +48,7 @@ bool IConsoleVariable::Set(const char* NewValue, EConsoleVariableFlags SetBy) {
         const uint32 NewPriority = SetBy & ECVF_SetByMask;
         if (NewPriority < (SetByFlags & ECVF_SetByMask)) return false;
         Value = NewValue ? NewValue : "";
+        FloatValue = std::strtof(*Value, nullptr);
         SetByFlags = static_cast<EConsoleVariableFlags>(NewPriority);
         Callback = OnChanged;
     }
@@ -47,7 +56,9 @@ bool IConsoleVariable::Set(const char* NewValue, EConsoleVariableFlags SetBy) {
     return true;
 }
 
-bool IConsoleVariable::Set(float NewValue, EConsoleVariableFlags SetBy) { return Set(*FormatFloat(NewValue), SetBy); }
+bool IConsoleVariable::Set(float NewValue, EConsoleVariableFlags SetBy) {
+    return Set(*FormatFloat(NewValue), SetBy);
+}
 
 bool IConsoleVariable::Set(int32 NewValue, EConsoleVariableFlags SetBy) {
     return Set(*FString::FromInt(NewValue), SetBy);
@@ -72,11 +83,10 @@ IConsoleManager::IConsoleManager() : State(new FState) {
     RegisterConsoleVariable("t.MaxFPS", 0.f, "Frame rate cap in frames per second; 0 means no cap.");
     // Quality presets change nothing in this renderer; the command is accepted so that scripts
     // written for other set-ups keep working.
-    RegisterConsoleCommand("scalability", "Sets the quality level (accepted; no effect here).",
-                           [](const TArray<FString>& Args) {
-                               UE_LOG(LogConsole, Log, "scalability %s accepted",
-                                      Args.IsEmpty() ? "" : *Args[0]);
-                           });
+    RegisterConsoleCommand(
+        "scalability", "Sets the quality level (accepted; no effect here).", [](const TArray<FString>& Args) {
+            UE_LOG(LogConsole, Log, "scalability %s accepted", Args.IsEmpty() ? "" : *Args[0]);
+        });
 }
 
 IConsoleManager::~IConsoleManager() { delete State; }
@@ -86,19 +96,23 @@ IConsoleManager& IConsoleManager::Get() {
     return *Manager;
 }
 
-IConsoleVariable* IConsoleManager::RegisterConsoleVariable(const char* Name, const char* Default, const char* Help) {
+IConsoleVariable* IConsoleManager::RegisterConsoleVariable(const char* Name, const char* Default,
+                                                           const char* Help) {
     std::lock_guard Guard(VariableLock());
     if (auto* Found = State->Variables.Find(FName(Name))) return Found->get();
-    auto& Slot = State->Variables.Add(FName(Name), std::make_unique<IConsoleVariable>(FString(Name), FString(Default),
-                                                                                     FString(Help ? Help : "")));
+    auto& Slot = State->Variables.Add(
+        FName(Name),
+        std::make_unique<IConsoleVariable>(FString(Name), FString(Default), FString(Help ? Help : "")));
     return Slot.get();
 }
 
-IConsoleVariable* IConsoleManager::RegisterConsoleVariable(const char* Name, float Default, const char* Help) {
+IConsoleVariable* IConsoleManager::RegisterConsoleVariable(const char* Name, float Default,
+                                                           const char* Help) {
     return RegisterConsoleVariable(Name, *FormatFloat(Default), Help);
 }
 
-IConsoleVariable* IConsoleManager::RegisterConsoleVariable(const char* Name, int32 Default, const char* Help) {
+IConsoleVariable* IConsoleManager::RegisterConsoleVariable(const char* Name, int32 Default,
+                                                           const char* Help) {
     return RegisterConsoleVariable(Name, *FString::FromInt(Default), Help);
 }
 
@@ -108,7 +122,8 @@ IConsoleVariable* IConsoleManager::FindConsoleVariable(const char* Name) const {
     return Found ? Found->get() : nullptr;
 }
 
-void IConsoleManager::RegisterConsoleCommand(const char* Name, const char* Help, FConsoleCommandWithArgsDelegate Command) {
+void IConsoleManager::RegisterConsoleCommand(const char* Name, const char* Help,
+                                             FConsoleCommandWithArgsDelegate Command) {
     std::lock_guard Guard(VariableLock());
     State->Commands.Add(FName(Name), std::move(Command));
 }

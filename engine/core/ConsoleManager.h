@@ -41,13 +41,13 @@ public:
     // Called after every change of the value.
     void SetOnChangedCallback(std::function<void(IConsoleVariable*)> Callback);
 
-    IConsoleVariable(FString InName, FString InValue, FString InHelp)
-        : Name(std::move(InName)), Help(std::move(InHelp)), Value(std::move(InValue)) {}
+    IConsoleVariable(FString InName, FString InValue, FString InHelp);
 
 private:
     FString Name;
     FString Help;
     FString Value;
+    float FloatValue = 0.f;  // Value read as a float, kept since the frame limit reads it every frame
     EConsoleVariableFlags SetByFlags = ECVF_SetByConstructor;
     std::function<void(IConsoleVariable*)> OnChanged;
 };

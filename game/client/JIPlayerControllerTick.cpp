@@ -169,8 +169,8 @@ void AJIPlayerController::PlayerTick(float DeltaTime) {
         NextShotAt = T + S.ShotInterval;
         FScreenshotRequest::RequestScreenshot(File, false, false);
     }
-    if (FParse::Param(FCommandLine::Get(), "JIWatch") && GS && IsMatchPhase(GS->Phase) && !bWatching && P &&
-        !P->bInMatch)
+    if (GS && IsMatchPhase(GS->Phase) && !bWatching && P && !P->bInMatch &&
+        FParse::Param(FCommandLine::Get(), "JIWatch"))
         ToggleWatchCamera();
     if (bWatching) {
         if (GS && GS->Phase == EJIPhase::Lobby) {

@@ -5,9 +5,18 @@
 namespace JILobbyRules {
 
 FString WaitingBanner(int32 OnPads) {
-    return FString::Printf(
-        "We need %d more player(s) to launch the game (%d at least). Bots can fill in: /bots <number>",
-        LaunchThreshold - OnPads, LaunchThreshold);
+    auto Make = [](int32 Pads) {
+        return FString::Printf(
+            "We need %d more player(s) to launch the game (%d at least). Bots can fill in: /bots <number>",
+            LaunchThreshold - Pads, LaunchThreshold);
+    };
+    // The lobby asks every frame: the few texts are made once.
+    static const TArray<FString> Texts = [&Make] {
+        TArray<FString> Out;
+        for (int32 Pads = 0; Pads < LaunchThreshold; ++Pads) Out.Add(Make(Pads));
+        return Out;
+    }();
+    return Texts.IsValidIndex(OnPads) ? Texts[OnPads] : Make(OnPads);
 }
 
 FString CountdownBanner(int32 Red, int32 Blue, float SecondsLeft) {
