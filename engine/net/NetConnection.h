@@ -64,4 +64,8 @@ private:
     FNetCounters Counters;
     FNetPacketWriter Out;
     TMap<uint32, FActorState> Actors;
+    // Server: the ids not yet spawned here, in table order, and the first id not yet looked at (ids
+    // grow with every actor tracked), so each frame looks only at what this connection still lacks.
+    TArray<uint32> Unspawned;
+    uint32 UnspawnedFrom = 0;
 };

@@ -921,12 +921,19 @@ bool UNetDriver::NeedsSending(UNetConnection::FActorState& State, const FReplica
 
 void UNetDriver::SpawnNewActors(UNetConnection* C) {
     // Ids, not entries: encoding may track an actor and so grow the table.
+    if (C->UnspawnedFrom < NextNetId) {
+        for (const auto& Entry : Replicated)
+            if (Entry.Key >= C->UnspawnedFrom) C->Unspawned.Add(Entry.Key);
+        C->UnspawnedFrom = NextNetId;
+    }
+    C->Unspawned.RemoveAll([&](uint32 Id) {
+        const UNetConnection::FActorState* S = C->Actors.Find(Id);
+        return !Replicated.Contains(Id) || (S && S->bSpawned);
+    });
     TArray<uint32> New;
-    for (auto& Entry : Replicated) {
-        const UNetConnection::FActorState* S = C->Actors.Find(Entry.Key);
-        if (S && S->bSpawned) continue;
-        const FReplicatedActor& R = Entry.Value;
-        if (R.Actor.IsValid() && IsRelevant(R, C)) New.Add(Entry.Key);
+    for (uint32 Id : C->Unspawned) {
+        const FReplicatedActor& R = *Replicated.Find(Id);
+        if (R.Actor.IsValid() && IsRelevant(R, C)) New.Add(Id);
     }
     for (int32 Start = 0; Start < New.Num(); Start += MaxSpawnBatch) {
         const int32 End = std::min(New.Num(), Start + MaxSpawnBatch);

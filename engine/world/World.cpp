@@ -40,6 +40,7 @@ AActor* UWorld::SpawnActorOf(UClass* Class, AActor* (*Make)(), const FTransform&
     if (Params.Owner) Actor->SetOwner(Params.Owner);
     if (USceneComponent* Root = Actor->GetRootComponent()) Root->SetWorldTransform(Transform);
     Actors.Add(Actor);
+    ++ActorsVersion;
     for (UActorComponent* C : TArray<UActorComponent*>(Actor->OwnedComponents)) C->SetRegistered(true);
 
     Actor->PreInitializeComponents();
@@ -125,6 +126,17 @@ void UWorld::DeferFree(UObject* Object) {
         Graveyard.Add(FGrave{std::move(Owned), FrameNumber + GraveFrames});
 }
 
+const TArray<AActor*>& UWorld::ActorsOfClass(const UClass* Class) const {
+    FClassActors& List = ClassActors.FindOrAdd(Class);
+    if (List.Version != ActorsVersion) {
+        List.Actors.Reset();
+        for (AActor* A : Actors)
+            if (A->IsA(Class)) List.Actors.Add(A);
+        List.Version = ActorsVersion;
+    }
+    return List.Actors;
+}
+
 void UWorld::EndFrame() {
     bool bAnyGone = false;
     for (int32 I = 0; I < Actors.Num();) {
@@ -137,6 +149,7 @@ void UWorld::EndFrame() {
         DeferFree(A);
         bAnyGone = true;
     }
+    if (bAnyGone) ++ActorsVersion;
     if (bAnyGone) TickingActors.RemoveAll([](const AActor* A) { return A->IsPendingKill(); });
     Graveyard.RemoveAll([this](const FGrave& G) { return G.FreeAtFrame <= FrameNumber; });
 }
@@ -185,6 +198,7 @@ void UWorld::CleanupWorld(EEndPlayReason Reason) {
     }
     for (AActor* A : Actors) DeferFree(A);
     Actors.Empty();
+    ++ActorsVersion;
     TickingActors.Empty();
     AnimatedComponents.Empty();
     PendingBeginPlay.Empty();

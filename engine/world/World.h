@@ -90,9 +90,11 @@ public:
     const TArray<AActor*>& GetActorList() const { return Actors; }
     template <class T>
     TArray<T*> GetActorsOfClass() const {
+        const TArray<AActor*>& Of = ActorsOfClass(T::StaticClass());
         TArray<T*> Out;
-        for (AActor* A : Actors)
-            if (T* Typed = Cast<T>(A); Typed && !A->IsPendingKill()) Out.Add(Typed);
+        Out.Reserve(Of.Num());
+        for (AActor* A : Of)
+            if (!A->IsPendingKill()) Out.Add(static_cast<T*>(A));
         return Out;
     }
 
@@ -182,7 +184,17 @@ private:
 
     void UnregisterComponents(AActor* Actor);
 
+    // The actors of a class or its subclasses in spawn order, destroyed ones included; a list is
+    // kept until the actor list changes, so the game's many lookups by class walk only their class.
+    const TArray<AActor*>& ActorsOfClass(const UClass* Class) const;
+    struct FClassActors {
+        uint64 Version = 0;
+        TArray<AActor*> Actors;
+    };
+
     TArray<AActor*> Actors;
+    uint64 ActorsVersion = 1;  // counts the changes of Actors
+    mutable TMap<const UClass*, FClassActors> ClassActors;
     TArray<AActor*> TickingActors;
     TArray<UActorComponent*> AnimatedComponents;
     // Reused each frame: what ticks this frame, so spawns and destructions during it are safe.

@@ -195,6 +195,29 @@ TEST(Lifecycle, IterationIsInSpawnOrderAndSkipsDestroyedActors) {
     EXPECT_EQ(World.GetActorList().Num(), 3);
 }
 
+TEST(Lifecycle, ActorsOfAClassFollowSpawnsDestructionsAndSubclasses) {
+    UWorld World;
+    World.BeginPlay();
+    auto Values = [&World] {
+        TArray<int32> Out;
+        for (AValueActor* A : World.GetActorsOfClass<AValueActor>()) Out.Add(A->Value);
+        return Out;
+    };
+    AValueActor* First = World.SpawnActor<AValueActor>();
+    First->Value = 1;
+    World.SpawnActor<AChild>();
+    EXPECT_EQ(Values(), (TArray<int32>{1}));
+    EXPECT_EQ(World.GetActorsOfClass<AActor>().Num(), 2);  // every class below the one asked
+    World.SpawnActor<AValueActor>()->Value = 2;
+    EXPECT_EQ(Values(), (TArray<int32>{1, 2}));
+    First->Destroy();  // gone at once, before the frame ends
+    EXPECT_EQ(Values(), (TArray<int32>{2}));
+    World.EndFrame();
+    World.SpawnActor<AValueActor>()->Value = 3;
+    EXPECT_EQ(Values(), (TArray<int32>{2, 3}));
+    EXPECT_EQ(World.GetActorsOfClass<AChild>().Num(), 1);
+}
+
 TEST(Lifecycle, DestroyRunsEndPlayOnceAndIsSafeTwice) {
     struct FCount {
         int32 EndPlays = 0;
