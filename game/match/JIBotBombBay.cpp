@@ -166,7 +166,10 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
             return TileDistance(Enemy->Tile, Tile) == 1;
         });
     };
-    if (ReachableTiles(Bot, ShutInReach, BotScratch.Reach, IsGoal)) return false;
+    TArray<FIntPoint> Goals{Middle};
+    for (const AJIPenguin* Enemy : Enemies)
+        for (const FIntPoint& D : JIDirDeltas) Goals.Add(Enemy->Tile + D);
+    if (BotReachesAny(Bot, ShutInReach, Goals)) return false;
 
     if (PlacedBombsOf(Bombs, Bot) > 0) {
         ReleaseKey(Bot);

@@ -23,6 +23,16 @@ constexpr float PlayDangerHorizon = 1.9f;
 constexpr float BombBayDangerHorizon = 3.f;
 constexpr int32 PlannerCap = 900;
 constexpr int32 FleeCap = 400;
+// The tiles within Radius steps of one, at most.
+constexpr int32 TilesWithin(int32 Radius) { return 2 * Radius * Radius + 2 * Radius + 1; }
+// Tiles a planner search takes breadth first before it searches from the goals back; more than 6,
+// so that a goal found from the goals back is one of the far ones that allow a dash.
+constexpr int32 PlannerNearTiles = 16;
+// The most steps from a neighbour of the bot to a goal that the search from the goals back takes:
+// the goal then lies within Bound + 1 steps, and what the breadth-first search would have queued
+// by then within Bound + 2, fewer tiles than the planner's cap.
+constexpr int32 PlannerFarBound = 18;
+static_assert(TilesWithin(PlannerFarBound + 2) < PlannerCap, "the cap would end some far searches");
 
 constexpr int32 GuardReach = 12;
 constexpr int32 GuardedWithin = 2;
@@ -71,9 +81,12 @@ constexpr FIntPoint Refused{-2147483647 - 1, -2147483647 - 1};
 
 // Breadth-first search from Start; returns the first step toward the first tile Accept takes, or
 // JINoTile when the cap is reached or nothing is accepted. Queued counts the tiles queued so far.
+// With a Budget, a search that took that many tiles without accepting one stops there and returns
+// Unfinished.
+constexpr FIntPoint Unfinished{-2147483647 - 1, 0};
 template <typename FPass, typename FAccept>
 FIntPoint FirstStep(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start, int32 Cap, FPass Pass,
-                    FAccept Accept, int32& Queued) {
+                    FAccept Accept, int32& Queued, int32 Budget = INT_MAX) {
     TJITileGrid<FIntPoint>& From = Scratch.From;
     From.Reset(W.Min, W.Max);
     TArray<FIntPoint>& Queue = Scratch.Queue;
@@ -83,6 +96,7 @@ FIntPoint FirstStep(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint St
     Queued = 1;
     for (int32 Head = 0; Head < Queue.Num(); ++Head) {
         if (Queued >= Cap) return JINoTile;
+        if (Head >= Budget) return Unfinished;
         const FIntPoint Tile = Queue[Head];
         if (Accept(Tile)) {
             if (Tile == Start) return Start;
@@ -103,6 +117,86 @@ FIntPoint FirstStep(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint St
         }
     }
     return JINoTile;
+}
+
+// FirstStep's answer for goals more than Bound + 1 steps away, found from the goals back (A*).
+// The breadth-first search takes the neighbours in JIDirDeltas order at every tile, so it first
+// dequeues the goal whose shortest way reads first in that order, and that way starts with the
+// first neighbour of Start that lies on a shortest way to a goal: the search back measures each
+// neighbour's steps to the nearest goal and picks the first with the fewest. A tile ranks by its
+// steps from a goal plus its distance to the nearest neighbour, which no walk beats, so every
+// neighbour with the fewest steps is taken within their rank. Unfinished when no neighbour lies
+// within Bound steps of a goal and some tile was left out for its rank, JINoTile when no way leads
+// from a goal to a neighbour at all. Uses the scratch steps (-2 for a tile that may not be entered).
+template <typename FPass>
+FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start,
+                        const TArray<FIntPoint>& Goals, FPass Pass, int32 Bound) {
+    constexpr int32 Shut = -2;
+    TJITileGrid<int32>& Steps = Scratch.Steps;
+    Steps.Reset(W);
+    Steps.Set(Start, Shut);
+    int32 Open[4];
+    int32 NumOpen = 0;
+    for (int32 I = 0; I < 4; ++I)
+        if (Pass(Start + JIDirDeltas[I])) Open[NumOpen++] = I;
+    const auto Estimate = [&](FIntPoint Tile) {
+        int32 Least = INT_MAX;
+        for (int32 K = 0; K < NumOpen; ++K)
+            Least = FMath::Min(Least, TileDistance(Tile, Start + JIDirDeltas[Open[K]]));
+        return Least;
+    };
+    if (NumOpen == 0) return Unfinished;
+    FJIRankQueue& Ranked = Scratch.Ranked;
+    Ranked.Reset(Bound);
+    int32 First = INT_MAX;
+    bool bCut = false;  // a tile left out for its rank
+    for (const FIntPoint& Goal : Goals) {
+        if (Steps.Get(Goal) != -1) continue;
+        if (!Pass(Goal)) {
+            Steps.Set(Goal, Shut);
+            continue;
+        }
+        const int32 Rank = Estimate(Goal);
+        if (Rank > Bound) {
+            bCut = true;
+            continue;
+        }
+        Steps.Set(Goal, 0);
+        Ranked.Push(Rank, Goal);
+        First = FMath::Min(First, Rank);
+    }
+    for (int32 Rank = First; Rank <= Ranked.Highest(); ++Rank) {
+        TArray<FIntPoint>& Bucket = Ranked[Rank];
+        int32 Found = 4;  // the first neighbour's index in JIDirDeltas with Rank steps to a goal
+        while (!Bucket.IsEmpty()) {
+            const FIntPoint Tile = Bucket.Last();
+            Bucket.pop_back();
+            const int32 Here = Steps.Get(Tile);
+            if (Here + Estimate(Tile) != Rank) continue;  // queued again since, on a shorter way
+            if (TileDistance(Tile, Start) == 1)
+                for (int32 K = 0; K < NumOpen; ++K)
+                    if (Tile == Start + JIDirDeltas[Open[K]]) Found = FMath::Min(Found, Open[K]);
+            for (const FIntPoint& D : JIDirDeltas) {
+                const FIntPoint Next = Tile + D;
+                const int32 Known = Steps.Get(Next);
+                if (Known == Shut || (Known >= 0 && Known <= Here + 1)) continue;
+                if (Known == -1 && !Pass(Next)) {
+                    Steps.Set(Next, Shut);
+                    continue;
+                }
+                const int32 NextRank = Here + 1 + Estimate(Next);
+                if (NextRank > Bound) {
+                    bCut = true;
+                    continue;
+                }
+                Steps.Set(Next, Here + 1);
+                Ranked.Push(NextRank, Next);
+            }
+        }
+        if (Found < 4) return Start + JIDirDeltas[Found];
+    }
+    // Every tile that leads to a goal was taken, and none is beside Start: no way leads there.
+    return bCut ? Unfinished : JINoTile;
 }
 
 }  // namespace
@@ -192,9 +286,22 @@ bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, con
         ReleaseKey(Bot);
         return false;
     }
+    // Near goals are found breadth first; farther ones from the goals back, as long as the cap
+    // cannot be reached before the goal: the tiles queued by then lie within the goal's steps + 1.
+    const auto Accept = [&](FIntPoint T) { return GoalMarks.Get(T); };
     int32 Queued = 0;
-    const FIntPoint Step = FirstStep(
-        BotScratch, W, Bot->Tile, PlannerCap, Pass, [&](FIntPoint T) { return GoalMarks.Get(T); }, Queued);
+    FIntPoint Step = FirstStep(BotScratch, W, Bot->Tile, PlannerCap, Pass, Accept, Queued, PlannerNearTiles);
+    if (Step == Unfinished) {
+        Queued = PlannerNearTiles + 1;
+        // In a grid smaller than the cap that no walk leaves, the cap is never reached.
+        const int32 Zone = Arena->ZoneOf(Bot->Tile);
+        const bool bSmallGrid = Zone >= 0 &&
+                                Arena->Zones.Size[Zone].X * Arena->Zones.Size[Zone].Y < PlannerCap &&
+                                BotScratch.Kinds.KeepsToGrids(*Arena);
+        Step =
+            StepFromGoals(BotScratch, W, Bot->Tile, Goals, Pass, bSmallGrid ? PlannerCap : PlannerFarBound);
+    }
+    if (Step == Unfinished) Step = FirstStep(BotScratch, W, Bot->Tile, PlannerCap, Pass, Accept, Queued);
     if (Step == JINoTile || Step == Bot->Tile) {
         ReleaseKey(Bot);
         return false;
@@ -262,6 +369,62 @@ bool AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit, FJITileSteps& Ste
             Steps.Add(Next, Here + 1);
             if (Stop && Stop(Next)) return true;
             Queue.Add(Next);
+        }
+    }
+    return false;
+}
+
+bool AJIGameMode::BotReachesAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Goals) const {
+    if (Goals.Contains(Bot->Tile)) return true;
+    AJIWorld* Arena = GetArenaWorld();
+    if (!Arena || Limit <= 0) return false;
+    TArray<FIntPoint>& Targets = BotScratch.Goals;
+    Targets.clear();
+    for (const FIntPoint& Goal : Goals)
+        if (Goal != JINoTile && TileDistance(Goal, Bot->Tile) <= Limit) Targets.Add(Goal);
+    if (Targets.IsEmpty()) return false;
+    // Best first toward the goals (A*): a tile ranks by its steps plus its distance to the nearest
+    // goal, which no walk beats, so a tile ranked over Limit leads to no goal within it and is never
+    // queued, and the ranks are taken in rising order from one bucket each.
+    const auto Estimate = [&](FIntPoint Tile) {
+        int32 Least = INT_MAX;
+        for (const FIntPoint& Goal : Targets) Least = FMath::Min(Least, TileDistance(Goal, Tile));
+        return Least;
+    };
+    const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, Limit);
+    TJITileGrid<bool>& Refusals = BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
+    TJITileGrid<bool>& GoalMarks = BotScratch.Marks;
+    GoalMarks.Reset(W);
+    for (const FIntPoint& Goal : Targets) GoalMarks.Set(Goal, true);
+    TJITileGrid<int32>& Steps = BotScratch.Steps;
+    Steps.Reset(W);
+    FJIRankQueue& Ranked = BotScratch.Ranked;
+    Ranked.Reset(Limit);
+    const int32 First = Estimate(Bot->Tile);
+    Steps.Set(Bot->Tile, 0);
+    Ranked.Push(First, Bot->Tile);
+    for (int32 Rank = First; Rank <= Ranked.Highest(); ++Rank) {
+        TArray<FIntPoint>& Bucket = Ranked[Rank];
+        while (!Bucket.IsEmpty()) {
+            const FIntPoint Tile = Bucket.Last();
+            Bucket.pop_back();
+            const int32 Here = Steps.Get(Tile);
+            if (Here + Estimate(Tile) != Rank) continue;  // queued again since, on a shorter way
+            // No goal is queued, so Tile is at least a step from one and Here + 1 is within Limit.
+            for (const FIntPoint& D : JIDirDeltas) {
+                const FIntPoint Next = Tile + D;
+                const int32 Known = Steps.Get(Next);
+                if ((Known >= 0 && Known <= Here + 1) || Refusals.Get(Next)) continue;
+                if (!IsWalkableKind(BotTileKind(Arena, Next))) {
+                    Refusals.Set(Next, true);
+                    continue;
+                }
+                if (GoalMarks.Get(Next)) return true;
+                const int32 NextRank = Here + 1 + Estimate(Next);
+                if (NextRank > Limit) continue;
+                Steps.Set(Next, Here + 1);
+                Ranked.Push(NextRank, Next);
+            }
         }
     }
     return false;

@@ -127,6 +127,29 @@ struct FJISearchNode {
     int32 Steps = -1;
 };
 
+// Tiles by rank for the searches that take the lowest rank first: one bucket per rank, emptied up
+// to the highest rank the last search used.
+class FJIRankQueue {
+public:
+    // Empty, for ranks 0 to Bound.
+    void Reset(int32 Bound) {
+        for (int32 Rank = 0; Rank <= Top; ++Rank) Buckets[Rank].clear();
+        Top = -1;
+        if (Buckets.Num() <= Bound) Buckets.resize(static_cast<size_t>(Bound) + 1);
+    }
+    void Push(int32 Rank, FIntPoint Tile) {
+        Buckets[Rank].Add(Tile);
+        Top = FMath::Max(Top, Rank);
+    }
+    // The highest rank pushed since the reset, -1 for none.
+    int32 Highest() const { return Top; }
+    TArray<FIntPoint>& operator[](int32 Rank) { return Buckets[Rank]; }
+
+private:
+    TArray<TArray<FIntPoint>> Buckets;
+    int32 Top = -1;
+};
+
 // The grids and queue that the bots' searches reuse from one search to the next; each search
 // resets what it uses, and no search runs inside another one that uses the same grid.
 struct FJIBotScratch {
@@ -136,7 +159,10 @@ struct FJIBotScratch {
     TJITileGrid<bool> Shut{false};
     TJITileGrid<bool> Marks{false};
     TJITileGrid<bool> Wanted{false};  // the tiles a thaw choice reads of the searches
+    TJITileGrid<int32> Steps{-1};
     TArray<FIntPoint> Queue;
+    TArray<FIntPoint> Goals;
+    FJIRankQueue Ranked;
     FJITileSteps Reach;               // the deciding bot's own reach
     TArray<FJITileSteps> EnemyReach;  // the enemies' reaches of one thaw choice
 };

@@ -44,3 +44,25 @@ EJITileKind FJIBotTileKinds::Get(const FJITileMap& InMap, FIntPoint Tile) {
     if (Kind) Index(InMap);
     return Kind ? *Kind : EJITileKind::None;
 }
+
+bool FJIBotTileKinds::KeepsToGrids(const FJITileMap& InMap) {
+    if (ClosedMap == &InMap && ClosedEntries == InMap.TileKinds.Num() && ClosedRevision == InMap.Revision)
+        return bClosed;
+    ClosedMap = &InMap;
+    ClosedEntries = InMap.TileKinds.Num();
+    ClosedRevision = InMap.Revision;
+    bClosed = true;
+    for (int32 A = 0; A < NumArenaGrids && bClosed; ++A) {
+        const FIntPoint MinA = InMap.Zones.Origin[A];
+        const FIntPoint MaxA = MinA + InMap.Zones.Size[A];  // one past the last tile
+        for (int32 B = A + 1; B < NumArenaGrids && bClosed; ++B) {
+            const FIntPoint MinB = InMap.Zones.Origin[B];
+            const FIntPoint MaxB = MinB + InMap.Zones.Size[B];
+            // Apart when a gap of a tile or more lies between them on one axis.
+            bClosed = MaxA.X < MinB.X || MaxB.X < MinA.X || MaxA.Y < MinB.Y || MaxB.Y < MinA.Y;
+        }
+    }
+    for (const auto& Pair : InMap.TileKinds)
+        if (bClosed && InMap.ZoneOf(Pair.Key) < 0) bClosed = false;
+    return bClosed;
+}

@@ -22,6 +22,9 @@ class FJIBotTileKinds {
 public:
     // AJIWorld::GetTileKind of the map, exactly.
     EJITileKind Get(const FJITileMap& InMap, FIntPoint Tile);
+    // No tile outside the grids has a kind and no two grids touch, so a walk never leaves the grid
+    // it starts in. Counted again whenever the map's entries or revision change.
+    bool KeepsToGrids(const FJITileMap& InMap);
 
 private:
     struct FCell {
@@ -35,4 +38,9 @@ private:
     FJITileWindow Box{{0, 0}, {-1, -1}};
     int32 Width = 0;
     TArray<FCell> Cells;
+    // What KeepsToGrids last found, and for which map, entry count and revision.
+    const FJITileMap* ClosedMap = nullptr;
+    int32 ClosedEntries = -1;
+    uint32 ClosedRevision = 0;
+    bool bClosed = false;
 };

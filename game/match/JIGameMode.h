@@ -182,6 +182,8 @@ public:
     // it is reached and ends the search at the first it accepts; the call then returns true.
     bool ReachableTiles(AJIPenguin* Bot, int32 Limit, FJITileSteps& Out,
                         const std::function<bool(FIntPoint)>& Stop = {}) const;
+    // Whether ReachableTiles (Bot, Limit) holds one of the goals, found without searching the rest.
+    bool BotReachesAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Goals) const;
     // The scratch grid of the tiles in the window that a search of the bot may not enter: those
     // blocked for it, those in danger within Horizon and the avoided ones.
     TJITileGrid<bool>& BotShutTiles(const FJITileWindow& W, const AJIPenguin* Bot, float Horizon,

@@ -1,3 +1,5 @@
+#include <random>
+
 #include "engine/core/CommandLine.h"
 #include "tests/game/match/BotFixture.h"
 
@@ -189,5 +191,115 @@ TEST_F(Bots, ABoxedInBotOnABombFallsThroughToItsBrain) {
     B->BotCommitUntil = 20.f;
     Think(B, 10.f);
     EXPECT_TRUE(Foe->bFrozen) << "no way out: it strikes instead";
+}
+}  // namespace
+
+namespace {
+// Random mazes, each with a bot, blockers and goals, for the planner and reach searches that must
+// answer what a plain breadth-first search in neighbour order answers, however far the goals are.
+class BotSearches : public FBotFixture {
+protected:
+    void SetUp() override {
+        FBotFixture::SetUp();
+        StartPlay(3);
+        GS->BotLevel = 0;  // no dash: only the step is compared
+        SetTime(10.f);
+        Searcher = Bot(EJITeam::Red, {-4000, -4000});
+        for (int32 I = 0; I < 8; ++I) Blockers.Add(Player("Block", EJITeam::Blue, {-5000, -5000 - I}));
+    }
+    // Walls in a share of a field's tiles (Size with its border), on the sketch field or inside
+    // the real grid of an arena.
+    void Maze(FIntPoint Origin, FIntPoint Size, float WallShare) {
+        for (int32 Y = 0; Y < Size.Y; ++Y)
+            for (int32 X = 0; X < Size.X; ++X) {
+                const bool bBorder = X == 0 || Y == 0 || X == Size.X - 1 || Y == Size.Y - 1;
+                const bool bWall =
+                    bBorder || std::uniform_real_distribution<float>(0.f, 1.f)(Rng) < WallShare;
+                Arena->TileKinds.Add(Origin + FIntPoint{X, Y},
+                                     bWall ? EJITileKind::Solid : EJITileKind::Floor);
+            }
+    }
+    FIntPoint RandomTile(FIntPoint Origin, FIntPoint Size) {
+        return Origin + FIntPoint{std::uniform_int_distribution<int32>(1, Size.X - 2)(Rng),
+                                  std::uniform_int_distribution<int32>(1, Size.Y - 2)(Rng)};
+    }
+    bool Open(FIntPoint Tile, const TArray<FIntPoint>& Blocked) const {
+        return IsWalkableKind(Arena->GetTileKind(Tile)) && !Blocked.Contains(Tile);
+    }
+    // The first step toward the first goal a breadth-first search dequeues, JINoTile for none.
+    FIntPoint Oracle(FIntPoint Start, const TArray<FIntPoint>& Goals,
+                     const TArray<FIntPoint>& Blocked) const {
+        TMap<FIntPoint, FIntPoint> From;
+        From.Add(Start, Start);
+        TArray<FIntPoint> Queue{Start};
+        for (int32 Head = 0; Head < Queue.Num() && Queue.Num() < 900; ++Head) {
+            FIntPoint Tile = Queue[Head];
+            if (Goals.Contains(Tile)) {
+                while (From[Tile] != Start) Tile = From[Tile];
+                return Tile;
+            }
+            for (const FIntPoint& D : JIDirDeltas)
+                if (!From.Contains(Tile + D) && Open(Tile + D, Blocked)) {
+                    From.Add(Tile + D, Tile);
+                    Queue.Add(Tile + D);
+                }
+        }
+        return JINoTile;
+    }
+    // Cases of one field: the bot, blockers and goals at random open tiles; blockers left over wait
+    // far off the field.
+    void CompareOn(FIntPoint Origin, FIntPoint Size, int32 Cases) {
+        for (int32 Case = 0; Case < Cases; ++Case) {
+            TArray<FIntPoint> Blocked;
+            const int32 NumBlockers = std::uniform_int_distribution<int32>(0, 8)(Rng);
+            for (int32 I = 0; I < NumBlockers; ++I) {
+                const FIntPoint Tile = RandomTile(Origin, Size);
+                if (Open(Tile, Blocked)) Blocked.Add(Tile);
+            }
+            const FIntPoint Start = RandomTile(Origin, Size);
+            TArray<FIntPoint> Goals;
+            const int32 NumGoals = std::uniform_int_distribution<int32>(1, 8)(Rng);
+            for (int32 I = 0; I < NumGoals; ++I) Goals.Add(RandomTile(Origin, Size));
+            Goals.Remove(Start);
+            if (!Open(Start, Blocked) || Goals.IsEmpty()) continue;
+            for (int32 I = 0; I < Blockers.Num(); ++I)
+                Blockers[I]->Teleport(I < Blocked.Num() ? Blocked[I] : FIntPoint{-5000, -5000 - I},
+                                      EJIDir::Down);
+            AJIPenguin* B = Searcher;
+            B->Teleport(Start, EJIDir::Down);
+            const FString Where = FString::Printf("case %d from %d,%d", Case, Start.X, Start.Y);
+
+            const FIntPoint Want = Oracle(Start, Goals, Blocked);
+            B->HeldDir = EJIDir::Down;
+            B->bKeyHeld = false;
+            EXPECT_EQ(GM->BotMoveTo(B, Goals), Want != JINoTile) << *Where;
+            if (Want != JINoTile) {
+                EXPECT_EQ(B->HeldDir, DirBetween(Start, Want)) << *Where;
+            }
+
+            for (const int32 Limit : {0, 1, 5, 12, 30, 80}) {
+                FJITileSteps Steps;
+                const bool bWant =
+                    GM->ReachableTiles(B, Limit, Steps, [&](FIntPoint Tile) { return Goals.Contains(Tile); });
+                EXPECT_EQ(GM->BotReachesAny(B, Limit, Goals), bWant) << *Where << " within " << Limit;
+            }
+        }
+    }
+    AJIPenguin* Searcher = nullptr;
+    TArray<AJIPenguin*> Blockers;
+    std::mt19937 Rng{7};
+};
+
+TEST_F(BotSearches, PlannerAndGoalSearchAnswerAsTheBreadthFirstSearch) {
+    // Open and crowded fields outside the grids, and the real grids (the lobby and every arena).
+    const struct {
+        FIntPoint Size;
+        float WallShare;
+    } Fields[] = {{{44, 30}, 0.1f}, {{44, 30}, 0.3f}, {{44, 30}, 0.45f}, {{9, 7}, 0.2f}};
+    for (const auto& F : Fields) {
+        Maze(O, F.Size, F.WallShare);
+        CompareOn(O, F.Size, 150);
+    }
+    for (int32 G = 0; G < NumArenaGrids; ++G) CompareOn(Arena->Zones.Origin[G], Arena->Zones.Size[G], 150);
 }
 }  // namespace
