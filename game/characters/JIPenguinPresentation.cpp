@@ -2,6 +2,7 @@
 // scoop and throw times, the knock-down, the star, the snowballs carried and the frozen flag.
 // Local world time throughout; replicated times are compared with GetServerTime.
 #include <cmath>
+#include <optional>
 
 #include "engine/anim/SkeletalMeshComponent.h"
 #include "engine/world/Material.h"
@@ -112,11 +113,20 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
         Body->SetRelativeLocation(FVector(Step.X * F, Step.Y * F, KnockLean * 6.f + SlideLean * 10.f));
     }
 
+    // Socket places of the last evaluated pose. Nothing above the mesh moves from here on, so each
+    // is read once.
+    std::optional<FVector> Sockets[3][2];
+    auto SocketAt = [&](int32 Which, bool bRightSide) {
+        std::optional<FVector>& S = Sockets[Which][bRightSide ? 1 : 0];
+        if (!S) S = Mesh->GetSocketTransform(Bone(Which, bRightSide)).GetLocation();
+        return *S;
+    };
+
     // The arm that swings is chosen between swings: the hand that reaches farther along X + Y.
     const bool bHasArms = Mesh && Mesh->DoesSocketExist(Bone(Palm, true));
     if (bHasArms && Pose.ArmAlpha <= 0.f) {
-        const FVector R = Mesh->GetSocketTransform(Bone(Palm, true)).GetLocation();
-        const FVector L = Mesh->GetSocketTransform(Bone(Palm, false)).GetLocation();
+        const FVector R = SocketAt(Palm, true);
+        const FVector L = SocketAt(Palm, false);
         ArmSide = R.X + R.Y >= L.X + L.Y ? 1.f : -1.f;
     }
     const bool bRight = ArmSide > 0.f;
@@ -128,8 +138,8 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
     }
 
     if (bHasArms && WeaponPivot && Body) {
-        const FVector Hand = Mesh->GetSocketTransform(Bone(Palm, bRight)).GetLocation();
-        const FVector Fore = Mesh->GetSocketTransform(Bone(Forearm, bRight)).GetLocation();
+        const FVector Hand = SocketAt(Palm, bRight);
+        const FVector Fore = SocketAt(Forearm, bRight);
         const FVector D = (Hand - Fore).SizeSquared() < 1e-8 ? FVector() : (Hand - Fore).GetSafeNormal();
         WeaponPivot->SetWorldLocation(Hand + FVector(0.0, 0.0, (1.f - Pose.ArmAlpha) * 4.f));
         const FQuat Rest = Body->GetComponentQuat() * FRotator(-20.0, 0.0, 0.0).Quaternion();
@@ -141,9 +151,7 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
     if (HeldBall) {
         const bool bShow = Snowballs > 0 && !bFrozen && KnockLean < 0.5f && bHasArms;
         HeldBall->SetVisibility(bShow);
-        if (bShow)
-            HeldBall->SetWorldLocation(Mesh->GetSocketTransform(Bone(Palm, !bRight)).GetLocation() +
-                                       FVector(0.0, 0.0, 4.0));
+        if (bShow) HeldBall->SetWorldLocation(SocketAt(Palm, !bRight) + FVector(0.0, 0.0, 4.0));
     }
 
     // Swing trail: ghost copies of the weapon a little behind the arm, fading as the swing ends.
@@ -155,8 +163,8 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
             if (Ghost->IsVisible()) Ghost->SetVisibility(false, true);
             continue;
         }
-        const FVector Shoulder = Mesh->GetSocketTransform(Bone(UpperArm, bRight)).GetLocation();
-        const double Reach = (Mesh->GetSocketTransform(Bone(Palm, bRight)).GetLocation() - Shoulder).Size();
+        const FVector Shoulder = SocketAt(UpperArm, bRight);
+        const double Reach = (SocketAt(Palm, bRight) - Shoulder).Size();
         const FJISwingPose Past = SwingPoseCurve(H - (I + 1) * TrailStep);
         const double Yaw = FMath::DegreesToRadians(Past.ArmYaw * ArmSide);
         const double Pitch = FMath::DegreesToRadians(Past.ArmPitch);
