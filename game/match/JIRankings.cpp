@@ -83,7 +83,9 @@ FJIRankTable FJIRankings::ParseFile(std::string_view Bytes) {
     // 8-bit and UTF-8 decoding keep every CR and LF where it was, so decoded and stored lines pair
     // up; a UTF-16 file is rewritten as 8-bit anyway, so its kept lines are its text.
     std::string_view Stored = bUtf16 ? std::string_view(Text) : Bytes;
-    if (Stored.starts_with("\xEF\xBB\xBF")) Stored.remove_prefix(3);
+    // Decoding already took a UTF-16 file's mark; a U+FEFF left at the start of its text is a
+    // character of the first line.
+    if (!bUtf16 && Stored.starts_with("\xEF\xBB\xBF")) Stored.remove_prefix(3);
     const TArray<FString> Lines = FFileHelper::SplitLines(Text);
     const TArray<FString> Originals = FFileHelper::SplitLines(Stored);
     return ParseLines(Lines, Originals.Num() == Lines.Num() ? Originals : Lines);

@@ -213,6 +213,16 @@ TEST(Rankings, LinesWithoutARecordAreKeptByteForByte) {
     }
 }
 
+TEST(Rankings, AUtf16FileKeepsACharacterThatLooksLikeItsMark) {
+    // Big-endian UTF-16: the mark, then U+FEFF and a tab as the only line, which holds no record.
+    const std::string File("\xFE\xFF\xFE\xFF\x00\x09", 6);
+    const FJIRankTable Table = FJIRankings::ParseFile(File);
+    ASSERT_EQ(Table.KeptLines.Num(), 1);
+    EXPECT_EQ(Table.KeptLines[0], "\xEF\xBB\xBF\t");
+    const FJIRankTable Back = FJIRankings::ParseFile(FJIRankings::Format(Table));
+    EXPECT_EQ(Back.KeptLines, Table.KeptLines);
+}
+
 TEST(Rankings, CountsStopAtTheLimit) {
     FJIRankTable Table = FJIRankings::ParseFile(
         "Max\t2147483647\t2147483647\t2147483647\t99999999999\t\n"
