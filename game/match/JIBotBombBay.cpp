@@ -110,8 +110,11 @@ void AJIGameMode::BotChooseGoal(AJIPenguin* Bot) {
         return;
     }
 
-    // The nearest landed (or landing by the time the bot gets there) pickup within 6 steps.
-    if (!GS->Pickups.IsEmpty()) {
+    // The nearest landed (or landing by the time the bot gets there) pickup within 6 steps; no
+    // search when every item lies farther off.
+    const bool bPickupNear = GS->Pickups.ContainsByPredicate(
+        [&](const FJIPickup& Item) { return TileDistance(Item.Tile, Bot->Tile) <= PickupReach; });
+    if (bPickupNear) {
         const FJITileSteps& Reach = BotScratch.Reach;
         ReachableTiles(Bot, PickupReach, BotScratch.Reach);
         const float PerTile = Bot->WalkStep();

@@ -244,6 +244,12 @@ TJITileGrid<bool>& AJIGameMode::BotShutTiles(const FJITileWindow& W, const AJIPe
     return Shut;
 }
 
+TJITileGrid<bool>& AJIGameMode::BotReachShut(FIntPoint Near) const {
+    constexpr int32 WholeGrid = 1 << 20;
+    return BotShutTiles(BotSearchWindow(GetArenaWorld(), Near, WholeGrid), nullptr, PlayDangerHorizon,
+                        nullptr);
+}
+
 FJITileWindow BotSearchWindow(const FJITileMap* Map, FIntPoint Start, int32 Radius) {
     constexpr int32 WindowRadius = 40;
     const int32 Zone = Map ? Map->ZoneOf(Start) : -1;
@@ -344,20 +350,19 @@ FJITileSteps AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit) const {
 }
 
 bool AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit, FJITileSteps& Steps,
-                                 const std::function<bool(FIntPoint)>& Stop) const {
+                                 const std::function<bool(FIntPoint)>& Stop, TJITileGrid<bool>* Shut) const {
     AJIWorld* Arena = GetArenaWorld();
     const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, Limit);
     Steps.Reset(W.Min, W.Max);
     Steps.Add(Bot->Tile, 0);
-    if (Stop && Stop(Bot->Tile)) return true;
+    const bool bStop = static_cast<bool>(Stop);
+    if (bStop && Stop(Bot->Tile)) return true;
     if (!Arena) return false;
-    TJITileGrid<bool>& Refusals = BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
-    TArray<FIntPoint>& Queue = BotScratch.Queue;
-    Queue.clear();
-    Queue.Add(Bot->Tile);
-    for (int32 Head = 0; Head < Queue.Num(); ++Head) {
-        const FIntPoint Tile = Queue[Head];
-        const int32 Here = Steps[Tile];
+    TJITileGrid<bool>& Refusals = Shut ? *Shut : BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
+    // The steps keep the tiles in the order they were reached: they are the queue.
+    for (int32 Head = 0; Head < Steps.Num(); ++Head) {
+        const FIntPoint Tile = Steps.TileAt(Head);
+        const int32 Here = Steps.StepsAt(Head);
         if (Here >= Limit) continue;
         for (const FIntPoint& D : JIDirDeltas) {
             const FIntPoint Next = Tile + D;
@@ -367,8 +372,7 @@ bool AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit, FJITileSteps& Ste
                 continue;
             }
             Steps.Add(Next, Here + 1);
-            if (Stop && Stop(Next)) return true;
-            Queue.Add(Next);
+            if (bStop && Stop(Next)) return true;
         }
     }
     return false;
@@ -378,10 +382,15 @@ bool AJIGameMode::BotReachesAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntP
     if (Goals.Contains(Bot->Tile)) return true;
     AJIWorld* Arena = GetArenaWorld();
     if (!Arena || Limit <= 0) return false;
+    const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, Limit);
+    TJITileGrid<bool>& Refusals = BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
+    // Only goals in reach that may be entered count, for the estimate too.
     TArray<FIntPoint>& Targets = BotScratch.Goals;
     Targets.clear();
     for (const FIntPoint& Goal : Goals)
-        if (Goal != JINoTile && TileDistance(Goal, Bot->Tile) <= Limit) Targets.Add(Goal);
+        if (Goal != JINoTile && TileDistance(Goal, Bot->Tile) <= Limit && !Refusals.Get(Goal) &&
+            IsWalkableKind(BotTileKind(Arena, Goal)))
+            Targets.Add(Goal);
     if (Targets.IsEmpty()) return false;
     // Best first toward the goals (A*): a tile ranks by its steps plus its distance to the nearest
     // goal, which no walk beats, so a tile ranked over Limit leads to no goal within it and is never
@@ -391,8 +400,6 @@ bool AJIGameMode::BotReachesAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntP
         for (const FIntPoint& Goal : Targets) Least = FMath::Min(Least, TileDistance(Goal, Tile));
         return Least;
     };
-    const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, Limit);
-    TJITileGrid<bool>& Refusals = BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
     TJITileGrid<bool>& GoalMarks = BotScratch.Marks;
     GoalMarks.Reset(W);
     for (const FIntPoint& Goal : Targets) GoalMarks.Set(Goal, true);

@@ -270,8 +270,10 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
         Wanted.Reset(Box);
         for (const AJIPenguin* Mate : S.FrozenMates)
             for (const FIntPoint& Tile : Beside(Mate->Tile)) Want(Tile);
+        // One grid of the tiles nobody may enter serves every search of the choice.
+        TJITileGrid<bool>& Shut = BotReachShut(Bot->Tile);
         FJITileSteps& Mine = BotScratch.Reach;
-        ReachableTiles(Bot, FMath::Min(MyThawSearch, L.ThawReach), Mine, AllFound);
+        ReachableTiles(Bot, FMath::Min(MyThawSearch, L.ThawReach), Mine, AllFound, &Shut);
         Wanted.Reset(Box);
         Left = 0;
         for (const AJIPenguin* Mate : S.FrozenMates)
@@ -314,7 +316,7 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
                         if (EnemyTime(E, Least) >= FoeTime) continue;
                         if (!Searched[I]) {
                             Left = FoeWanted;
-                            ReachableTiles(E, FoeThawSearch, FoeReach[I], AllFound);
+                            ReachableTiles(E, FoeThawSearch, FoeReach[I], AllFound, &Shut);
                             Searched[I] = true;
                         }
                         Reach = 99;

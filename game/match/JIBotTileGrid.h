@@ -44,18 +44,18 @@ public:
         if (!Outside.IsEmpty()) Outside.Empty();
     }
 
+    // The window's cells are read in line; only tiles outside it call out, to the hash map.
     V Get(FIntPoint Tile) const {
         const int32 I = IndexOf(Tile);
         if (I >= 0) return Cells[I].Stamp == Stamp ? Cells[I].Value : Unset;
-        const V* Found = Outside.Find(Tile);
-        return Found ? *Found : Unset;
+        return GetOutside(Tile);
     }
     void Set(FIntPoint Tile, V Value) {
         const int32 I = IndexOf(Tile);
         if (I >= 0)
             Cells[I] = FCell{Stamp, Value};
         else
-            Outside.Add(Tile, Value);
+            SetOutside(Tile, Value);
     }
 
 private:
@@ -63,11 +63,19 @@ private:
         uint32 Stamp;
         V Value;
     };
+    // Unsigned offsets: one comparison per axis, and no overflow for tiles far off (JINoTile).
     int32 IndexOf(FIntPoint Tile) const {
-        const int32 X = Tile.X - Min.X;
-        const int32 Y = Tile.Y - Min.Y;
-        return X >= 0 && Y >= 0 && X < Width && Y < Height ? Y * Width + X : -1;
+        const uint32 X = static_cast<uint32>(Tile.X) - static_cast<uint32>(Min.X);
+        const uint32 Y = static_cast<uint32>(Tile.Y) - static_cast<uint32>(Min.Y);
+        return X < static_cast<uint32>(Width) && Y < static_cast<uint32>(Height)
+                   ? static_cast<int32>(Y) * Width + static_cast<int32>(X)
+                   : -1;
     }
+    [[gnu::noinline]] V GetOutside(FIntPoint Tile) const {
+        const V* Found = Outside.Find(Tile);
+        return Found ? *Found : Unset;
+    }
+    [[gnu::noinline]] void SetOutside(FIntPoint Tile, V Value) { Outside.Add(Tile, Value); }
 
     FIntPoint Min{0, 0};
     int32 Width = 0;
@@ -98,6 +106,9 @@ public:
     // The steps to a reached tile.
     int32 operator[](FIntPoint Tile) const { return Order[Steps.Get(Tile)].Value; }
     int32 Num() const { return Order.Num(); }
+    // The I-th tile reached and its steps.
+    FIntPoint TileAt(int32 I) const { return Order[I].Key; }
+    int32 StepsAt(int32 I) const { return Order[I].Value; }
     // A tile reached for the first time.
     void Add(FIntPoint Tile, int32 Count) {
         Steps.Set(Tile, Order.Num());

@@ -12,7 +12,8 @@ void FJIBotTileKinds::Index(const FJITileMap& InMap) {
         Box.Max = {FMath::Max(Box.Max.X, Last.X), FMath::Max(Box.Max.Y, Last.Y)};
     }
     Width = Box.Max.X - Box.Min.X + 1;
-    Cells.assign(static_cast<size_t>(Width) * static_cast<size_t>(Box.Max.Y - Box.Min.Y + 1), FCell());
+    Height = Box.Max.Y - Box.Min.Y + 1;
+    Cells.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), FCell());
     int32 Entry = 0;
     for (const auto& Pair : InMap.TileKinds) {
         const FIntPoint Rel = Pair.Key - Box.Min;
@@ -22,7 +23,7 @@ void FJIBotTileKinds::Index(const FJITileMap& InMap) {
     }
 }
 
-EJITileKind FJIBotTileKinds::Get(const FJITileMap& InMap, FIntPoint Tile) {
+EJITileKind FJIBotTileKinds::GetOther(const FJITileMap& InMap, FIntPoint Tile) {
     if (&InMap != Map) Index(InMap);
     const FIntPoint Rel = Tile - Box.Min;
     if (Rel.X < 0 || Rel.Y < 0 || Rel.X >= Width || Tile.Y > Box.Max.Y) return InMap.GetTileKind(Tile);

@@ -8,9 +8,8 @@
 
 #include "engine/core/Containers.h"
 #include "engine/core/Math.h"
+#include "game/arena/JITileMap.h"
 #include "game/module/JITileKind.h"
-
-class FJITileMap;
 
 // The rectangle a search keeps in arrays, both corners included.
 struct FJITileWindow {
@@ -20,8 +19,22 @@ struct FJITileWindow {
 
 class FJIBotTileKinds {
 public:
-    // AJIWorld::GetTileKind of the map, exactly.
-    EJITileKind Get(const FJITileMap& InMap, FIntPoint Tile);
+    // AJIWorld::GetTileKind of the map, exactly. An indexed tile of a map without duel walls whose
+    // entry still stands where it was is read in line; every other read calls out.
+    EJITileKind Get(const FJITileMap& InMap, FIntPoint Tile) {
+        if (&InMap == Map && InMap.DuelWallTiles.IsEmpty()) {
+            const uint32 X = static_cast<uint32>(Tile.X) - static_cast<uint32>(Box.Min.X);
+            const uint32 Y = static_cast<uint32>(Tile.Y) - static_cast<uint32>(Box.Min.Y);
+            if (X < static_cast<uint32>(Width) && Y < static_cast<uint32>(Height)) {
+                const int32 Entry = Cells[static_cast<size_t>(Y) * static_cast<size_t>(Width) + X].Entry;
+                if (Entry >= 0 && Entry < InMap.TileKinds.Num()) {
+                    const auto& Pair = InMap.TileKinds.begin()[Entry];
+                    if (Pair.Key == Tile) return Pair.Value;
+                }
+            }
+        }
+        return GetOther(InMap, Tile);
+    }
     // No tile outside the grids has a kind and no two grids touch, so a walk never leaves the grid
     // it starts in. Counted again whenever the map's entries or revision change.
     bool KeepsToGrids(const FJITileMap& InMap);
@@ -32,11 +45,13 @@ private:
         uint32 WallRevision = 0;  // the map's revision + 1 when bWall was read
         bool bWall = false;
     };
+    EJITileKind GetOther(const FJITileMap& InMap, FIntPoint Tile);
     void Index(const FJITileMap& InMap);
 
     const FJITileMap* Map = nullptr;
     FJITileWindow Box{{0, 0}, {-1, -1}};
     int32 Width = 0;
+    int32 Height = 0;
     TArray<FCell> Cells;
     // What KeepsToGrids last found, and for which map, entry count and revision.
     const FJITileMap* ClosedMap = nullptr;

@@ -179,15 +179,20 @@ public:
     bool BotStepTo(AJIPenguin* Bot, FIntPoint Tile);
     FJITileSteps ReachableTiles(AJIPenguin* Bot, int32 Limit) const;
     // The same search into Out, whose storage it reuses. Stop, when given, is asked of each tile as
-    // it is reached and ends the search at the first it accepts; the call then returns true.
+    // it is reached and ends the search at the first it accepts; the call then returns true. Shut,
+    // when given, is BotShutTiles of every penguin (the searcher's own tile is never entered again)
+    // that searches of one moment share; the search adds the tiles it finds it cannot walk on.
     bool ReachableTiles(AJIPenguin* Bot, int32 Limit, FJITileSteps& Out,
-                        const std::function<bool(FIntPoint)>& Stop = {}) const;
+                        const std::function<bool(FIntPoint)>& Stop = {},
+                        TJITileGrid<bool>* Shut = nullptr) const;
     // Whether ReachableTiles (Bot, Limit) holds one of the goals, found without searching the rest.
     bool BotReachesAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Goals) const;
     // The scratch grid of the tiles in the window that a search of the bot may not enter: those
     // blocked for it, those in danger within Horizon and the avoided ones.
     TJITileGrid<bool>& BotShutTiles(const FJITileWindow& W, const AJIPenguin* Bot, float Horizon,
                                     const TSet<FIntPoint>* Avoid) const;
+    // The Shut grid that ReachableTiles searches of one moment share, over the grid of Near.
+    TJITileGrid<bool>& BotReachShut(FIntPoint Near) const;
     // GetTileKind as the bots' searches read it (JIBotTileKinds.h).
     EJITileKind BotTileKind(const AJIWorld* Arena, FIntPoint Tile) const;
     // 2 when a listed penguin beside the tile faces it and can act before T, 1 when one only stands beside.
