@@ -172,7 +172,7 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
     TArray<FIntPoint> Goals{Middle};
     for (const AJIPenguin* Enemy : Enemies)
         for (const FIntPoint& D : JIDirDeltas) Goals.Add(Enemy->Tile + D);
-    if (BotReachesAny(Bot, ShutInReach, Goals)) return false;
+    if (BotStepsToAny(Bot, ShutInReach, Goals) >= 0) return false;
 
     if (PlacedBombsOf(Bombs, Bot) > 0) {
         ReleaseKey(Bot);

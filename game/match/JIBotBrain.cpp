@@ -378,12 +378,13 @@ bool AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit, FJITileSteps& Ste
     return false;
 }
 
-bool AJIGameMode::BotReachesAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Goals) const {
-    if (Goals.Contains(Bot->Tile)) return true;
+int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Goals,
+                                 TJITileGrid<bool>* Shut) const {
+    if (Goals.Contains(Bot->Tile)) return 0;
     AJIWorld* Arena = GetArenaWorld();
-    if (!Arena || Limit <= 0) return false;
+    if (!Arena || Limit <= 0) return -1;
     const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, Limit);
-    TJITileGrid<bool>& Refusals = BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
+    TJITileGrid<bool>& Refusals = Shut ? *Shut : BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
     // Only goals in reach that may be entered count, for the estimate too.
     TArray<FIntPoint>& Targets = BotScratch.Goals;
     Targets.clear();
@@ -391,10 +392,11 @@ bool AJIGameMode::BotReachesAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntP
         if (Goal != JINoTile && TileDistance(Goal, Bot->Tile) <= Limit && !Refusals.Get(Goal) &&
             IsWalkableKind(BotTileKind(Arena, Goal)))
             Targets.Add(Goal);
-    if (Targets.IsEmpty()) return false;
+    if (Targets.IsEmpty()) return -1;
     // Best first toward the goals (A*): a tile ranks by its steps plus its distance to the nearest
-    // goal, which no walk beats, so a tile ranked over Limit leads to no goal within it and is never
-    // queued, and the ranks are taken in rising order from one bucket each.
+    // goal, which no walk beats, so the first goal taken is a nearest one, a tile ranked over Limit
+    // leads to no goal within it and is never queued, and the ranks are taken in rising order from
+    // one bucket each.
     const auto Estimate = [&](FIntPoint Tile) {
         int32 Least = INT_MAX;
         for (const FIntPoint& Goal : Targets) Least = FMath::Min(Least, TileDistance(Goal, Tile));
@@ -417,7 +419,8 @@ bool AJIGameMode::BotReachesAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntP
             Bucket.pop_back();
             const int32 Here = Steps.Get(Tile);
             if (Here + Estimate(Tile) != Rank) continue;  // queued again since, on a shorter way
-            // No goal is queued, so Tile is at least a step from one and Here + 1 is within Limit.
+            if (GoalMarks.Get(Tile)) return Here;
+            // Tile is no goal, so at least a step from one: Here + 1 is within Limit.
             for (const FIntPoint& D : JIDirDeltas) {
                 const FIntPoint Next = Tile + D;
                 const int32 Known = Steps.Get(Next);
@@ -426,7 +429,6 @@ bool AJIGameMode::BotReachesAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntP
                     Refusals.Set(Next, true);
                     continue;
                 }
-                if (GoalMarks.Get(Next)) return true;
                 const int32 NextRank = Here + 1 + Estimate(Next);
                 if (NextRank > Limit) continue;
                 Steps.Set(Next, Here + 1);
@@ -434,7 +436,7 @@ bool AJIGameMode::BotReachesAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntP
             }
         }
     }
-    return false;
+    return -1;
 }
 
 int32 AJIGameMode::ThreatLevel(FIntPoint Tile, const TArray<AJIPenguin*>& Enemies, float T) const {

@@ -254,39 +254,22 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
     AJIPenguin* ThawMate = nullptr;
     FIntPoint ThawTile = JINoTile;
     if (!S.FrozenMates.IsEmpty()) {
-        // The searches stop once they know every tile the choice reads: the bot's at the thaw reach
-        // (no farther thaw tile counts) or when it has reached every thaw tile, an enemy's when it
-        // has reached every tile beside the thaw tiles that the bot reaches.
+        // The bot's search stops at the thaw reach (no farther thaw tile counts) or once it has
+        // reached every thaw tile; an enemy's steps to a thaw tile are searched toward it.
         TJITileGrid<bool>& Wanted = BotScratch.Wanted;
         int32 Left = 0;
-        const auto Want = [&](FIntPoint Tile) {
-            if (!Wanted.Get(Tile)) {
-                Wanted.Set(Tile, true);
-                ++Left;
-            }
-        };
-        const auto AllFound = [&](FIntPoint Tile) { return Wanted.Get(Tile) && --Left == 0; };
-        const FJITileWindow Box = BotSearchWindow(GetArenaWorld(), Bot->Tile, MyThawSearch);
-        Wanted.Reset(Box);
+        Wanted.Reset(BotSearchWindow(GetArenaWorld(), Bot->Tile, MyThawSearch));
         for (const AJIPenguin* Mate : S.FrozenMates)
-            for (const FIntPoint& Tile : Beside(Mate->Tile)) Want(Tile);
+            for (const FIntPoint& Tile : Beside(Mate->Tile))
+                if (!Wanted.Get(Tile)) {
+                    Wanted.Set(Tile, true);
+                    ++Left;
+                }
+        const auto AllFound = [&](FIntPoint Tile) { return Wanted.Get(Tile) && --Left == 0; };
         // One grid of the tiles nobody may enter serves every search of the choice.
         TJITileGrid<bool>& Shut = BotReachShut(Bot->Tile);
         FJITileSteps& Mine = BotScratch.Reach;
         ReachableTiles(Bot, FMath::Min(MyThawSearch, L.ThawReach), Mine, AllFound, &Shut);
-        Wanted.Reset(Box);
-        Left = 0;
-        for (const AJIPenguin* Mate : S.FrozenMates)
-            for (const FIntPoint& Tile : Beside(Mate->Tile))
-                if (const int32* Steps = Mine.Find(Tile); Steps && *Steps <= L.ThawReach)
-                    for (const FIntPoint& Next : Beside(Tile)) Want(Next);
-        const int32 FoeWanted = Left;
-        // Each enemy's reach is searched when a thaw tile first needs it; one too far off to search
-        // races by distance alone.
-        TArray<FJITileSteps>& FoeReach = BotScratch.EnemyReach;
-        if (FoeReach.Num() < S.UpFoes.Num()) FoeReach.resize(static_cast<size_t>(S.UpFoes.Num()));
-        TArray<bool> Searched;
-        Searched.resize(static_cast<size_t>(S.UpFoes.Num()), false);
         float BestScore = 0.f;
         for (AJIPenguin* Mate : S.FrozenMates) {
             for (const FIntPoint& Tile : Beside(Mate->Tile)) {
@@ -314,15 +297,8 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
                         for (const FIntPoint& Next : Beside(Tile))
                             Least = FMath::Min(Least, TileDistance(E->Tile, Next));
                         if (EnemyTime(E, Least) >= FoeTime) continue;
-                        if (!Searched[I]) {
-                            Left = FoeWanted;
-                            ReachableTiles(E, FoeThawSearch, FoeReach[I], AllFound, &Shut);
-                            Searched[I] = true;
-                        }
-                        Reach = 99;
-                        for (const FIntPoint& Next : Beside(Tile))
-                            if (const int32* FoeSteps = FoeReach[I].Find(Next))
-                                Reach = FMath::Min(Reach, *FoeSteps);
+                        const int32 FoeSteps = BotStepsToAny(E, FoeThawSearch, Beside(Tile), &Shut);
+                        Reach = FoeSteps >= 0 ? FoeSteps : 99;
                     }
                     FoeTime = FMath::Min(FoeTime, EnemyTime(E, Reach));
                 }

@@ -169,11 +169,10 @@ struct FJIBotScratch {
     TJITileGrid<FJISearchNode> Nodes;
     TJITileGrid<bool> Shut{false};
     TJITileGrid<bool> Marks{false};
-    TJITileGrid<bool> Wanted{false};  // the tiles a thaw choice reads of the searches
+    TJITileGrid<bool> Wanted{false};  // the thaw tiles the bot's search of a thaw choice looks for
     TJITileGrid<int32> Steps{-1};
     TArray<FIntPoint> Queue;
     TArray<FIntPoint> Goals;
     FJIRankQueue Ranked;
-    FJITileSteps Reach;               // the deciding bot's own reach
-    TArray<FJITileSteps> EnemyReach;  // the enemies' reaches of one thaw choice
+    FJITileSteps Reach;  // the deciding bot's own reach
 };

@@ -279,9 +279,12 @@ protected:
 
             for (const int32 Limit : {0, 1, 5, 12, 30, 80}) {
                 FJITileSteps Steps;
-                const bool bWant =
-                    GM->ReachableTiles(B, Limit, Steps, [&](FIntPoint Tile) { return Goals.Contains(Tile); });
-                EXPECT_EQ(GM->BotReachesAny(B, Limit, Goals), bWant) << *Where << " within " << Limit;
+                GM->ReachableTiles(B, Limit, Steps);
+                int32 Want = -1;
+                for (const FIntPoint& Goal : Goals)
+                    if (const int32* Found = Steps.Find(Goal); Found && (Want < 0 || *Found < Want))
+                        Want = *Found;
+                EXPECT_EQ(GM->BotStepsToAny(B, Limit, Goals), Want) << *Where << " within " << Limit;
             }
         }
     }
@@ -290,7 +293,7 @@ protected:
     std::mt19937 Rng{7};
 };
 
-TEST_F(BotSearches, PlannerAndGoalSearchAnswerAsTheBreadthFirstSearch) {
+TEST_F(BotSearches, PlannerAndStepsToGoalsAnswerAsTheBreadthFirstSearch) {
     // Open and crowded fields outside the grids, and the real grids (the lobby and every arena).
     const struct {
         FIntPoint Size;
