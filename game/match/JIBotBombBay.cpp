@@ -169,10 +169,9 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
             return TileDistance(Enemy->Tile, Tile) == 1;
         });
     };
-    TArray<FIntPoint> Goals{Middle};
-    for (const AJIPenguin* Enemy : Enemies)
-        for (const FIntPoint& D : JIDirDeltas) Goals.Add(Enemy->Tile + D);
-    if (BotStepsToAny(Bot, ShutInReach, Goals) >= 0) return false;
+    TArray<FIntPoint> EnemyTiles;
+    for (const AJIPenguin* Enemy : Enemies) EnemyTiles.Add(Enemy->Tile);
+    if (BotStepsToAny(Bot, ShutInReach, {Middle}, EnemyTiles) >= 0) return false;
 
     if (PlacedBombsOf(Bombs, Bot) > 0) {
         ReleaseKey(Bot);

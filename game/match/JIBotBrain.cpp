@@ -162,17 +162,17 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoin
             continue;
         }
         Steps.Set(Goal, 0);
-        Ranked.Push(Rank, Goal);
+        Ranked.Push(Rank, Goal, 0);
         First = FMath::Min(First, Rank);
     }
     for (int32 Rank = First; Rank <= Ranked.Highest(); ++Rank) {
-        TArray<FIntPoint>& Bucket = Ranked[Rank];
+        TArray<FJIRankedTile>& Bucket = Ranked[Rank];
         int32 Found = 4;  // the first neighbour's index in JIDirDeltas with Rank steps to a goal
         while (!Bucket.IsEmpty()) {
-            const FIntPoint Tile = Bucket.Last();
+            const FIntPoint Tile = Bucket.Last().Tile;
+            const int32 Here = Bucket.Last().Steps;
             Bucket.pop_back();
-            const int32 Here = Steps.Get(Tile);
-            if (Here + Estimate(Tile) != Rank) continue;  // queued again since, on a shorter way
+            if (Steps.Get(Tile) != Here) continue;  // queued again since, on a shorter way
             if (TileDistance(Tile, Start) == 1)
                 for (int32 K = 0; K < NumOpen; ++K)
                     if (Tile == Start + JIDirDeltas[Open[K]]) Found = FMath::Min(Found, Open[K]);
@@ -190,7 +190,7 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoin
                     continue;
                 }
                 Steps.Set(Next, Here + 1);
-                Ranked.Push(NextRank, Next);
+                Ranked.Push(NextRank, Next, Here + 1);
             }
         }
         if (Found < 4) return Start + JIDirDeltas[Found];
@@ -378,49 +378,56 @@ bool AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit, FJITileSteps& Ste
     return false;
 }
 
-int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Goals,
-                                 TJITileGrid<bool>* Shut) const {
-    if (Goals.Contains(Bot->Tile)) return 0;
+int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
+                                 const TArray<FIntPoint>& Centres, TJITileGrid<bool>* Shut) const {
+    if (Tiles.Contains(Bot->Tile) ||
+        Centres.ContainsByPredicate([&](FIntPoint C) { return TileDistance(C, Bot->Tile) == 1; }))
+        return 0;
     AJIWorld* Arena = GetArenaWorld();
     if (!Arena || Limit <= 0) return -1;
     const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, Limit);
     TJITileGrid<bool>& Refusals = Shut ? *Shut : BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
-    // Only goals in reach that may be entered count, for the estimate too.
-    TArray<FIntPoint>& Targets = BotScratch.Goals;
-    Targets.clear();
-    for (const FIntPoint& Goal : Goals)
-        if (Goal != JINoTile && TileDistance(Goal, Bot->Tile) <= Limit && !Refusals.Get(Goal) &&
-            IsWalkableKind(BotTileKind(Arena, Goal)))
-            Targets.Add(Goal);
-    if (Targets.IsEmpty()) return -1;
-    // Best first toward the goals (A*): a tile ranks by its steps plus its distance to the nearest
-    // goal, which no walk beats, so the first goal taken is a nearest one, a tile ranked over Limit
-    // leads to no goal within it and is never queued, and the ranks are taken in rising order from
-    // one bucket each.
-    const auto Estimate = [&](FIntPoint Tile) {
-        int32 Least = INT_MAX;
-        for (const FIntPoint& Goal : Targets) Least = FMath::Min(Least, TileDistance(Goal, Tile));
-        return Least;
-    };
+    // Only goals in reach that may be entered are marked; none, and no search is needed.
     TJITileGrid<bool>& GoalMarks = BotScratch.Marks;
     GoalMarks.Reset(W);
-    for (const FIntPoint& Goal : Targets) GoalMarks.Set(Goal, true);
+    bool bAnyGoal = false;
+    const auto Mark = [&](FIntPoint Goal) {
+        if (Goal != JINoTile && TileDistance(Goal, Bot->Tile) <= Limit && !Refusals.Get(Goal) &&
+            IsWalkableKind(BotTileKind(Arena, Goal))) {
+            GoalMarks.Set(Goal, true);
+            bAnyGoal = true;
+        }
+    };
+    FJIGoalTiles& Targets = BotScratch.Goals;
+    Targets.Reset();
+    for (const FIntPoint& Tile : Tiles) {
+        Mark(Tile);
+        if (Tile != JINoTile) Targets.Add(Tile, 0);
+    }
+    for (const FIntPoint& Centre : Centres) {
+        for (const FIntPoint& D : JIDirDeltas) Mark(Centre + D);
+        Targets.Add(Centre, 1);
+    }
+    if (!bAnyGoal) return -1;
+    // Best first toward the goals (A*): a tile ranks by its steps plus the estimate, so the first
+    // goal taken is a nearest one, a tile ranked over Limit leads to no goal within it and is never
+    // queued, and the ranks are taken in rising order from one bucket each.
     TJITileGrid<int32>& Steps = BotScratch.Steps;
     Steps.Reset(W);
     FJIRankQueue& Ranked = BotScratch.Ranked;
     Ranked.Reset(Limit);
-    const int32 First = Estimate(Bot->Tile);
+    const int32 First = Targets.Nearest(Bot->Tile);
+    if (First > Limit) return -1;
     Steps.Set(Bot->Tile, 0);
-    Ranked.Push(First, Bot->Tile);
+    Ranked.Push(First, Bot->Tile, 0);
     for (int32 Rank = First; Rank <= Ranked.Highest(); ++Rank) {
-        TArray<FIntPoint>& Bucket = Ranked[Rank];
+        TArray<FJIRankedTile>& Bucket = Ranked[Rank];
         while (!Bucket.IsEmpty()) {
-            const FIntPoint Tile = Bucket.Last();
+            const FIntPoint Tile = Bucket.Last().Tile;
+            const int32 Here = Bucket.Last().Steps;
             Bucket.pop_back();
-            const int32 Here = Steps.Get(Tile);
-            if (Here + Estimate(Tile) != Rank) continue;  // queued again since, on a shorter way
+            if (Steps.Get(Tile) != Here) continue;  // queued again since, on a shorter way
             if (GoalMarks.Get(Tile)) return Here;
-            // Tile is no goal, so at least a step from one: Here + 1 is within Limit.
             for (const FIntPoint& D : JIDirDeltas) {
                 const FIntPoint Next = Tile + D;
                 const int32 Known = Steps.Get(Next);
@@ -429,10 +436,10 @@ int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
                     Refusals.Set(Next, true);
                     continue;
                 }
-                const int32 NextRank = Here + 1 + Estimate(Next);
+                const int32 NextRank = Here + 1 + Targets.Nearest(Next);
                 if (NextRank > Limit) continue;
                 Steps.Set(Next, Here + 1);
-                Ranked.Push(NextRank, Next);
+                Ranked.Push(NextRank, Next, Here + 1);
             }
         }
     }

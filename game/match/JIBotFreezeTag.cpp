@@ -297,7 +297,7 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
                         for (const FIntPoint& Next : Beside(Tile))
                             Least = FMath::Min(Least, TileDistance(E->Tile, Next));
                         if (EnemyTime(E, Least) >= FoeTime) continue;
-                        const int32 FoeSteps = BotStepsToAny(E, FoeThawSearch, Beside(Tile), &Shut);
+                        const int32 FoeSteps = BotStepsToAny(E, FoeThawSearch, {}, {Tile}, &Shut);
                         Reach = FoeSteps >= 0 ? FoeSteps : 99;
                     }
                     FoeTime = FMath::Min(FoeTime, EnemyTime(E, Reach));

@@ -139,7 +139,12 @@ struct FJISearchNode {
 };
 
 // Tiles by rank for the searches that take the lowest rank first: one bucket per rank, emptied up
-// to the highest rank the last search used.
+// to the highest rank the last search used. Each entry keeps the steps it was queued with, so a
+// search tells an entry made stale by a shorter way without ranking it again.
+struct FJIRankedTile {
+    FIntPoint Tile;
+    int32 Steps;
+};
 class FJIRankQueue {
 public:
     // Empty, for ranks 0 to Bound.
@@ -148,17 +153,50 @@ public:
         Top = -1;
         if (Buckets.Num() <= Bound) Buckets.resize(static_cast<size_t>(Bound) + 1);
     }
-    void Push(int32 Rank, FIntPoint Tile) {
-        Buckets[Rank].Add(Tile);
+    void Push(int32 Rank, FIntPoint Tile, int32 Steps) {
+        Buckets[Rank].Add({Tile, Steps});
         Top = FMath::Max(Top, Rank);
     }
     // The highest rank pushed since the reset, -1 for none.
     int32 Highest() const { return Top; }
-    TArray<FIntPoint>& operator[](int32 Rank) { return Buckets[Rank]; }
+    TArray<FJIRankedTile>& operator[](int32 Rank) { return Buckets[Rank]; }
 
 private:
-    TArray<TArray<FIntPoint>> Buckets;
+    TArray<TArray<FJIRankedTile>> Buckets;
     int32 Top = -1;
+};
+
+// What a goal-directed search heads for: tiles, each with the steps by which the goals may lie
+// nearer (1 for a tile whose neighbours are the goals), and the least distance less those steps:
+// the estimate no walk beats, read for every tile such a search queues.
+class FJIGoalTiles {
+public:
+    void Reset() {
+        X.clear();
+        Y.clear();
+        Slack.clear();
+    }
+    void Add(FIntPoint Tile, int32 InSlack) {
+        X.Add(Tile.X);
+        Y.Add(Tile.Y);
+        Slack.Add(InSlack);
+    }
+    int32 Nearest(FIntPoint Tile) const {
+        int32 Least = INT_MAX;
+        const int32 N = X.Num();
+        for (int32 I = 0; I < N; ++I) {
+            const int32 DX = X[I] - Tile.X;
+            const int32 DY = Y[I] - Tile.Y;
+            const int32 D = (DX < 0 ? -DX : DX) + (DY < 0 ? -DY : DY) - Slack[I];
+            Least = D < Least ? D : Least;
+        }
+        return Least > 0 ? Least : 0;
+    }
+
+private:
+    TArray<int32> X;
+    TArray<int32> Y;
+    TArray<int32> Slack;
 };
 
 // The grids and queue that the bots' searches reuse from one search to the next; each search
@@ -172,7 +210,7 @@ struct FJIBotScratch {
     TJITileGrid<bool> Wanted{false};  // the thaw tiles the bot's search of a thaw choice looks for
     TJITileGrid<int32> Steps{-1};
     TArray<FIntPoint> Queue;
-    TArray<FIntPoint> Goals;
+    FJIGoalTiles Goals;
     FJIRankQueue Ranked;
     FJITileSteps Reach;  // the deciding bot's own reach
 };

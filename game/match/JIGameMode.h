@@ -185,10 +185,10 @@ public:
     bool ReachableTiles(AJIPenguin* Bot, int32 Limit, FJITileSteps& Out,
                         const std::function<bool(FIntPoint)>& Stop = {},
                         TJITileGrid<bool>* Shut = nullptr) const;
-    // The fewest steps that ReachableTiles (Bot, Limit, Out, {}, Shut) gives one of the goals, -1
-    // when it reaches none; found without searching the rest.
-    int32 BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Goals,
-                        TJITileGrid<bool>* Shut = nullptr) const;
+    // The fewest steps that ReachableTiles (Bot, Limit, Out, {}, Shut) gives one of the goals (the
+    // Tiles and the tiles beside the Centres), -1 when it reaches none; found without searching the rest.
+    int32 BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
+                        const TArray<FIntPoint>& Centres, TJITileGrid<bool>* Shut = nullptr) const;
     // The scratch grid of the tiles in the window that a search of the bot may not enter: those
     // blocked for it, those in danger within Horizon and the avoided ones.
     TJITileGrid<bool>& BotShutTiles(const FJITileWindow& W, const AJIPenguin* Bot, float Horizon,

@@ -277,14 +277,27 @@ protected:
                 EXPECT_EQ(B->HeldDir, DirBetween(Start, Want)) << *Where;
             }
 
+            // The steps to the goals, or to them and the tiles beside a few more.
+            TArray<FIntPoint> Centres;
+            for (int32 I = std::uniform_int_distribution<int32>(0, 3)(Rng); I > 0; --I)
+                Centres.Add(RandomTile(Origin, Size));
+            TArray<FIntPoint> All = Goals;
+            for (const FIntPoint& C : Centres)
+                for (const FIntPoint& D : JIDirDeltas) All.Add(C + D);
             for (const int32 Limit : {0, 1, 5, 12, 30, 80}) {
                 FJITileSteps Steps;
                 GM->ReachableTiles(B, Limit, Steps);
-                int32 Want = -1;
-                for (const FIntPoint& Goal : Goals)
-                    if (const int32* Found = Steps.Find(Goal); Found && (Want < 0 || *Found < Want))
-                        Want = *Found;
-                EXPECT_EQ(GM->BotStepsToAny(B, Limit, Goals), Want) << *Where << " within " << Limit;
+                const auto Fewest = [&](const TArray<FIntPoint>& Tiles) {
+                    int32 Least = -1;
+                    for (const FIntPoint& Goal : Tiles)
+                        if (const int32* Found = Steps.Find(Goal); Found && (Least < 0 || *Found < Least))
+                            Least = *Found;
+                    return Least;
+                };
+                EXPECT_EQ(GM->BotStepsToAny(B, Limit, Goals, {}), Fewest(Goals))
+                    << *Where << " within " << Limit;
+                EXPECT_EQ(GM->BotStepsToAny(B, Limit, Goals, Centres), Fewest(All))
+                    << *Where << " within " << Limit;
             }
         }
     }
