@@ -48,14 +48,11 @@ private:
     struct FActorState {
         TArray<TArray<uint8>> LastSent;  // per property index; empty until first sent
         TArray<uint32> SentVersions;     // the actor's version of each property that LastSent holds
-        // The actor's change count when this connection last held every value it is sent (as owner
-        // or not, which decides the skip-owner values): equal counts mean nothing to send.
-        uint32 SyncedChanges = 0;
-        bool bSyncedAsOwner = false;
         bool bSpawned = false;
     };
 
     UNetDriver* Driver;
+    uint32 Serial;  // unique in the process, never reused: names the connection in the actors' records
     FNetPeerId Peer;
     FString RemoteAddress;
     FString Options;

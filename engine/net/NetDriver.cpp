@@ -1,6 +1,7 @@
 #include "engine/net/NetDriver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -65,8 +66,12 @@ void FLifetimePropertyList::AddCustom(const FString& Name,
     Props.Add(std::move(P));
 }
 
+namespace {
+std::atomic<uint32> NextConnectionSerial{1};
+}
+
 UNetConnection::UNetConnection(UNetDriver* InDriver, FNetPeerId InPeer, const FString& InAddress)
-    : Driver(InDriver), Peer(InPeer), RemoteAddress(InAddress) {}
+    : Driver(InDriver), Serial(NextConnectionSerial++), Peer(InPeer), RemoteAddress(InAddress) {}
 
 UNetDriver::UNetDriver() = default;
 
@@ -837,6 +842,13 @@ void UNetDriver::LogoutConnection(UNetConnection* C) {
 
 void UNetDriver::RemoveClosedConnections() {
     if (!bServer) return;
+    TArray<uint32> Gone;
+    for (const auto& C : Connections)
+        if (C->State == ENetConnectionState::Closed) Gone.Add(C->Serial);
+    if (Gone.IsEmpty()) return;
+    for (auto& Entry : Replicated)
+        Entry.Value.Synced.RemoveAll(
+            [&](const FReplicatedActor::FSynced& E) { return Gone.Contains(E.Connection); });
     Connections.RemoveAll(
         [](const std::unique_ptr<UNetConnection>& C) { return C->State == ENetConnectionState::Closed; });
 }
@@ -884,8 +896,8 @@ UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId) {
     return R;
 }
 
-void UNetDriver::WritePropertyBlock(FNetArchive& Ar, UNetConnection::FActorState& State,
-                                    const FReplicatedActor& R, bool bOwner, bool bAll) {
+void UNetDriver::WritePropertyBlock(FNetArchive& Ar, UNetConnection* C, UNetConnection::FActorState& State,
+                                    FReplicatedActor& R, bool bOwner, bool bAll) {
     const int32 N = R.Encoded.Num();
     State.LastSent.SetNum(N);
     State.SentVersions.SetNum(N);
@@ -905,8 +917,7 @@ void UNetDriver::WritePropertyBlock(FNetArchive& Ar, UNetConnection::FActorState
         State.LastSent[I] = Value;
         State.SentVersions[I] = R.Versions[I];
     }
-    State.SyncedChanges = R.Changes;
-    State.bSyncedAsOwner = bOwner;
+    R.NoteSynced(C->Serial, bOwner);
 }
 
 bool UNetDriver::NeedsSending(UNetConnection::FActorState& State, const FReplicatedActor& R, int32 I) {
@@ -949,34 +960,34 @@ void UNetDriver::SpawnNewActors(UNetConnection* C) {
             Ar << Id << ClassName << Location << Rotation;
         }
         for (int32 I = Start; I < End; ++I) {
-            const FReplicatedActor* R = EncodeProperties(New[I]);
+            FReplicatedActor* R = EncodeProperties(New[I]);
             UNetConnection::FActorState& S = C->Actors.FindOrAdd(New[I]);
             S.bSpawned = true;
-            WritePropertyBlock(Ar, S, *R, IsOwnedBy(R->Actor.Get(), C), true);
+            WritePropertyBlock(Ar, C, S, *R, IsOwnedBy(R->Actor.Get(), C), true);
         }
         C->Out.EndMessage();
     }
 }
 
-void UNetDriver::SendActorChanges(UNetConnection* C, const FReplicatedActor& R, const UNetConnection* Owner) {
-    UNetConnection::FActorState* S = C->Actors.Find(R.Actor.Get()->NetId);
-    if (!S || !S->bSpawned) return;
+void UNetDriver::SendActorChanges(UNetConnection* C, FReplicatedActor& R, const UNetConnection* Owner) {
     const bool bOwner = Owner && Owner == C;
-    if (S->SyncedChanges == R.Changes && S->bSyncedAsOwner == bOwner) return;
+    if (R.IsSynced(C->Serial, bOwner)) return;
+    // The caller holds a live actor, so its identity pointer is safe to read.
+    UNetConnection::FActorState* S = C->Actors.Find(R.Raw->NetId);
+    if (!S || !S->bSpawned) return;
     bool bAny = false;
     for (int32 I = 0; I < R.Encoded.Num() && !bAny; ++I) {
         if ((*R.Props)[I].Condition == COND_SkipOwner && bOwner) continue;
         bAny = NeedsSending(*S, R, I);
     }
     if (!bAny) {
-        S->SyncedChanges = R.Changes;
-        S->bSyncedAsOwner = bOwner;
+        R.NoteSynced(C->Serial, bOwner);
         return;
     }
     FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::Update);
-    uint32 Id = R.Actor.Get()->NetId;
+    uint32 Id = R.Raw->NetId;
     Ar << Id;
-    WritePropertyBlock(Ar, *S, R, bOwner, false);
+    WritePropertyBlock(Ar, C, *S, R, bOwner, false);
     C->Out.EndMessage();
 }
 
@@ -988,7 +999,7 @@ void UNetDriver::SendCall(UNetConnection* C, AActor* Actor, const FRemoteFunctio
         TrackWorldActors();
         SpawnNewActors(C);
         if (Track(Actor)) {
-            const FReplicatedActor* R = EncodeProperties(Actor->NetId);
+            FReplicatedActor* R = EncodeProperties(Actor->NetId);
             SendActorChanges(C, *R, FindOwningConnection(Actor));
         }
     }

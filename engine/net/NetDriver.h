@@ -147,6 +147,29 @@ private:
         TArray<uint32> Versions;
         uint32 Changes = 0;
         FEncoding Last;  // Encoded, back to back
+        // Per connection (by serial): the change count when it last held every value it is sent,
+        // as owner or not (which decides the skip-owner values). Equal counts mean nothing to send;
+        // kept here, beside the actor, so an actor in step costs no look-up in the connection.
+        struct FSynced {
+            uint32 Connection = 0;
+            uint32 Changes = 0;
+            bool bAsOwner = false;
+        };
+        TArray<FSynced> Synced;
+        bool IsSynced(uint32 Connection, bool bAsOwner) const {
+            for (const FSynced& E : Synced)
+                if (E.Connection == Connection) return E.Changes == Changes && E.bAsOwner == bAsOwner;
+            return false;
+        }
+        void NoteSynced(uint32 Connection, bool bAsOwner) {
+            for (FSynced& E : Synced)
+                if (E.Connection == Connection) {
+                    E.Changes = Changes;
+                    E.bAsOwner = bAsOwner;
+                    return;
+                }
+            Synced.Add(FSynced{Connection, Changes, bAsOwner});
+        }
     };
     struct FPendingPeer {
         FNetPeerId Peer;
@@ -183,11 +206,11 @@ private:
     FReplicatedActor* EncodeProperties(uint32 NetId);
     // False when the connection already holds property I's value (and remembers it holds it).
     static bool NeedsSending(UNetConnection::FActorState& State, const FReplicatedActor& R, int32 I);
-    void WritePropertyBlock(FNetArchive& Ar, UNetConnection::FActorState& State, const FReplicatedActor& R,
-                            bool bOwner, bool bAll);
+    void WritePropertyBlock(FNetArchive& Ar, UNetConnection* Connection, UNetConnection::FActorState& State,
+                            FReplicatedActor& R, bool bOwner, bool bAll);
     // Owner: the connection that owns the actor (FindOwningConnection), passed in so that it is
     // found once per update, not once per connection.
-    void SendActorChanges(UNetConnection* Connection, const FReplicatedActor& R, const UNetConnection* Owner);
+    void SendActorChanges(UNetConnection* Connection, FReplicatedActor& R, const UNetConnection* Owner);
     void OnActorDestroyed(AActor* Actor);
     void SendPackets();
     void SendTimeAsk();

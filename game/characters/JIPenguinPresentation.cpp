@@ -142,7 +142,8 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
         const FVector Fore = SocketAt(Forearm, bRight);
         const FVector D = (Hand - Fore).SizeSquared() < 1e-8 ? FVector() : (Hand - Fore).GetSafeNormal();
         WeaponPivot->SetWorldLocation(Hand + FVector(0.0, 0.0, (1.f - Pose.ArmAlpha) * 4.f));
-        const FQuat Rest = Body->GetComponentQuat() * FRotator(-20.0, 0.0, 0.0).Quaternion();
+        static const FQuat RestTilt = FRotator(-20.0, 0.0, 0.0).Quaternion();
+        const FQuat Rest = Body->GetComponentQuat() * RestTilt;
         const bool bAim = std::abs(D.X) > 1e-4 || std::abs(D.Y) > 1e-4 || std::abs(D.Z) > 1e-4;
         const FQuat Aim = bAim ? AimAlong(D) : Rest;
         WeaponPivot->SetWorldRotation(FQuat::Slerp(Rest, Aim, Pose.ArmAlpha).GetNormalized());
