@@ -2,6 +2,7 @@
 // planner, the brain of each map and the small moves the brains share.
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/Parse.h"
@@ -63,17 +64,68 @@ void ForEachBlocked(const AJIGameMode& GM, const AJIPenguin* Bot, FVisit Visit) 
     if (AJILeopard* Leopard = GM.GetLiveLeopard()) Visit(Leopard->Tile);
 }
 
-// The tiles of the bombs that blast within Horizon (BombDangerTiles), each handed to Visit.
-template <typename FVisit>
-void ForEachDanger(const AJIGameMode& GM, float Horizon, FVisit Visit) {
+// The tiles of the bombs that blast within Horizon, in the bombs' order, as BlastTiles gives them.
+void ListDanger(const AJIGameMode& GM, float Horizon, TArray<FIntPoint>& Out) {
     const float T = GM.Now();
     const AJIWorld* Arena = GM.GetArenaWorld();
     const auto KindOf = [&](FIntPoint Tile) {
         return Arena ? GM.BotTileKind(Arena, Tile) : EJITileKind::None;
     };
     for (const FJIBombRecord& Bomb : GM.Bombs)
-        if (Bomb.ExplodeAt - T < Horizon)
-            for (const FIntPoint& Tile : JIBlastRules::BlastTiles(Bomb.Tile, Bomb.Range, KindOf)) Visit(Tile);
+        if (Bomb.ExplodeAt - T < Horizon) Out.Append(JIBlastRules::BlastTiles(Bomb.Tile, Bomb.Range, KindOf));
+}
+
+// What the danger tiles are listed from: the bombs and the map (the time stands within a decision).
+uint64 DangerKey(const AJIGameMode& GM) {
+    uint64 Key = 14695981039346656037ull;
+    const auto Fold = [&](uint64 Value) { Key = (Key ^ Value) * 1099511628211ull; };
+    const AJIWorld* Arena = GM.GetArenaWorld();
+    Fold(reinterpret_cast<uintptr_t>(Arena));
+    if (Arena) {
+        Fold(Arena->Revision);
+        Fold(static_cast<uint64>(Arena->TileKinds.Num()));
+    }
+    Fold(static_cast<uint64>(GM.Bombs.Num()));
+    for (const FJIBombRecord& Bomb : GM.Bombs) {
+        uint32 At = 0;
+        std::memcpy(&At, &Bomb.ExplodeAt, sizeof(At));
+        Fold(static_cast<uint32>(Bomb.Tile.X));
+        Fold(static_cast<uint32>(Bomb.Tile.Y));
+        Fold(At);
+        Fold(static_cast<uint32>(Bomb.Range));
+    }
+    return Key;
+}
+
+// The tiles of the bombs that blast within Horizon (BombDangerTiles), each handed to Visit. A
+// decision lists them once per horizon and reads the list again while nothing it is listed from
+// changed (a bomb it places, a wall it breaks); outside a decision they are listed each time.
+template <typename FVisit>
+void ForEachDanger(const AJIGameMode& GM, float Horizon, FVisit Visit) {
+    if (GM.Bombs.IsEmpty() || Horizon == JINoDanger) return;
+    FJIBotScratch& Scratch = GM.BotScratch;
+    if (Scratch.Decision == 0) {
+        TArray<FIntPoint> Tiles;
+        ListDanger(GM, Horizon, Tiles);
+        for (const FIntPoint& Tile : Tiles) Visit(Tile);
+        return;
+    }
+    const uint64 Key = DangerKey(GM);
+    FJIDangerMemo* Memo = nullptr;
+    for (FJIDangerMemo& M : Scratch.Danger)
+        if (M.Decision == Scratch.Decision && M.Horizon == Horizon) Memo = &M;
+    if (!Memo) {
+        Memo = &Scratch.Danger[Scratch.Danger[0].Decision == Scratch.Decision ? 1 : 0];
+        Memo->Decision = 0;
+    }
+    if (Memo->Decision != Scratch.Decision || Memo->Key != Key) {
+        Memo->Decision = Scratch.Decision;
+        Memo->Horizon = Horizon;
+        Memo->Key = Key;
+        Memo->Tiles.clear();
+        ListDanger(GM, Horizon, Memo->Tiles);
+    }
+    for (const FIntPoint& Tile : Memo->Tiles) Visit(Tile);
 }
 
 // Marks a tile that a search tested and may not enter.
@@ -536,6 +588,15 @@ void AJIGameMode::BotSwing(AJIPenguin* Bot) {
 void AJIGameMode::BotThink(AJIPenguin* Bot) {
     static const bool bLineup = HasSwitch("JILineup");
     if (bLineup) return;
+    // Marks the decision that runs, for what its searches may list once (ForEachDanger).
+    struct FDecision {
+        FJIBotScratch& Scratch;
+        explicit FDecision(FJIBotScratch& In) : Scratch(In) {
+            Scratch.LastDecision = Scratch.LastDecision == UINT32_MAX ? 1 : Scratch.LastDecision + 1;
+            Scratch.Decision = Scratch.LastDecision;
+        }
+        ~FDecision() { Scratch.Decision = 0; }
+    } Decision(BotScratch);
     AJIGameState* GS = GetJIGameState();
     if (!GS) return;
     const float T = Now();
@@ -564,9 +625,11 @@ void AJIGameMode::BotThink(AJIPenguin* Bot) {
 }
 
 void AJIGameMode::BotPlayStep(AJIPenguin* Bot) {
-    const TSet<FIntPoint> Danger =
-        BombDangerTiles(IsBombBayMatch() ? BombBayDangerHorizon : PlayDangerHorizon);
-    if (Danger.Contains(Bot->Tile) && BotFlee(Bot, Danger)) return;
+    // The danger set is built only for a bot that stands in danger and flees.
+    const float Horizon = IsBombBayMatch() ? BombBayDangerHorizon : PlayDangerHorizon;
+    bool bInDanger = false;
+    ForEachDanger(*this, Horizon, [&](FIntPoint Tile) { bInDanger |= Tile == Bot->Tile; });
+    if (bInDanger && BotFlee(Bot, BombDangerTiles(Horizon))) return;
     static const bool bIdle = HasSwitch("JIBotsIdle");
     if (bIdle) {
         if (FMath::RandUnit() < 0.1f)

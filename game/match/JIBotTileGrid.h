@@ -109,8 +109,8 @@ public:
     // The I-th tile reached and its steps.
     FIntPoint TileAt(int32 I) const { return Order[I].Key; }
     int32 StepsAt(int32 I) const { return Order[I].Value; }
-    // A tile reached for the first time.
-    void Add(FIntPoint Tile, int32 Count) {
+    // A tile reached for the first time; in line, as the searches add every tile they reach.
+    [[gnu::always_inline]] void Add(FIntPoint Tile, int32 Count) {
         Steps.Set(Tile, Order.Num());
         Order.Add({Tile, Count});
     }
@@ -199,6 +199,15 @@ private:
     TArray<int32> Slack;
 };
 
+// The danger tiles of one horizon as a decision last listed them, with what they were listed from
+// (the bombs, the map's revision and entries); kept only while one decision runs.
+struct FJIDangerMemo {
+    uint32 Decision = 0;
+    float Horizon = 0.f;
+    uint64 Key = 0;
+    TArray<FIntPoint> Tiles;
+};
+
 // The grids and queue that the bots' searches reuse from one search to the next; each search
 // resets what it uses, and no search runs inside another one that uses the same grid.
 struct FJIBotScratch {
@@ -213,4 +222,8 @@ struct FJIBotScratch {
     FJIGoalTiles Goals;
     FJIRankQueue Ranked;
     FJITileSteps Reach;  // the deciding bot's own reach
+    // Counts the decisions; 0 while none runs, when no danger list is kept.
+    uint32 Decision = 0;
+    uint32 LastDecision = 0;
+    FJIDangerMemo Danger[2];
 };
