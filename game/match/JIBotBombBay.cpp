@@ -171,7 +171,7 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
     };
     TArray<FIntPoint> EnemyTiles;
     for (const AJIPenguin* Enemy : Enemies) EnemyTiles.Add(Enemy->Tile);
-    if (BotStepsToAny(Bot, ShutInReach, {Middle}, EnemyTiles) >= 0) return false;
+    if (BotCanReachAny(Bot, ShutInReach, {Middle}, EnemyTiles)) return false;
 
     if (PlacedBombsOf(Bombs, Bot) > 0) {
         ReleaseKey(Bot);

@@ -1,5 +1,6 @@
 // The bots' frame and senses: the think schedule, the lobby walk and votes, fleeing bombs, the
 // planner, the brain of each map and the small moves the brains share.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -430,8 +431,32 @@ bool AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit, FJITileSteps& Ste
     return false;
 }
 
+bool AJIGameMode::BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
+                                 const TArray<FIntPoint>& Centres) const {
+    // A way found before proves the reach while the bot still stands on it, its end is still a goal
+    // within Limit and every tile after the bot may still be entered.
+    TArray<FIntPoint>& Way = BotScratch.Ways.FindOrAdd(Bot);
+    AJIWorld* Arena = GetArenaWorld();
+    const int32 From = Way.Find(Bot->Tile);
+    if (Arena && From != INDEX_NONE && Way.Num() - 1 - From <= Limit) {
+        const FIntPoint End = Way.Last();
+        if (Tiles.Contains(End) ||
+            Centres.ContainsByPredicate([&](FIntPoint C) { return TileDistance(C, End) == 1; })) {
+            const TJITileGrid<bool>& Shut =
+                BotShutTiles(BotSearchWindow(Arena, Bot->Tile, Limit), Bot, PlayDangerHorizon, nullptr);
+            bool bOpen = true;
+            for (int32 I = From + 1; I < Way.Num() && bOpen; ++I)
+                bOpen = !Shut.Get(Way[I]) && IsWalkableKind(BotTileKind(Arena, Way[I]));
+            if (bOpen) return true;
+        }
+    }
+    Way.clear();
+    return BotStepsToAny(Bot, Limit, Tiles, Centres, nullptr, &Way) >= 0;
+}
+
 int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
-                                 const TArray<FIntPoint>& Centres, TJITileGrid<bool>* Shut) const {
+                                 const TArray<FIntPoint>& Centres, TJITileGrid<bool>* Shut,
+                                 TArray<FIntPoint>* Way) const {
     if (Tiles.Contains(Bot->Tile) ||
         Centres.ContainsByPredicate([&](FIntPoint C) { return TileDistance(C, Bot->Tile) == 1; }))
         return 0;
@@ -479,7 +504,21 @@ int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
             const int32 Here = Bucket.Last().Steps;
             Bucket.pop_back();
             if (Steps.Get(Tile) != Here) continue;  // queued again since, on a shorter way
-            if (GoalMarks.Get(Tile)) return Here;
+            if (GoalMarks.Get(Tile)) {
+                // Back from the goal through tiles one step nearer each: only the start has 0.
+                if (Way) {
+                    Way->clear();
+                    Way->Add(Tile);
+                    for (int32 Left = Here; Left > 0; --Left)
+                        for (const FIntPoint& D : JIDirDeltas)
+                            if (Steps.Get(Way->Last() + D) == Left - 1) {
+                                Way->Add(Way->Last() + D);
+                                break;
+                            }
+                    std::reverse(Way->begin(), Way->end());
+                }
+                return Here;
+            }
             for (const FIntPoint& D : JIDirDeltas) {
                 const FIntPoint Next = Tile + D;
                 const int32 Known = Steps.Get(Next);

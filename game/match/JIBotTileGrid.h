@@ -226,4 +226,6 @@ struct FJIBotScratch {
     uint32 Decision = 0;
     uint32 LastDecision = 0;
     FJIDangerMemo Danger[2];
+    // Each bot's last walk out of a shut-in check (BotCanReachAny).
+    TMap<const void*, TArray<FIntPoint>> Ways;
 };

@@ -187,8 +187,14 @@ public:
                         TJITileGrid<bool>* Shut = nullptr) const;
     // The fewest steps that ReachableTiles (Bot, Limit, Out, {}, Shut) gives one of the goals (the
     // Tiles and the tiles beside the Centres), -1 when it reaches none; found without searching the rest.
+    // Way, when given, receives the tiles of one such walk from the bot's tile to the goal.
     int32 BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
-                        const TArray<FIntPoint>& Centres, TJITileGrid<bool>* Shut = nullptr) const;
+                        const TArray<FIntPoint>& Centres, TJITileGrid<bool>* Shut = nullptr,
+                        TArray<FIntPoint>* Way = nullptr) const;
+    // BotStepsToAny (...) >= 0, at the cost of one look along the walk it found the time before
+    // while that walk still leads to a goal.
+    bool BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
+                        const TArray<FIntPoint>& Centres) const;
     // The scratch grid of the tiles in the window that a search of the bot may not enter: those
     // blocked for it, those in danger within Horizon and the avoided ones.
     TJITileGrid<bool>& BotShutTiles(const FJITileWindow& W, const AJIPenguin* Bot, float Horizon,

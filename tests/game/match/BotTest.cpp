@@ -298,6 +298,20 @@ protected:
                     << *Where << " within " << Limit;
                 EXPECT_EQ(GM->BotStepsToAny(B, Limit, Goals, Centres), Fewest(All))
                     << *Where << " within " << Limit;
+                // The walk kept from the search before (other limits, the case before) is tried first.
+                EXPECT_EQ(GM->BotCanReachAny(B, Limit, Goals, Centres), Fewest(All) >= 0)
+                    << *Where << " within " << Limit;
+            }
+            // A blocker steps onto the kept walk, which then proves nothing.
+            if (const TArray<FIntPoint>& Way = GM->BotScratch.Ways.FindOrAdd(B); Way.Num() > 2)
+                Blockers.Last()->Teleport(Way[Way.Num() / 2], EJIDir::Down);
+            for (const int32 Limit : {80, 30, 12, 5, 1, 0}) {
+                FJITileSteps Steps;
+                GM->ReachableTiles(B, Limit, Steps);
+                const bool bWant =
+                    All.ContainsByPredicate([&](FIntPoint Goal) { return Steps.Contains(Goal); });
+                EXPECT_EQ(GM->BotCanReachAny(B, Limit, Goals, Centres), bWant)
+                    << *Where << " within " << Limit;
             }
         }
     }
