@@ -254,32 +254,20 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
     AJIPenguin* ThawMate = nullptr;
     FIntPoint ThawTile = JINoTile;
     if (!S.FrozenMates.IsEmpty()) {
-        // The bot's search stops at the thaw reach (no farther thaw tile counts) or once it has
-        // reached every thaw tile; an enemy's steps to a thaw tile are searched toward it.
-        TJITileGrid<bool>& Wanted = BotScratch.Wanted;
-        int32 Left = 0;
-        Wanted.Reset(BotSearchWindow(GetArenaWorld(), Bot->Tile, MyThawSearch));
-        for (const AJIPenguin* Mate : S.FrozenMates)
-            for (const FIntPoint& Tile : Beside(Mate->Tile))
-                if (!Wanted.Get(Tile)) {
-                    Wanted.Set(Tile, true);
-                    ++Left;
-                }
-        const auto AllFound = [&](FIntPoint Tile) { return Wanted.Get(Tile) && --Left == 0; };
-        // One grid of the tiles nobody may enter serves every search of the choice.
+        // The steps to each thaw tile, the bot's and the enemies', are searched toward that tile;
+        // one grid of the tiles nobody may enter serves every search of the choice.
         TJITileGrid<bool>& Shut = BotReachShut(Bot->Tile);
-        FJITileSteps& Mine = BotScratch.Reach;
-        ReachableTiles(Bot, FMath::Min(MyThawSearch, L.ThawReach), Mine, AllFound, &Shut);
+        const int32 MyReach = FMath::Min(MyThawSearch, L.ThawReach);
         float BestScore = 0.f;
         for (AJIPenguin* Mate : S.FrozenMates) {
             for (const FIntPoint& Tile : Beside(Mate->Tile)) {
-                const int32* Steps = Mine.Find(Tile);
-                if (!Steps || *Steps > L.ThawReach) continue;
-                const float MyTime = FMath::Max(Bot->MoveEndAt - T, 0.f) + StepTime * *Steps + 0.25f;
+                const int32 MySteps = BotStepsToAny(Bot, MyReach, {Tile}, {}, &Shut);
+                if (MySteps < 0) continue;
+                const float MyTime = FMath::Max(Bot->MoveEndAt - T, 0.f) + StepTime * MySteps + 0.25f;
                 // Whether the tile would win with this enemy time; a lower one never makes it win.
                 const auto Wins = [&](float FoeTime) {
                     const float Slack = FoeTime - MyTime - L.ThawMargin;
-                    return Slack >= L.LeastThawSlack && (!ThawMate || Slack - 0.1f * *Steps > BestScore);
+                    return Slack >= L.LeastThawSlack && (!ThawMate || Slack - 0.1f * MySteps > BestScore);
                 };
                 const auto EnemyTime = [&](const AJIPenguin* E, int32 Reach) {
                     return FMath::Max(FMath::Max(E->MoveEndAt - T, 0.f) + StepTime * Reach, E->NextHitAt - T);
@@ -303,7 +291,7 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
                     FoeTime = FMath::Min(FoeTime, EnemyTime(E, Reach));
                 }
                 const float Slack = FoeTime - MyTime - L.ThawMargin;
-                const float Score = Slack - 0.1f * *Steps;
+                const float Score = Slack - 0.1f * MySteps;
                 if (Slack >= L.LeastThawSlack && (!ThawMate || Score > BestScore)) {
                     ThawMate = Mate;
                     ThawTile = Tile;

@@ -216,7 +216,6 @@ struct FJIBotScratch {
     TJITileGrid<FJISearchNode> Nodes;
     TJITileGrid<bool> Shut{false};
     TJITileGrid<bool> Marks{false};
-    TJITileGrid<bool> Wanted{false};  // the thaw tiles the bot's search of a thaw choice looks for
     TJITileGrid<int32> Steps{-1};
     TArray<FIntPoint> Queue;
     FJIGoalTiles Goals;
