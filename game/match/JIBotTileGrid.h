@@ -153,7 +153,7 @@ public:
         Top = -1;
         if (Buckets.Num() <= Bound) Buckets.resize(static_cast<size_t>(Bound) + 1);
     }
-    void Push(int32 Rank, FIntPoint Tile, int32 Steps) {
+    [[gnu::always_inline]] void Push(int32 Rank, FIntPoint Tile, int32 Steps) {
         Buckets[Rank].Add({Tile, Steps});
         Top = FMath::Max(Top, Rank);
     }
