@@ -34,6 +34,7 @@
 #include "game/client/JIPlayerController.h"
 #include "game/match/JIGameMode.h"
 #include "game/module/JollyIcebound.h"
+#include "tests/engine/net/NetTestBed.h"
 
 // CPU time of the calling thread: a frame's own work, whatever else the machine runs.
 inline double ThreadCpuSeconds() {
@@ -239,12 +240,7 @@ private:
         Params.Project.GameModeClass = AJIGameMode::StaticClass();
         Params.Project.GameDefaultMap = "Lobby";
         Params.ClockMode = EClockMode::Manual;
-        Params.MakeNet = [] {
-            FNetListenSettings Listen;
-            Listen.Port = 0;
-            Listen.BindAddress = "127.0.0.1";
-            return std::unique_ptr<INetBackend>(std::make_unique<FNetBackend>(Listen));
-        };
+        Params.MakeNet = MakeLoopbackNetBackend;
         const bool bUp = Loop->Init(std::move(Params));
         FCommandLine::Set(ProcessCommandLine);
         if (!bUp) return nullptr;

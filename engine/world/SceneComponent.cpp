@@ -25,8 +25,7 @@ bool USceneComponent::AttachToComponent(USceneComponent* InParent, const FAttach
     AttachParent = InParent;
     AttachSocketName = InSocketName;
     if (InParent) InParent->AttachChildren.Add(this);
-    UpdateTransformCaching();
-    MarkTransformDirty();
+    UpdateTransformCaching();  // also marks this and all below it stale
 
     const FTransform Parent = GetParentTransform();
     const FTransform KeptWorld = World.GetRelativeTransform(Parent);
@@ -83,7 +82,6 @@ void USceneComponent::DetachFromComponent(const FAttachmentTransformRules& Rules
     if (Rules.RotationRule == EAttachmentRule::KeepWorld) SetRotationValue(World.Rotator());
     if (Rules.ScaleRule == EAttachmentRule::KeepWorld) RelativeScale3D = World.GetScale3D();
     UpdateTransformCaching();
-    MarkTransformDirty();
 }
 
 void USceneComponent::GetChildrenComponents(bool bIncludeAllDescendants,

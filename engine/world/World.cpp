@@ -149,8 +149,10 @@ void UWorld::EndFrame() {
         DeferFree(A);
         bAnyGone = true;
     }
-    if (bAnyGone) ++ActorsVersion;
-    if (bAnyGone) TickingActors.RemoveAll([](const AActor* A) { return A->IsPendingKill(); });
+    if (bAnyGone) {
+        ++ActorsVersion;
+        TickingActors.RemoveAll([](const AActor* A) { return A->IsPendingKill(); });
+    }
     Graveyard.RemoveAll([this](const FGrave& G) { return G.FreeAtFrame <= FrameNumber; });
 }
 

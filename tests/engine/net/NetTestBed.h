@@ -28,6 +28,14 @@
 #include "engine/world/PlayerController.h"
 #include "engine/world/World.h"
 
+// A machine's transport on a free port of the loopback address.
+inline std::unique_ptr<INetBackend> MakeLoopbackNetBackend() {
+    FNetListenSettings Listen;
+    Listen.Port = 0;
+    Listen.BindAddress = "127.0.0.1";
+    return std::make_unique<FNetBackend>(Listen);
+}
+
 struct FNetTestBedOptions {
     FProjectConfig Project = [] {
         FProjectConfig P;
@@ -183,12 +191,7 @@ private:
         FEngineLoopParams Params;
         Params.Project = Options.Project;
         Params.ClockMode = EClockMode::Manual;
-        Params.MakeNet = [] {
-            FNetListenSettings Listen;
-            Listen.Port = 0;
-            Listen.BindAddress = "127.0.0.1";
-            return std::unique_ptr<INetBackend>(std::make_unique<FNetBackend>(Listen));
-        };
+        Params.MakeNet = MakeLoopbackNetBackend;
         FMachine* Raw = M.get();
         M->bRunning = M->Loop->Init(std::move(Params));
         if (UEngine* E = M->GetEngine()) {
