@@ -225,6 +225,6 @@ struct FJIBotScratch {
     uint32 Decision = 0;
     uint32 LastDecision = 0;
     FJIDangerMemo Danger[2];
-    // Each bot's last walk out of a shut-in check (BotCanReachAny).
+    // Each bot's last walk out of a shut-in check (BotCanReachAny); a bot taken off drops its own.
     TMap<const void*, TArray<FIntPoint>> Ways;
 };

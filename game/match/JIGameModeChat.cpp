@@ -57,7 +57,10 @@ void AJIGameMode::SyncBots() {
     while (BotTeams.Num() > GS->BotTarget) {
         const TWeakObjectPtr<AJIPenguin> Last = BotTeams.GetKeys().Last();
         BotTeams.Remove(Last);
-        if (AJIPenguin* Bot = Last.Get()) Bot->Destroy();
+        if (AJIPenguin* Bot = Last.Get()) {
+            BotScratch.Ways.Remove(Bot);
+            Bot->Destroy();
+        }
     }
 }
 

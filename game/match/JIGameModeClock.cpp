@@ -42,6 +42,7 @@ void AJIGameMode::RestartClock() {
     for (const TWeakObjectPtr<AJIPenguin>& Bot : BotTeams.GetKeys())
         if (AJIPenguin* P = Bot.Get()) P->Destroy();
     BotTeams.Empty();
+    BotScratch.Ways.Empty();
     Bombs.Empty();
     Snowballs.Empty();
     SnowmanRespawns.Empty();

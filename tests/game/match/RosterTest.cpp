@@ -48,6 +48,15 @@ TEST_F(Roster, BotsFollowTheTargetOnlyOutsideTheMatch) {
     EXPECT_FALSE(Newest.IsValid());
 }
 
+TEST_F(Roster, ABotThatLeavesTakesItsSavedWayAlong) {
+    GM->SetBots(2, 1, nullptr);
+    for (const auto& Entry : GM->BotTeams) GM->BotScratch.Ways.FindOrAdd(Entry.Key.Get()).Add({1, 1});
+    const AJIPenguin* Stays = GM->BotTeams.GetKeys()[0].Get();
+    GM->SetBots(1, 1, nullptr);
+    EXPECT_EQ(GM->BotScratch.Ways.Num(), 1);
+    EXPECT_NE(GM->BotScratch.Ways.Find(Stays), nullptr);
+}
+
 TEST_F(Roster, ClampsAndTheEleventhName) {
     GM->SetBots(15, -3, nullptr);
     EXPECT_EQ(GS->BotTarget, 10);
