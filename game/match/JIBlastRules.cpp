@@ -4,20 +4,7 @@ namespace JIBlastRules {
 
 TArray<FIntPoint> BlastTiles(FIntPoint Centre, int32 Range, const FTileKindLookup& KindOf) {
     TArray<FIntPoint> Tiles;
-    Tiles.Add(Centre);
-    for (const EJIDir Dir : JIAllDirs) {
-        const FIntPoint Step = DirDelta(Dir);
-        for (int32 I = 1; I <= Range; ++I) {
-            const FIntPoint Tile{Centre.X + Step.X * I, Centre.Y + Step.Y * I};
-            const EJITileKind Kind = KindOf(Tile);
-            if (IsBlastPassableKind(Kind)) {
-                Tiles.Add(Tile);
-                continue;
-            }
-            if (IsBlastBreakableKind(Kind)) Tiles.Add(Tile);
-            break;
-        }
-    }
+    AppendBlastTiles(Centre, Range, KindOf, Tiles);
     return Tiles;
 }
 

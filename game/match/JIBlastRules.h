@@ -19,6 +19,25 @@ using FTileKindLookup = std::function<EJITileKind(FIntPoint)>;
 // first breakable tile and ends there, and ends before anything else (no tile, low props, solid).
 TArray<FIntPoint> BlastTiles(FIntPoint Centre, int32 Range, const FTileKindLookup& KindOf);
 
+// BlastTiles appended to Out, for callers that gather the blasts of many bombs in one array.
+template <typename FKindOf>
+void AppendBlastTiles(FIntPoint Centre, int32 Range, const FKindOf& KindOf, TArray<FIntPoint>& Out) {
+    Out.Add(Centre);
+    for (const EJIDir Dir : JIAllDirs) {
+        const FIntPoint Step = DirDelta(Dir);
+        for (int32 I = 1; I <= Range; ++I) {
+            const FIntPoint Tile{Centre.X + Step.X * I, Centre.Y + Step.Y * I};
+            const EJITileKind Kind = KindOf(Tile);
+            if (IsBlastPassableKind(Kind)) {
+                Out.Add(Tile);
+                continue;
+            }
+            if (IsBlastBreakableKind(Kind)) Out.Add(Tile);
+            break;
+        }
+    }
+}
+
 // A blast spares the bomb team's members, never the placer; a bomb of team None spares nobody.
 bool SparesForTeam(EJITeam VictimTeam, bool bVictimIsPlacer, EJITeam BombTeam);
 

@@ -164,11 +164,6 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
     // The goals: the middle of the arena and the tiles beside the unfrozen enemies.
     const FIntPoint Middle = CurrentArena().LeopardTile;
     const TArray<AJIPenguin*> Enemies = UnfrozenEnemies(MatchPenguins, Bot);
-    const auto IsGoal = [&](FIntPoint Tile) {
-        return Tile == Middle || Enemies.ContainsByPredicate([&](const AJIPenguin* Enemy) {
-            return TileDistance(Enemy->Tile, Tile) == 1;
-        });
-    };
     TArray<FIntPoint> EnemyTiles;
     for (const AJIPenguin* Enemy : Enemies) EnemyTiles.Add(Enemy->Tile);
     if (BotCanReachAny(Bot, ShutInReach, {Middle}, EnemyTiles)) return false;
@@ -185,6 +180,12 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
         const EJITileKind Kind = BotTileKind(Arena, Tile);
         return Kind == EJITileKind::BreakableWall || (IsWalkableKind(Kind) && !Blocked.Get(Tile));
     };
+    TJITileGrid<bool>& Goals = BotScratch.Marks;
+    Goals.Reset(W);
+    Goals.Set(Middle, true);
+    for (const FIntPoint& Tile : EnemyTiles)
+        for (const FIntPoint& D : JIDirDeltas) Goals.Set(Tile + D, true);
+    const auto IsGoal = [&](FIntPoint Tile) { return Goals.Get(Tile); };
     const FIntPoint Goal = Search(BotScratch, W, Bot->Tile, WallSearchCap, INT_MAX, Enter, IsGoal);
     if (Goal == JINoTile) return false;
     TArray<FIntPoint> Path{Goal};

@@ -58,8 +58,19 @@ uint32 NameHash(const FString& Name) {
 // The tiles taken by others (BotBlockedTiles), each handed to Visit; a tile may come more than once.
 template <typename FVisit>
 void ForEachBlocked(const AJIGameMode& GM, const AJIPenguin* Bot, FVisit Visit) {
-    for (AJIPenguin* P : GM.GetWorld()->GetActorsOfClass<AJIPenguin>())
-        if (P != Bot) Visit(P->Tile);
+    // A decision neither spawns nor destroys penguins: it lists them once.
+    FJIBotScratch& Scratch = GM.BotScratch;
+    if (Scratch.Decision == 0) {
+        for (AJIPenguin* P : GM.GetWorld()->GetActorsOfClass<AJIPenguin>())
+            if (P != Bot) Visit(P->Tile);
+    } else {
+        if (Scratch.PenguinsDecision != Scratch.Decision) {
+            Scratch.Penguins = GM.GetWorld()->GetActorsOfClass<AJIPenguin>();
+            Scratch.PenguinsDecision = Scratch.Decision;
+        }
+        for (AJIPenguin* P : Scratch.Penguins)
+            if (P != Bot && !P->IsPendingKill()) Visit(P->Tile);
+    }
     for (const FJIBombRecord& Bomb : GM.Bombs)
         if (Bomb.bPlaced) Visit(Bomb.Tile);
     if (AJILeopard* Leopard = GM.GetLiveLeopard()) Visit(Leopard->Tile);
@@ -73,7 +84,7 @@ void ListDanger(const AJIGameMode& GM, float Horizon, TArray<FIntPoint>& Out) {
         return Arena ? GM.BotTileKind(Arena, Tile) : EJITileKind::None;
     };
     for (const FJIBombRecord& Bomb : GM.Bombs)
-        if (Bomb.ExplodeAt - T < Horizon) Out.Append(JIBlastRules::BlastTiles(Bomb.Tile, Bomb.Range, KindOf));
+        if (Bomb.ExplodeAt - T < Horizon) JIBlastRules::AppendBlastTiles(Bomb.Tile, Bomb.Range, KindOf, Out);
 }
 
 // What the danger tiles are listed from: the bombs and the map (the time stands within a decision).

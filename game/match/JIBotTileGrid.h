@@ -13,6 +13,7 @@
 #include "game/match/JIBotTileKinds.h"
 #include "game/module/JITileKind.h"
 
+class AJIPenguin;
 class FJITileMap;
 
 // The rectangle of Start's grid within Radius of Start, or the box within Radius (at most 40) when
@@ -225,6 +226,9 @@ struct FJIBotScratch {
     uint32 Decision = 0;
     uint32 LastDecision = 0;
     FJIDangerMemo Danger[2];
+    // The world's penguins as the running decision listed them.
+    uint32 PenguinsDecision = 0;
+    TArray<AJIPenguin*> Penguins;
     // Each bot's last walk out of a shut-in check (BotCanReachAny); a bot taken off drops its own.
     TMap<const void*, TArray<FIntPoint>> Ways;
 };

@@ -122,8 +122,11 @@ void AJIGameMode::Tick(float DeltaSeconds) {
             break;
     }
 
-    // Bots think in every phase, also in a frame in which the phase changed.
-    for (const TWeakObjectPtr<AJIPenguin>& Bot : BotTeams.GetKeys())
+    // Bots think in every phase, also in a frame in which the phase changed. They walk a copy of
+    // the roster, which a decision may change; the copy's storage is kept from frame to frame.
+    BotRoster.clear();
+    for (const auto& Entry : BotTeams) BotRoster.Add(Entry.Key);
+    for (const TWeakObjectPtr<AJIPenguin>& Bot : BotRoster)
         if (AJIPenguin* P = Bot.Get()) BotThink(P);
 
     AnnounceJoins(T);
@@ -188,7 +191,13 @@ float AJIGameMode::Now() const {
 
 AJIGameState* AJIGameMode::GetJIGameState() const {
     const UWorld* World = GetWorld();
-    return World ? Cast<AJIGameState>(World->GetGameState()) : nullptr;
+    AGameStateBase* Base = World ? World->GetGameState() : nullptr;
+    if (!Base) return nullptr;
+    // The rules ask many times a frame for one game state: its class is checked once. The id tells a
+    // new object at a freed one's address.
+    if (Base != GameStateSeen.Base || Base->GetUniqueID() != GameStateSeen.Id)
+        GameStateSeen = {Base, Base->GetUniqueID(), Cast<AJIGameState>(Base)};
+    return GameStateSeen.State;
 }
 
 AJIWorld* AJIGameMode::GetArenaWorld() const {

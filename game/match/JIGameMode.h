@@ -321,4 +321,13 @@ private:
     void BlastLeopard(const TArray<FIntPoint>& Tiles, const FString& Cause);
 
     TWeakObjectPtr<AJILeopard> Leopard;
+    // The roster as this frame's bots walk it (Tick).
+    TArray<TWeakObjectPtr<AJIPenguin>> BotRoster;
+    // The world's game state as GetJIGameState last checked it.
+    struct FGameStateSeen {
+        const AGameStateBase* Base = nullptr;
+        uint32 Id = 0;
+        AJIGameState* State = nullptr;
+    };
+    mutable FGameStateSeen GameStateSeen;
 };

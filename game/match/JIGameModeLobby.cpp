@@ -77,10 +77,14 @@ void AJIGameMode::LobbyTick() {
     const float T = Now();
 
     const TArray<AJIPenguin*> Penguins = GetWorld()->GetActorsOfClass<AJIPenguin>();
+    // The side of each penguin's tile, looked up once: None for those in the match.
+    TArray<EJITeam> Sides;
+    Sides.Reserve(Penguins.Num());
     TArray<AJIPenguin*> Red, Blue;
     for (AJIPenguin* P : Penguins) {
+        const EJITeam Side = P->bInMatch ? EJITeam::None : W->TeamOfTile(P->Tile);
+        Sides.Add(Side);
         if (P->bInMatch || P->bAway) continue;
-        const EJITeam Side = W->TeamOfTile(P->Tile);
         if (Side == EJITeam::Red) Red.Add(P);
         if (Side == EJITeam::Blue) Blue.Add(P);
     }
@@ -93,8 +97,8 @@ void AJIGameMode::LobbyTick() {
     // The line-up preview keeps the hats it puts on penguins off the pads.
     static const bool bLineup = FParse::Param(FCommandLine::Get(), "JILineup");
     if (!bLineup)
-        for (AJIPenguin* P : Penguins)
-            if (!P->bInMatch && W->TeamOfTile(P->Tile) == EJITeam::None) SetHat(P, -1);
+        for (int32 I = 0; I < Penguins.Num(); ++I)
+            if (!Penguins[I]->bInMatch && Sides[I] == EJITeam::None) SetHat(Penguins[I], -1);
 
     const int32 OnPads = Red.Num() + Blue.Num();
     if (OnPads < LaunchThreshold) {

@@ -1,5 +1,6 @@
 #include "engine/core/App.h"
 #include "engine/core/CommandLine.h"
+#include "engine/world/GameStateBase.h"
 #include "engine/world/PlayerController.h"
 #include "tests/game/match/MatchFixture.h"
 
@@ -38,8 +39,8 @@ TEST_F(Tick, AFreezeThatEndsTheMatchStopsThePlayingStepButNotBotsOrArrivals) {
     EXPECT_EQ(GS->Phase, EJIPhase::Results);
     EXPECT_EQ(GS->Winner, EJITeam::Red);
     EXPECT_TRUE(GS->DestroyedTiles.IsEmpty());  // the second bomb did not go off
-    EXPECT_EQ(TakeLines(), (TArray<FString>{"Bert was frozen by Rosa's bomb.", "Rosa's bomb won the match for team red.",
-                                            "Nell waddled in."}));
+    EXPECT_EQ(TakeLines(), (TArray<FString>{"Bert was frozen by Rosa's bomb.",
+                                            "Rosa's bomb won the match for team red.", "Nell waddled in."}));
 }
 
 TEST_F(Tick, TimeOutWithEqualSidesIsADraw) {
@@ -54,7 +55,8 @@ TEST_F(Tick, TimeOutWithEqualSidesIsADraw) {
     Frame(300.f);
     EXPECT_EQ(GS->Phase, EJIPhase::Results);
     EXPECT_EQ(GS->Winner, EJITeam::None);
-    EXPECT_EQ(TakeLines(), (TArray<FString>{"Time is up!", "Nobody won the match - everyone is an ice cube!"}));
+    EXPECT_EQ(TakeLines(),
+              (TArray<FString>{"Time is up!", "Nobody won the match - everyone is an ice cube!"}));
 
     // On "Bomb Bay" the clock ends the round instead.
     StartPlay(3, 400.f);
@@ -133,4 +135,24 @@ TEST(HostSwitches, ValuesThatDoNotParseKeepTheirDefaults) {
     EXPECT_EQ(PC->GetPawn<AJIPenguin>()->HatIndex, Hat) << "no hat 0 from \"-JIHat=x\"";
     World->CleanupWorld(EEndPlayReason::Quit);
     FCommandLine::Set(Saved);
+}
+
+TEST(GameModeAccessors, TheGameStateIsTheWorldsOwnAsItChanges) {
+    UWorld World;
+    AJIGameMode* GM = World.SpawnActor<AJIGameMode>();
+    AJIGameState* First = World.SpawnActor<AJIGameState>(FTransform());
+    World.SetGameState(First);
+    EXPECT_EQ(GM->GetJIGameState(), First);
+    AGameStateBase* Plain = World.SpawnActor<AGameStateBase>(FTransform());
+    World.SetGameState(Plain);
+    EXPECT_EQ(GM->GetJIGameState(), nullptr) << "a game state of another class";
+    World.SetGameState(First);
+    EXPECT_EQ(GM->GetJIGameState(), First);
+    First->Destroy();
+    EXPECT_EQ(GM->GetJIGameState(), nullptr) << "a destroyed game state";
+    AJIGameState* Second = World.SpawnActor<AJIGameState>(FTransform());
+    World.SetGameState(Second);
+    EXPECT_EQ(GM->GetJIGameState(), Second);
+    EXPECT_EQ(GM->GetArenaWorld(), Second->World);
+    World.CleanupWorld(EEndPlayReason::Quit);
 }
