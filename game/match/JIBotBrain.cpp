@@ -183,6 +183,42 @@ FIntPoint FirstStep(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint St
     return JINoTile;
 }
 
+// Best first over the rank buckets (A*): the seeded tiles, then their neighbours, each ranked by its
+// steps plus Estimate, which no walk beats; ranks are taken in rising order, the last tile pushed
+// to a bucket first. Steps holds each tile's steps (-1 unreached); a tile queued again on a shorter
+// way is taken at its new rank and skipped at its old one. Enter is asked of a neighbour that was
+// never queued (its Steps below 0) and keeps what it refuses. A neighbour ranked over Bound is left
+// out and sets bCut. Visit is handed each tile as it is taken and ends the search when it says so;
+// so does RankDone, asked after each rank. True when one of them ended it.
+template <typename FEnter, typename FEstimate, typename FVisit, typename FRankDone>
+bool RankedSearch(FJIRankQueue& Ranked, TJITileGrid<int32>& Steps, int32 First, int32 Bound, FEnter Enter,
+                  FEstimate Estimate, FVisit Visit, FRankDone RankDone, bool& bCut) {
+    for (int32 Rank = First; Rank <= Ranked.Highest(); ++Rank) {
+        TArray<FJIRankedTile>& Bucket = Ranked[Rank];
+        while (!Bucket.IsEmpty()) {
+            const FIntPoint Tile = Bucket.Last().Tile;
+            const int32 Here = Bucket.Last().Steps;
+            Bucket.pop_back();
+            if (Steps.Get(Tile) != Here) continue;  // queued again since, on a shorter way
+            if (Visit(Tile, Here)) return true;
+            for (const FIntPoint& D : JIDirDeltas) {
+                const FIntPoint Next = Tile + D;
+                const int32 Known = Steps.Get(Next);
+                if (Known >= 0 ? Known <= Here + 1 : !Enter(Next, Known)) continue;
+                const int32 NextRank = Here + 1 + Estimate(Next);
+                if (NextRank > Bound) {
+                    bCut = true;
+                    continue;
+                }
+                Steps.Set(Next, Here + 1);
+                Ranked.Push(NextRank, Next, Here + 1);
+            }
+        }
+        if (RankDone()) return true;
+    }
+    return false;
+}
+
 // FirstStep's answer for goals more than Bound + 1 steps away, found from the goals back (A*).
 // The breadth-first search takes the neighbours in JIDirDeltas order at every tile, so it first
 // dequeues the goal whose shortest way reads first in that order, and that way starts with the
@@ -229,36 +265,22 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoin
         Ranked.Push(Rank, Goal, 0);
         First = FMath::Min(First, Rank);
     }
-    for (int32 Rank = First; Rank <= Ranked.Highest(); ++Rank) {
-        TArray<FJIRankedTile>& Bucket = Ranked[Rank];
-        int32 Found = 4;  // the first neighbour's index in JIDirDeltas with Rank steps to a goal
-        while (!Bucket.IsEmpty()) {
-            const FIntPoint Tile = Bucket.Last().Tile;
-            const int32 Here = Bucket.Last().Steps;
-            Bucket.pop_back();
-            if (Steps.Get(Tile) != Here) continue;  // queued again since, on a shorter way
-            if (TileDistance(Tile, Start) == 1)
-                for (int32 K = 0; K < NumOpen; ++K)
-                    if (Tile == Start + JIDirDeltas[Open[K]]) Found = FMath::Min(Found, Open[K]);
-            for (const FIntPoint& D : JIDirDeltas) {
-                const FIntPoint Next = Tile + D;
-                const int32 Known = Steps.Get(Next);
-                if (Known == Shut || (Known >= 0 && Known <= Here + 1)) continue;
-                if (Known == -1 && !Pass(Next)) {
-                    Steps.Set(Next, Shut);
-                    continue;
-                }
-                const int32 NextRank = Here + 1 + Estimate(Next);
-                if (NextRank > Bound) {
-                    bCut = true;
-                    continue;
-                }
-                Steps.Set(Next, Here + 1);
-                Ranked.Push(NextRank, Next, Here + 1);
-            }
-        }
-        if (Found < 4) return Start + JIDirDeltas[Found];
-    }
+    int32 Found = 4;  // the first neighbour's index in JIDirDeltas with the rank's steps to a goal
+    const auto Enter = [&](FIntPoint Next, int32 Known) {
+        if (Known == Shut) return false;
+        if (Pass(Next)) return true;
+        Steps.Set(Next, Shut);
+        return false;
+    };
+    const auto Visit = [&](FIntPoint Tile, int32) {
+        if (TileDistance(Tile, Start) == 1)
+            for (int32 K = 0; K < NumOpen; ++K)
+                if (Tile == Start + JIDirDeltas[Open[K]]) Found = FMath::Min(Found, Open[K]);
+        return false;
+    };
+    if (RankedSearch(
+            Ranked, Steps, First, Bound, Enter, Estimate, Visit, [&] { return Found < 4; }, bCut))
+        return Start + JIDirDeltas[Found];
     // Every tile that leads to a goal was taken, and none is beside Start: no way leads there.
     return bCut ? Unfinished : JINoTile;
 }
@@ -508,44 +530,38 @@ int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
     if (First > Limit) return -1;
     Steps.Set(Bot->Tile, 0);
     Ranked.Push(First, Bot->Tile, 0);
-    for (int32 Rank = First; Rank <= Ranked.Highest(); ++Rank) {
-        TArray<FJIRankedTile>& Bucket = Ranked[Rank];
-        while (!Bucket.IsEmpty()) {
-            const FIntPoint Tile = Bucket.Last().Tile;
-            const int32 Here = Bucket.Last().Steps;
-            Bucket.pop_back();
-            if (Steps.Get(Tile) != Here) continue;  // queued again since, on a shorter way
-            if (GoalMarks.Get(Tile)) {
-                // Back from the goal through tiles one step nearer each: only the start has 0.
-                if (Way) {
-                    Way->clear();
-                    Way->Add(Tile);
-                    for (int32 Left = Here; Left > 0; --Left)
-                        for (const FIntPoint& D : JIDirDeltas)
-                            if (Steps.Get(Way->Last() + D) == Left - 1) {
-                                Way->Add(Way->Last() + D);
-                                break;
-                            }
-                    std::reverse(Way->begin(), Way->end());
+    const auto Enter = [&](FIntPoint Next, int32) {
+        if (Refusals.Get(Next)) return false;
+        if (IsWalkableKind(BotTileKind(Arena, Next))) return true;
+        Refusals.Set(Next, true);
+        return false;
+    };
+    FIntPoint Goal = JINoTile;
+    int32 GoalSteps = -1;
+    const auto Visit = [&](FIntPoint Tile, int32 Here) {
+        if (!GoalMarks.Get(Tile)) return false;
+        Goal = Tile;
+        GoalSteps = Here;
+        return true;
+    };
+    const auto Estimate = [&](FIntPoint Tile) { return Targets.Nearest(Tile); };
+    bool bCut = false;
+    if (!RankedSearch(
+            Ranked, Steps, First, Limit, Enter, Estimate, Visit, [] { return false; }, bCut))
+        return -1;
+    // Back from the goal through tiles one step nearer each: only the start has 0.
+    if (Way) {
+        Way->clear();
+        Way->Add(Goal);
+        for (int32 Left = GoalSteps; Left > 0; --Left)
+            for (const FIntPoint& D : JIDirDeltas)
+                if (Steps.Get(Way->Last() + D) == Left - 1) {
+                    Way->Add(Way->Last() + D);
+                    break;
                 }
-                return Here;
-            }
-            for (const FIntPoint& D : JIDirDeltas) {
-                const FIntPoint Next = Tile + D;
-                const int32 Known = Steps.Get(Next);
-                if ((Known >= 0 && Known <= Here + 1) || Refusals.Get(Next)) continue;
-                if (!IsWalkableKind(BotTileKind(Arena, Next))) {
-                    Refusals.Set(Next, true);
-                    continue;
-                }
-                const int32 NextRank = Here + 1 + Targets.Nearest(Next);
-                if (NextRank > Limit) continue;
-                Steps.Set(Next, Here + 1);
-                Ranked.Push(NextRank, Next, Here + 1);
-            }
-        }
+        std::reverse(Way->begin(), Way->end());
     }
-    return -1;
+    return GoalSteps;
 }
 
 int32 AJIGameMode::ThreatLevel(FIntPoint Tile, const TArray<AJIPenguin*>& Enemies, float T) const {
@@ -638,6 +654,11 @@ void AJIGameMode::BotSwing(AJIPenguin* Bot) {
 void AJIGameMode::BotThink(AJIPenguin* Bot) {
     static const bool bLineup = HasSwitch("JILineup");
     if (bLineup) return;
+    // Every bot is asked every frame; most are not due.
+    const float T = Now();
+    if (T < Bot->BotThinkAt) return;
+    AJIGameState* GS = GetJIGameState();
+    if (!GS) return;
     // Marks the decision that runs, for what its searches may list once (ForEachDanger).
     struct FDecision {
         FJIBotScratch& Scratch;
@@ -647,10 +668,6 @@ void AJIGameMode::BotThink(AJIPenguin* Bot) {
         }
         ~FDecision() { Scratch.Decision = 0; }
     } Decision(BotScratch);
-    AJIGameState* GS = GetJIGameState();
-    if (!GS) return;
-    const float T = Now();
-    if (T < Bot->BotThinkAt) return;
     const bool bCommitted = Bot->BotCommitFoe.Get() && T < Bot->BotCommitUntil;
     Bot->BotThinkAt = T + (bCommitted ? 0.f : ThinkInterval[BotLevel()]);
     if (Bot->bFrozen || T < Bot->KnockedUntil) {
