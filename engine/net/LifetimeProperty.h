@@ -31,10 +31,24 @@ struct FLifetimeProperty {
     FString Name;
     ELifetimeCondition Condition = COND_None;
     // Writes the actor's value (saving archive) or reads into it (loading archive).
-    std::function<void(FNetArchive&, AActor*)> Serialize;
+    void Serialize(FNetArchive& Ar, AActor* A) const {
+        if (MemberFn) {
+            MemberFn(Ar, A, Member);
+        } else {
+            CustomSerialize(Ar, A);
+        }
+    }
     std::function<void(AActor*)> Handler;
     // Identity of the handler, so shared handlers run once per update.
     std::array<uint8, 16> HandlerKey{};
+
+    // A member property: a plain function and the member pointer's bytes, so the host's encoding
+    // of every property of every due actor costs no indirection through a callable object.
+    using FMemberFn = void (*)(FNetArchive&, AActor*, const std::array<uint8, 16>&);
+    FMemberFn MemberFn = nullptr;
+    std::array<uint8, 16> Member{};
+    // A property read and written by hand.
+    std::function<void(FNetArchive&, AActor*)> CustomSerialize;
 };
 
 class FLifetimePropertyList {
@@ -58,13 +72,21 @@ public:
     auto end() const { return Props.end(); }
 
 private:
+    template <class C, class T>
+    static void SerializeMember(FNetArchive& Ar, AActor* A, const std::array<uint8, 16>& Bytes) {
+        T C::*Member;
+        std::memcpy(&Member, Bytes.data(), sizeof(Member));
+        NetSerialize(Ar, static_cast<C*>(A)->*Member);
+    }
     template <class C, class T, class H>
     void AddMember(T C::*Member, void (H::*Handler)(), ELifetimeCondition Condition) {
         static_assert(std::is_base_of_v<AActor, C>, "replicated properties belong to actors");
         FLifetimeProperty P;
         P.Name = FString::Printf("#%d", Props.Num());
         P.Condition = Condition;
-        P.Serialize = [Member](FNetArchive& Ar, AActor* A) { NetSerialize(Ar, static_cast<C*>(A)->*Member); };
+        static_assert(sizeof(Member) <= sizeof(P.Member));
+        std::memcpy(P.Member.data(), &Member, sizeof(Member));
+        P.MemberFn = &SerializeMember<C, T>;
         if (Handler) {
             P.Handler = [Handler](AActor* A) { (static_cast<H*>(static_cast<C*>(A))->*Handler)(); };
             static_assert(sizeof(Handler) <= sizeof(P.HandlerKey));

@@ -57,7 +57,7 @@ void FLifetimePropertyList::AddCustom(const FString& Name,
     FLifetimeProperty P;
     P.Name = Name;
     P.Condition = Condition;
-    P.Serialize = std::move(Serialize);
+    P.CustomSerialize = std::move(Serialize);
     P.Handler = std::move(Handler);
     // A key no member-function pointer has: a marker byte and the index.
     P.HandlerKey.fill(0xA5);
@@ -210,10 +210,20 @@ bool UNetDriver::IsOwnedBy(const AActor* Actor, const UNetConnection* Connection
     return Connection && FindOwningConnection(Actor) == Connection;
 }
 
-bool UNetDriver::IsRelevant(const FReplicatedActor& R, const UNetConnection* Connection) const {
+UNetConnection* UNetDriver::OwnerOf(FReplicatedActor& R, const AActor* A) {
+    // Nothing a flush runs changes owners or connections, so one walk serves the whole flush.
+    if (!FlushSerial) return FindOwningConnection(A);
+    if (R.OwnerFlush != FlushSerial) {
+        R.Owner = FindOwningConnection(A);
+        R.OwnerFlush = FlushSerial;
+    }
+    return R.Owner;
+}
+
+bool UNetDriver::IsRelevant(FReplicatedActor& R, const UNetConnection* Connection) {
     const AActor* A = R.Actor.Get();
     if (!A || !A->bReplicates) return false;
-    return !A->bOnlyRelevantToOwner || IsOwnedBy(A, Connection);
+    return !A->bOnlyRelevantToOwner || (Connection && OwnerOf(R, A) == Connection);
 }
 
 TArray<UNetConnection*> UNetDriver::GetConnectionsFor(const AActor* Actor) const {
@@ -860,8 +870,8 @@ void UNetDriver::Encode(const FReplicatedActor& R, FEncoding& Out) {
     const FLifetimePropertyList& Props = *R.Props;
     Out.Bytes.Reset();
     Out.Ends.Reset();
+    FNetArchive Ar(Out.Bytes, this);
     for (int32 I = 0; I < Props.Num(); ++I) {
-        FNetArchive Ar(Out.Bytes, this);
         Props[I].Serialize(Ar, A);
         Out.Ends.Add(Out.Bytes.Num());
     }
@@ -876,45 +886,44 @@ UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId) {
     // Most updates change nothing: one comparison of the whole encoding settles that.
     if (R->Changes != 0 && Scratch.Bytes == R->Last.Bytes && Scratch.Ends == R->Last.Ends) return R;
     const int32 N = Scratch.Ends.Num();
-    R->Encoded.SetNum(N);
+    const bool bFirst = R->Last.Ends.Num() != N;
     R->Versions.SetNum(N);
+    R->ChangedAt.SetNum(N);
+    const uint32 Next = R->Changes + 1;
     bool bChanged = false;
     for (int32 I = 0; I < N; ++I) {
-        const uint8* Value = Scratch.Begin(I);
-        const int32 Size = Scratch.Size(I);
-        TArray<uint8>& Last = R->Encoded[I];
-        if (R->Versions[I] != 0 && Last.Num() == Size &&
-            (Size == 0 || std::memcmp(Last.data(), Value, Size) == 0))
-            continue;
-        Last.assign(Value, Value + Size);
+        if (!bFirst && R->Versions[I] != 0 && Scratch.Equals(I, R->Last, I)) continue;
         ++R->Versions[I];
+        R->ChangedAt[I] = Next;
         bChanged = true;
     }
-    if (bChanged) ++R->Changes;
-    R->Last.Bytes = Scratch.Bytes;
-    R->Last.Ends = Scratch.Ends;
+    if (bChanged) R->Changes = Next;
+    std::swap(R->Last, Scratch);
     return R;
 }
 
 void UNetDriver::WritePropertyBlock(FNetArchive& Ar, UNetConnection* C, UNetConnection::FActorState& State,
-                                    FReplicatedActor& R, bool bOwner, bool bAll) {
-    const int32 N = R.Encoded.Num();
+                                    FReplicatedActor& R, bool bOwner, bool bAll, uint32 Since) {
+    const int32 N = R.Last.Ends.Num();
     State.LastSent.SetNum(N);
     State.SentVersions.SetNum(N);
-    TArray<int32> Send;
+    TArray<int32>& Send = SendScratch;
+    Send.Reset();
     for (int32 I = 0; I < N; ++I) {
         if ((*R.Props)[I].Condition == COND_SkipOwner && bOwner) continue;
-        if (!bAll && !NeedsSending(State, R, I)) continue;
+        // Unchanged since the connection was in step: it holds the value (NeedsSending is false).
+        if (!bAll && (R.ChangedAt[I] <= Since || !NeedsSending(State, R, I))) continue;
         Send.Add(I);
     }
     uint32 Count = static_cast<uint32>(Send.Num());
     Ar << Count;
     for (int32 I : Send) {
-        const TArray<uint8>& Value = R.Encoded[I];
-        uint32 Index = static_cast<uint32>(I), Len = static_cast<uint32>(Value.Num());
+        const uint8* Value = R.Last.Begin(I);
+        const int32 Size = R.Last.Size(I);
+        uint32 Index = static_cast<uint32>(I), Len = static_cast<uint32>(Size);
         Ar << Index << Len;
-        Ar.SerializeBytes(const_cast<uint8*>(Value.data()), Value.Num());
-        State.LastSent[I] = Value;
+        Ar.SerializeBytes(const_cast<uint8*>(Value), Size);
+        State.LastSent[I].assign(Value, Value + Size);
         State.SentVersions[I] = R.Versions[I];
     }
     R.NoteSynced(C->Serial, bOwner);
@@ -925,7 +934,7 @@ bool UNetDriver::NeedsSending(UNetConnection::FActorState& State, const FReplica
     const uint32 Version = R.Versions[I];
     if (Version != 0 && State.SentVersions[I] == Version) return false;
     // Changed since this connection's last send: compare what it holds.
-    if (State.LastSent[I] != R.Encoded[I]) return true;
+    if (!BytesEqual(State.LastSent[I], R.Last.Begin(I), R.Last.Size(I))) return true;
     State.SentVersions[I] = Version;
     return false;
 }
@@ -937,15 +946,28 @@ void UNetDriver::SpawnNewActors(UNetConnection* C) {
             if (Entry.Key >= C->UnspawnedFrom) C->Unspawned.Add(Entry.Key);
         C->UnspawnedFrom = NextNetId;
     }
-    C->Unspawned.RemoveAll([&](uint32 Id) {
-        const UNetConnection::FActorState* S = C->Actors.Find(Id);
-        return !Replicated.Contains(Id) || (S && S->bSpawned);
-    });
+    // One pass keeps the ids still unspawned here (a spawned id is taken out below, a destroyed one
+    // leaves the table) and picks the relevant ones, in table order.
     TArray<uint32> New;
+    int32 Kept = 0;
     for (uint32 Id : C->Unspawned) {
-        const FReplicatedActor& R = *Replicated.Find(Id);
-        if (R.Actor.IsValid() && IsRelevant(R, C)) New.Add(Id);
+        FReplicatedActor* R = Replicated.Find(Id);
+        if (!R) continue;
+        C->Unspawned[Kept++] = Id;
+        if (IsRelevant(*R, C)) New.Add(Id);
     }
+    C->Unspawned.SetNum(Kept);
+    if (New.IsEmpty()) return;
+    // Both lists are in table order, so the spawned ones come out in one merge.
+    Kept = 0;
+    for (int32 I = 0, J = 0; I < C->Unspawned.Num(); ++I) {
+        if (J < New.Num() && C->Unspawned[I] == New[J]) {
+            ++J;
+            continue;
+        }
+        C->Unspawned[Kept++] = C->Unspawned[I];
+    }
+    C->Unspawned.SetNum(Kept);
     for (int32 Start = 0; Start < New.Num(); Start += MaxSpawnBatch) {
         const int32 End = std::min(New.Num(), Start + MaxSpawnBatch);
         FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::Spawn);
@@ -963,7 +985,7 @@ void UNetDriver::SpawnNewActors(UNetConnection* C) {
             FReplicatedActor* R = EncodeProperties(New[I]);
             UNetConnection::FActorState& S = C->Actors.FindOrAdd(New[I]);
             S.bSpawned = true;
-            WritePropertyBlock(Ar, C, S, *R, IsOwnedBy(R->Actor.Get(), C), true);
+            WritePropertyBlock(Ar, C, S, *R, OwnerOf(*R, R->Actor.Get()) == C, true);
         }
         C->Out.EndMessage();
     }
@@ -971,14 +993,15 @@ void UNetDriver::SpawnNewActors(UNetConnection* C) {
 
 void UNetDriver::SendActorChanges(UNetConnection* C, FReplicatedActor& R, const UNetConnection* Owner) {
     const bool bOwner = Owner && Owner == C;
-    if (R.IsSynced(C->Serial, bOwner)) return;
+    const uint32 Since = R.SyncedSince(C->Serial, bOwner);
+    if (Since != 0 && Since == R.Changes) return;
     // The caller holds a live actor, so its identity pointer is safe to read.
     UNetConnection::FActorState* S = C->Actors.Find(R.Raw->NetId);
     if (!S || !S->bSpawned) return;
     bool bAny = false;
-    for (int32 I = 0; I < R.Encoded.Num() && !bAny; ++I) {
+    for (int32 I = 0; I < R.Last.Ends.Num() && !bAny; ++I) {
         if ((*R.Props)[I].Condition == COND_SkipOwner && bOwner) continue;
-        bAny = NeedsSending(*S, R, I);
+        bAny = R.ChangedAt[I] > Since && NeedsSending(*S, R, I);
     }
     if (!bAny) {
         R.NoteSynced(C->Serial, bOwner);
@@ -987,7 +1010,7 @@ void UNetDriver::SendActorChanges(UNetConnection* C, FReplicatedActor& R, const 
     FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::Update);
     uint32 Id = R.Raw->NetId;
     Ar << Id;
-    WritePropertyBlock(Ar, C, *S, R, bOwner, false);
+    WritePropertyBlock(Ar, C, *S, R, bOwner, false, Since);
     C->Out.EndMessage();
 }
 
@@ -1028,24 +1051,30 @@ void UNetDriver::TickFlush(float) {
     if (bServer) {
         // Replication runs on the world's uptime: the game may restart the world clock.
         const double Now = World->GetUptimeSeconds();
+        FlushSerial = ++LastFlushSerial ? LastFlushSerial : ++LastFlushSerial;
         TrackWorldActors();
         for (auto& C : Connections)
             if (C->IsOpen()) SpawnNewActors(C.get());
         bool bAnyOpen = false;
         for (auto& C : Connections) bAnyOpen |= C->IsOpen();
-        for (uint32 Id : Replicated.GetKeys()) {
-            FReplicatedActor* R = Replicated.Find(Id);
-            AActor* A = R ? R->Actor.Get() : nullptr;
+        // The actors tracked by now, in table order; encoding may track more (at the end of the
+        // table, whose entries it may move), which wait for the next frame.
+        const int32 NumTracked = Replicated.Num();
+        for (int32 Index = 0; Index < NumTracked; ++Index) {
+            const uint32 Id = (Replicated.begin() + Index)->Key;
+            FReplicatedActor* R = &(Replicated.begin() + Index)->Value;
+            AActor* A = R->Actor.Get();
             if (!A) continue;
             const bool bForced = A->ConsumeForcedNetUpdate();
             if (!bForced && Now < R->NextUpdateAt) continue;
             R->NextUpdateAt = Now + 1.0 / std::max(A->NetUpdateFrequency, 0.01f);
             if (!bAnyOpen) continue;
             R = EncodeProperties(Id);
-            const UNetConnection* Owner = FindOwningConnection(A);
+            const UNetConnection* Owner = OwnerOf(*R, A);
             for (auto& C : Connections)
                 if (C->IsOpen()) SendActorChanges(C.get(), *R, Owner);
         }
+        FlushSerial = 0;
     } else if (!bClientFailed) {
         SendTimeAsk();
     }

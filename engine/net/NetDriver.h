@@ -140,13 +140,20 @@ private:
         AActor* Raw = nullptr;  // identity only, never dereferenced once the weak pointer is empty
         const FLifetimePropertyList* Props = nullptr;
         double NextUpdateAt = 0.0;
-        // The last encoding of each property and a count of its changes, so that a connection
-        // that holds the latest value is passed over without comparing bytes; Changes counts the
-        // updates in which any property changed, so a connection in step skips the actor at once.
-        TArray<TArray<uint8>> Encoded;
+        // The last encoding of every property and a count of each one's changes, so that a
+        // connection that holds the latest value is passed over without comparing bytes; Changes
+        // counts the updates in which any property changed, so a connection in step skips the
+        // actor at once, and ChangedAt holds per property the update (by that count) of its last
+        // change, so a connection that was in step at an earlier count looks only at the
+        // properties changed since.
+        FEncoding Last;
         TArray<uint32> Versions;
+        TArray<uint32> ChangedAt;
         uint32 Changes = 0;
-        FEncoding Last;  // Encoded, back to back
+        // The owning connection as found in the current flush (FlushSerial), so the spawn pass of
+        // every connection and the update pass walk an actor's owner chain once per frame.
+        uint32 OwnerFlush = 0;
+        UNetConnection* Owner = nullptr;
         // Per connection (by serial): the change count when it last held every value it is sent,
         // as owner or not (which decides the skip-owner values). Equal counts mean nothing to send;
         // kept here, beside the actor, so an actor in step costs no look-up in the connection.
@@ -156,10 +163,12 @@ private:
             bool bAsOwner = false;
         };
         TArray<FSynced> Synced;
-        bool IsSynced(uint32 Connection, bool bAsOwner) const {
+        // The change count from which the connection may lack values, as owner or not: 0 (all)
+        // when it was never in step that way.
+        uint32 SyncedSince(uint32 Connection, bool bAsOwner) const {
             for (const FSynced& E : Synced)
-                if (E.Connection == Connection) return E.Changes == Changes && E.bAsOwner == bAsOwner;
-            return false;
+                if (E.Connection == Connection) return E.bAsOwner == bAsOwner ? E.Changes : 0;
+            return 0;
         }
         void NoteSynced(uint32 Connection, bool bAsOwner) {
             for (FSynced& E : Synced)
@@ -197,17 +206,21 @@ private:
     FReplicatedActor* Track(AActor* Actor);
     void TrackWorldActors();
     void SpawnNewActors(UNetConnection* Connection);
-    bool IsRelevant(const FReplicatedActor& R, const UNetConnection* Connection) const;
+    // FindOwningConnection of R's live actor A, found once per flush.
+    UNetConnection* OwnerOf(FReplicatedActor& R, const AActor* A);
+    bool IsRelevant(FReplicatedActor& R, const UNetConnection* Connection);
     bool IsOwnedBy(const AActor* Actor, const UNetConnection* Connection) const;
     // Every property of R, in order (client and server).
     void Encode(const FReplicatedActor& R, FEncoding& Out);
-    // Encodes the actor's properties and keeps them in its entry (R.Encoded), counting the changed
+    // Encodes the actor's properties and keeps them in its entry (R.Last), counting the changed
     // ones; returns the entry, which encoding may have moved (a reference can track a new actor).
     FReplicatedActor* EncodeProperties(uint32 NetId);
     // False when the connection already holds property I's value (and remembers it holds it).
     static bool NeedsSending(UNetConnection::FActorState& State, const FReplicatedActor& R, int32 I);
+    // Since: the connection held every value it is sent at that change count (SyncedSince), so
+    // only the properties changed later are looked at; bAll sends every value.
     void WritePropertyBlock(FNetArchive& Ar, UNetConnection* Connection, UNetConnection::FActorState& State,
-                            FReplicatedActor& R, bool bOwner, bool bAll);
+                            FReplicatedActor& R, bool bOwner, bool bAll, uint32 Since = 0);
     // Owner: the connection that owns the actor (FindOwningConnection), passed in so that it is
     // found once per update, not once per connection.
     void SendActorChanges(UNetConnection* Connection, FReplicatedActor& R, const UNetConnection* Owner);
@@ -229,6 +242,10 @@ private:
     TArray<FPendingPeer> PendingPeers;
     TMap<uint32, FReplicatedActor> Replicated;  // by net id, in order of first replication
     FEncoding Scratch;
+    TArray<int32> SendScratch;
+    // Names the flush in progress (0 outside TickFlush), for the owners found in it.
+    uint32 FlushSerial = 0;
+    uint32 LastFlushSerial = 0;
     uint32 NextNetId = 1;
     int32 DestroyedHandle = 0;
     double ServerTimeOffset = 0.0;

@@ -10,8 +10,7 @@ void FNetArchive::SetError(const FString& Reason) {
 void FNetArchive::SerializeBytes(void* V, int32 Count) {
     if (Count <= 0) return;
     if (IsSaving()) {
-        const uint8* P = static_cast<const uint8*>(V);
-        Buffer->insert(Buffer->end(), P, P + Count);
+        Append(static_cast<const uint8*>(V), Count);
         return;
     }
     const uint8* Src = ReadView(Count);
@@ -20,6 +19,13 @@ void FNetArchive::SerializeBytes(void* V, int32 Count) {
     } else {
         std::memset(V, 0, static_cast<size_t>(Count));
     }
+}
+
+void FNetArchive::Append(const uint8* P, int32 Count) {
+    // Values are a few bytes each: a resize and a copy beat the general range insert.
+    const size_t Old = Buffer->size();
+    Buffer->resize(Old + static_cast<size_t>(Count));
+    std::memcpy(Buffer->data() + Old, P, static_cast<size_t>(Count));
 }
 
 const uint8* FNetArchive::ReadView(int32 Count) {
@@ -34,12 +40,15 @@ const uint8* FNetArchive::ReadView(int32 Count) {
 
 void FNetArchive::SerializeVarUint(uint32& V) {
     if (IsSaving()) {
+        uint8 Bytes[5];
+        int32 N = 0;
         uint32 X = V;
         while (X >= 0x80) {
-            Buffer->push_back(static_cast<uint8>(X | 0x80));
+            Bytes[N++] = static_cast<uint8>(X | 0x80);
             X >>= 7;
         }
-        Buffer->push_back(static_cast<uint8>(X));
+        Bytes[N++] = static_cast<uint8>(X);
+        Append(Bytes, N);
         return;
     }
     uint32 Result = 0;

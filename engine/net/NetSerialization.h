@@ -65,6 +65,8 @@ public:
     const uint8* ReadView(int32 Count);
 
 private:
+    void Append(const uint8* P, int32 Count);
+
     TArray<uint8>* Buffer = nullptr;
     const uint8* Data = nullptr;
     int32 Size = 0;

@@ -1,8 +1,68 @@
 #include "engine/world/Object.h"
 
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
 namespace {
+
+// The addresses of the objects not yet freed: an open-addressed set (linear probing, at most half
+// full, backward-shift removal), so IsValid costs one probe into one flat array on the hot paths.
+class FLiveAddressSet {
+public:
+    bool Contains(const UObject* P) const {
+        if (!P || Slots.empty()) return false;
+        for (size_t S = Home(P);; S = (S + 1) & Mask()) {
+            if (Slots[S] == P) return true;
+            if (!Slots[S]) return false;
+        }
+    }
+    void Insert(const UObject* P) {
+        if ((Count + 1) * 2 > Slots.size()) Grow();
+        if (Place(P)) ++Count;
+    }
+    void Erase(const UObject* P) {
+        if (Slots.empty()) return;
+        size_t Hole = Home(P);
+        while (Slots[Hole] != P) {
+            if (!Slots[Hole]) return;
+            Hole = (Hole + 1) & Mask();
+        }
+        Slots[Hole] = nullptr;
+        --Count;
+        // Later members of the run move into the hole unless their home lies between hole and them.
+        for (size_t Next = (Hole + 1) & Mask(); Slots[Next]; Next = (Next + 1) & Mask()) {
+            const size_t H = Home(Slots[Next]);
+            const bool bStays = Hole <= Next ? (Hole < H && H <= Next) : (Hole < H || H <= Next);
+            if (bStays) continue;
+            Slots[Hole] = Slots[Next];
+            Slots[Next] = nullptr;
+            Hole = Next;
+        }
+    }
+
+private:
+    size_t Mask() const { return Slots.size() - 1; }
+    size_t Home(const UObject* P) const {
+        const uint64_t X = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(P)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(X >> 32) & Mask();
+    }
+    bool Place(const UObject* P) {
+        size_t S = Home(P);
+        for (; Slots[S]; S = (S + 1) & Mask())
+            if (Slots[S] == P) return false;
+        Slots[S] = P;
+        return true;
+    }
+    void Grow() {
+        std::vector<const UObject*> Old = std::move(Slots);
+        Slots.assign(Old.empty() ? 1024 : Old.size() * 2, nullptr);
+        for (const UObject* P : Old)
+            if (P) Place(P);
+    }
+
+    std::vector<const UObject*> Slots;
+    size_t Count = 0;
+};
 
 struct FObjectSlot {
     UObject* Object = nullptr;
@@ -13,7 +73,7 @@ struct FObjectSlot {
 struct FObjectTable {
     std::vector<FObjectSlot> Slots{1};
     std::vector<uint32> FreeSlots;
-    std::unordered_set<const UObject*> Live;
+    FLiveAddressSet Live;
     uint32 NextSerial = 1;
     uint32 NextUniqueID = 1;
 };
@@ -78,7 +138,7 @@ UObject::UObject() {
         T.Slots.emplace_back();
     }
     T.Slots[ObjectIndex] = {this, SerialNumber};
-    T.Live.insert(this);
+    T.Live.Insert(this);
 }
 
 UObject::~UObject() {
@@ -92,7 +152,7 @@ UObject::~UObject() {
     FObjectTable& T = Table();
     T.Slots[ObjectIndex] = {};
     T.FreeSlots.push_back(ObjectIndex);
-    T.Live.erase(this);
+    T.Live.Erase(this);
 }
 
 UWorld* UObject::GetWorld() const { return Outer ? Outer->GetWorld() : nullptr; }
@@ -124,11 +184,12 @@ UObject* UObject::ResolveWeak(uint32 Index, uint32 Serial) {
     return Slot.Serial == Serial ? Slot.Object : nullptr;
 }
 
-bool UObject::IsLiveAddress(const UObject* P) { return Table().Live.count(P) != 0; }
+bool UObject::IsLiveAddress(const UObject* P) { return Table().Live.Contains(P); }
 
 void InitObjectOuter(UObject* Object, UObject* Outer, const FString& Name) {
     Object->Outer = Outer;
-    if (!Name.IsEmpty()) Object->Name = Name;
+    if (!Name.IsEmpty())
+        Object->Name = Name;
     else if (Object->Name.IsEmpty())
         Object->Name = Object->GetClass()->GetName() + "_" + FString::FromInt(Object->UniqueID);
     (Outer ? *Outer : RootOwner()).AdoptOwned(Object);

@@ -206,6 +206,43 @@ TEST(NetReplication, SkipOwnerValueReachesAFormerOwnerWhenOwnershipMovesAboveThe
     EXPECT_EQ(OnAnn->SwingCount, 5);
 }
 
+TEST(NetReplication, AnOwnerOnlyActorReachesItsNewOwnerInTheFrameOwnershipMoves) {
+    FJoinedBed B;
+    APlayerController* BobPC = B.PawnOf(*B.Bob)->GetController<APlayerController>();
+    APlayerController* AnnPC = B.PawnOf(*B.Ann)->GetController<APlayerController>();
+    ASSERT_TRUE(BobPC && AnnPC);
+    // Owned through a holder, so the owner is found by walking the chain, not on the actor itself.
+    auto* Holder = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    auto* Secret = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    Secret->bOnlyRelevantToOwner = true;
+    Secret->Score = 7;
+    Holder->SetOwner(BobPC);
+    Secret->SetOwner(Holder);
+    ASSERT_TRUE(B.OnClient(*B.Bob, Secret));
+    B.Bed.Step(3);
+    EXPECT_FALSE(B.Ann->Find(Secret));
+    // One frame: the host's flush sees the new owner and the client reads what it sent.
+    Holder->SetOwner(AnnPC);
+    B.Bed.Step(1);
+    ATestRecordActor* OnAnn = B.Ann->Find(Secret);
+    ASSERT_TRUE(OnAnn);
+    EXPECT_EQ(OnAnn->Score, 7);
+    // The former owner keeps its copy and still gets the changes.
+    Secret->Score = 8;
+    B.Bed.Step(1);
+    EXPECT_EQ(OnAnn->Score, 8);
+    EXPECT_EQ(B.Bob->Find(Secret)->Score, 8);
+    // Not replicated from the moment it is switched off: a new owner gets nothing.
+    auto* Hidden = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    Hidden->bOnlyRelevantToOwner = true;
+    Hidden->SetOwner(BobPC);
+    ASSERT_TRUE(B.OnClient(*B.Bob, Hidden));
+    Hidden->bReplicates = false;
+    Hidden->SetOwner(AnnPC);
+    B.Bed.Step(3);
+    EXPECT_FALSE(B.Ann->Find(Hidden));
+}
+
 TEST(NetReplication, ActorReferencesResolveWhenTheActorExistsAndReadNullOtherwise) {
     FJoinedBed B;
     auto* Rec = B.HostWorld()->SpawnActor<ATestRecordActor>();

@@ -88,3 +88,19 @@ TEST(Object, DestroyedComponentLeavesItsActorAndParent) {
     World.EndFrame();
     EXPECT_FALSE(IsValid(Mesh));
 }
+
+TEST(Object, LiveAddressesStayExactThroughGrowthAndFreesInAnyOrder) {
+    // Enough objects to grow the set several times; freed in an order unlike their creation, so
+    // removals land in the middle of probe runs.
+    UObject* Outer = NewObject<UObject>();
+    TArray<UObject*> Objects;
+    for (int32 I = 0; I < 5000; ++I) Objects.Add(NewObject<UObject>(Outer));
+    TArray<UObject*> Freed, Kept;
+    for (int32 I = 0; I < Objects.Num(); ++I) (((I * 7919) % 3) == 0 ? Freed : Kept).Add(Objects[I]);
+    for (int32 I = Freed.Num() - 1; I >= 0; I -= 2) Outer->ReleaseOwned(Freed[I]).reset();
+    for (int32 I = Freed.Num() - 2; I >= 0; I -= 2) Outer->ReleaseOwned(Freed[I]).reset();
+    for (UObject* P : Kept) EXPECT_TRUE(UObject::IsLiveAddress(P));
+    for (UObject* P : Freed) EXPECT_FALSE(UObject::IsLiveAddress(P));
+    EXPECT_FALSE(UObject::IsLiveAddress(nullptr));
+    EXPECT_TRUE(UObject::IsLiveAddress(Outer));
+}
