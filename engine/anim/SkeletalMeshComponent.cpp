@@ -92,10 +92,19 @@ int32 USkeletalMeshComponent::GetBoneIndex(const FName& BoneName) const {
 }
 
 FTransform USkeletalMeshComponent::GetSocketTransform(const FName& SocketName) const {
-    const int32 Bone = GetBoneIndex(SocketName);
+    return GetBoneTransform(GetBoneIndex(SocketName));
+}
+
+FTransform USkeletalMeshComponent::GetBoneTransform(int32 Bone) const {
     const FTransform Component = GetComponentTransform();
     if (!ComponentSpaceTransforms.IsValidIndex(Bone)) return Component;
     return ComponentSpaceTransforms[Bone] * Component;
+}
+
+FVector USkeletalMeshComponent::GetBoneLocation(int32 Bone) const {
+    const FTransform Component = GetComponentTransform();
+    if (!ComponentSpaceTransforms.IsValidIndex(Bone)) return Component.GetLocation();
+    return Component.TransformPosition(ComponentSpaceTransforms[Bone].GetLocation());
 }
 
 void USkeletalMeshComponent::TickAnimation(float DeltaSeconds) {

@@ -54,6 +54,10 @@ public:
     // Bones as sockets.
     int32 GetBoneIndex(const FName& BoneName) const;
     FTransform GetSocketTransform(const FName& SocketName) const override;
+    // A bone's world place by its index (the component's own for an index it lacks): for callers
+    // that look a bone up by name once and read it every frame.
+    FTransform GetBoneTransform(int32 BoneIndex) const;
+    FVector GetBoneLocation(int32 BoneIndex) const;
     bool DoesSocketExist(const FName& SocketName) const override {
         return GetBoneIndex(SocketName) != INDEX_NONE;
     }

@@ -24,14 +24,19 @@ struct FIntPoint {
     constexpr FIntPoint operator+(const FIntPoint& O) const { return {X + O.X, Y + O.Y}; }
     constexpr FIntPoint operator-(const FIntPoint& O) const { return {X - O.X, Y - O.Y}; }
     constexpr FIntPoint operator*(int32 S) const { return {X * S, Y * S}; }
-    FIntPoint& operator+=(const FIntPoint& O) { X += O.X; Y += O.Y; return *this; }
+    FIntPoint& operator+=(const FIntPoint& O) {
+        X += O.X;
+        Y += O.Y;
+        return *this;
+    }
     constexpr bool operator==(const FIntPoint& O) const { return X == O.X && Y == O.Y; }
     constexpr bool operator!=(const FIntPoint& O) const { return !(*this == O); }
     static constexpr FIntPoint ZeroValue() { return {0, 0}; }
 };
 
 inline uint32 GetTypeHash(const FIntPoint& P) {
-    return static_cast<uint32>(P.X) * 0x9E3779B1u ^ (static_cast<uint32>(P.Y) + 0x7F4A7C15u + (static_cast<uint32>(P.X) << 6));
+    return static_cast<uint32>(P.X) * 0x9E3779B1u ^
+           (static_cast<uint32>(P.Y) + 0x7F4A7C15u + (static_cast<uint32>(P.X) << 6));
 }
 
 template <>
@@ -71,9 +76,24 @@ struct FVector {
     FVector operator*(const FVector& O) const { return {X * O.X, Y * O.Y, Z * O.Z}; }
     FVector operator/(double S) const { return {X / S, Y / S, Z / S}; }
     FVector operator/(const FVector& O) const { return {X / O.X, Y / O.Y, Z / O.Z}; }
-    FVector& operator+=(const FVector& O) { X += O.X; Y += O.Y; Z += O.Z; return *this; }
-    FVector& operator-=(const FVector& O) { X -= O.X; Y -= O.Y; Z -= O.Z; return *this; }
-    FVector& operator*=(double S) { X *= S; Y *= S; Z *= S; return *this; }
+    FVector& operator+=(const FVector& O) {
+        X += O.X;
+        Y += O.Y;
+        Z += O.Z;
+        return *this;
+    }
+    FVector& operator-=(const FVector& O) {
+        X -= O.X;
+        Y -= O.Y;
+        Z -= O.Z;
+        return *this;
+    }
+    FVector& operator*=(double S) {
+        X *= S;
+        Y *= S;
+        Z *= S;
+        return *this;
+    }
     bool operator==(const FVector& O) const { return X == O.X && Y == O.Y && Z == O.Z; }
     bool operator!=(const FVector& O) const { return !(*this == O); }
 
@@ -117,7 +137,8 @@ struct FRotator {
     double Roll = 0;
 
     constexpr FRotator() = default;
-    constexpr FRotator(double InPitch, double InYaw, double InRoll) : Pitch(InPitch), Yaw(InYaw), Roll(InRoll) {}
+    constexpr FRotator(double InPitch, double InYaw, double InRoll)
+        : Pitch(InPitch), Yaw(InYaw), Roll(InRoll) {}
 
     FRotator operator+(const FRotator& O) const { return {Pitch + O.Pitch, Yaw + O.Yaw, Roll + O.Roll}; }
     FRotator operator-(const FRotator& O) const { return {Pitch - O.Pitch, Yaw - O.Yaw, Roll - O.Roll}; }
@@ -155,6 +176,7 @@ struct FQuat {
     // The shortest rotation that turns unit vector A onto unit vector B.
     static FQuat FindBetweenNormals(const FVector& A, const FVector& B);
     static FQuat Slerp(const FQuat& A, const FQuat& B, double Alpha);
+    bool operator==(const FQuat& O) const { return X == O.X && Y == O.Y && Z == O.Z && W == O.W; }
     static constexpr FQuat Identity() { return {0, 0, 0, 1}; }
 };
 
@@ -178,7 +200,9 @@ struct FTransform {
     void SetRotation(const FQuat& Q) { Rotation = Q; }
     void SetScale3D(const FVector& S) { Scale3D = S; }
 
-    FVector TransformPosition(const FVector& V) const { return Rotation.RotateVector(V * Scale3D) + Translation; }
+    FVector TransformPosition(const FVector& V) const {
+        return Rotation.RotateVector(V * Scale3D) + Translation;
+    }
     FVector TransformVector(const FVector& V) const { return Rotation.RotateVector(V * Scale3D); }
     FVector InverseTransformPosition(const FVector& V) const;
     // Child * Parent: the child's transform expressed in the parent's space, placed in world space.
@@ -216,7 +240,8 @@ struct FLinearColor {
     float A = 1;
 
     constexpr FLinearColor() = default;
-    constexpr FLinearColor(float InR, float InG, float InB, float InA = 1.f) : R(InR), G(InG), B(InB), A(InA) {}
+    constexpr FLinearColor(float InR, float InG, float InB, float InA = 1.f)
+        : R(InR), G(InG), B(InB), A(InA) {}
     explicit FLinearColor(const FColor& C);  // sRGB to linear
 
     FLinearColor operator+(const FLinearColor& O) const { return {R + O.R, G + O.G, B + O.B, A + O.A}; }
@@ -264,19 +289,33 @@ struct FColor {
 
 namespace FMath {
 template <typename T>
-constexpr T Min(T A, T B) { return B < A ? B : A; }
+constexpr T Min(T A, T B) {
+    return B < A ? B : A;
+}
 template <typename T>
-constexpr T Max(T A, T B) { return A < B ? B : A; }
+constexpr T Max(T A, T B) {
+    return A < B ? B : A;
+}
 template <typename T>
-constexpr T Clamp(T V, T Lo, T Hi) { return V < Lo ? Lo : (Hi < V ? Hi : V); }
+constexpr T Clamp(T V, T Lo, T Hi) {
+    return V < Lo ? Lo : (Hi < V ? Hi : V);
+}
 template <typename T>
-constexpr T Abs(T V) { return V < T(0) ? -V : V; }
+constexpr T Abs(T V) {
+    return V < T(0) ? -V : V;
+}
 template <typename T>
-constexpr T Square(T V) { return V * V; }
+constexpr T Square(T V) {
+    return V * V;
+}
 template <typename T>
-constexpr T Sign(T V) { return V > T(0) ? T(1) : (V < T(0) ? T(-1) : T(0)); }
+constexpr T Sign(T V) {
+    return V > T(0) ? T(1) : (V < T(0) ? T(-1) : T(0));
+}
 template <typename T, typename U>
-constexpr T Lerp(const T& A, const T& B, const U& Alpha) { return A + (B - A) * Alpha; }
+constexpr T Lerp(const T& A, const T& B, const U& Alpha) {
+    return A + (B - A) * Alpha;
+}
 
 inline int32 FloorToInt(double V) { return static_cast<int32>(std::floor(V)); }
 inline int32 CeilToInt(double V) { return static_cast<int32>(std::ceil(V)); }
@@ -285,7 +324,9 @@ inline int32 TruncToInt(double V) { return static_cast<int32>(V); }
 inline float Fmod(float X, float Y) { return Y == 0.f ? 0.f : std::fmod(X, Y); }
 inline double Fmod(double X, double Y) { return Y == 0.0 ? 0.0 : std::fmod(X, Y); }
 inline float Frac(float V) { return V - std::floor(V); }
-inline bool IsNearlyEqual(double A, double B, double Tolerance = SMALL_NUMBER) { return std::abs(A - B) <= Tolerance; }
+inline bool IsNearlyEqual(double A, double B, double Tolerance = SMALL_NUMBER) {
+    return std::abs(A - B) <= Tolerance;
+}
 inline bool IsNearlyZero(double V, double Tolerance = SMALL_NUMBER) { return std::abs(V) <= Tolerance; }
 inline double DegreesToRadians(double D) { return D * (3.14159265358979323846 / 180.0); }
 inline double RadiansToDegrees(double R) { return R * (180.0 / 3.14159265358979323846); }

@@ -37,10 +37,13 @@ bool USceneComponent::AttachToComponent(USceneComponent* InParent, const FAttach
     };
     Apply(Rules.LocationRule, RelativeLocation,
           bAbsoluteLocation ? World.GetLocation() : KeptWorld.GetLocation(), FVector::ZeroVector());
-    FRotator Rotation = RelativeRotation;
-    Apply(Rules.RotationRule, Rotation, bAbsoluteRotation ? World.Rotator() : KeptWorld.Rotator(),
-          FRotator::ZeroRotator());
-    SetRotationValue(Rotation);
+    // A kept relative rotation stays exactly as it was set.
+    if (Rules.RotationRule != EAttachmentRule::KeepRelative) {
+        FQuat Rotation = RelativeQuat;
+        Apply(Rules.RotationRule, Rotation, bAbsoluteRotation ? World.GetRotation() : KeptWorld.GetRotation(),
+              FQuat::Identity());
+        SetRotationQuat(Rotation);
+    }
     Apply(Rules.ScaleRule, RelativeScale3D, bAbsoluteScale ? World.GetScale3D() : KeptWorld.GetScale3D(),
           FVector::OneVector());
     MarkTransformDirty();
@@ -62,13 +65,33 @@ void USceneComponent::MarkTransformDirty() {
 }
 
 void USceneComponent::MarkChildTransformsDirty() {
+    // Children that nobody read since the last marking are stale already: they need no visit.
+    if (!bChildMayBeFresh) return;
+    bChildMayBeFresh = false;
     for (USceneComponent* Child : AttachChildren) Child->MarkTransformDirty();
 }
 
+const FRotator& USceneComponent::GetRelativeRotation() const {
+    if (bRotatorStale) {
+        RelativeRotation = RelativeQuat.Rotator();
+        bRotatorStale = false;
+    }
+    return RelativeRotation;
+}
+
 void USceneComponent::SetRotationValue(const FRotator& R) {
-    if (R == RelativeRotation) return;
+    if (!bRotatorStale && R == RelativeRotation) return;
     RelativeRotation = R;
+    bRotatorStale = false;
     RelativeQuat = R.Quaternion();
+    MarkTransformDirty();
+}
+
+void USceneComponent::SetRotationQuat(const FQuat& Q) {
+    const FQuat N = Q.GetNormalized();
+    if (N == RelativeQuat) return;
+    RelativeQuat = N;
+    bRotatorStale = true;
     MarkTransformDirty();
 }
 
@@ -79,7 +102,7 @@ void USceneComponent::DetachFromComponent(const FAttachmentTransformRules& Rules
     AttachParent = nullptr;
     AttachSocketName = FName();
     if (Rules.LocationRule == EAttachmentRule::KeepWorld) RelativeLocation = World.GetLocation();
-    if (Rules.RotationRule == EAttachmentRule::KeepWorld) SetRotationValue(World.Rotator());
+    if (Rules.RotationRule == EAttachmentRule::KeepWorld) SetRotationQuat(World.GetRotation());
     if (Rules.ScaleRule == EAttachmentRule::KeepWorld) RelativeScale3D = World.GetScale3D();
     UpdateTransformCaching();
 }
@@ -99,7 +122,7 @@ FTransform USceneComponent::GetRelativeTransform() const {
 void USceneComponent::SetRelativeTransform(const FTransform& T) {
     SetRelativeLocation(T.GetLocation());
     SetRelativeScale3D(T.GetScale3D());
-    SetRotationValue(T.Rotator());
+    SetRotationQuat(T.GetRotation());
 }
 
 FTransform USceneComponent::GetParentTransform() const {
@@ -124,6 +147,7 @@ FTransform USceneComponent::GetComponentTransform() const {
     if (bCachesTransform) {
         CachedComponentTransform = Out;
         bTransformDirty = false;
+        if (AttachParent) AttachParent->bChildMayBeFresh = true;
     }
     return Out;
 }
@@ -138,10 +162,10 @@ void USceneComponent::SetWorldLocation(const FVector& V) {
 
 void USceneComponent::SetWorldRotation(const FQuat& Q) {
     if (!AttachParent || bAbsoluteRotation) {
-        SetRotationValue(Q.Rotator());
+        SetRotationQuat(Q);
         return;
     }
-    SetRotationValue((GetParentTransform().GetRotation().Inverse() * Q).Rotator());
+    SetRotationQuat(GetParentTransform().GetRotation().Inverse() * Q);
 }
 
 void USceneComponent::SetWorldScale3D(const FVector& S) {

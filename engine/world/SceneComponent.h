@@ -44,7 +44,7 @@ public:
 
     // Relative placement.
     const FVector& GetRelativeLocation() const { return RelativeLocation; }
-    const FRotator& GetRelativeRotation() const { return RelativeRotation; }
+    const FRotator& GetRelativeRotation() const;
     const FVector& GetRelativeScale3D() const { return RelativeScale3D; }
     FTransform GetRelativeTransform() const;
     // Setting the value a component already has moves nothing, so nothing below it goes stale.
@@ -54,7 +54,7 @@ public:
         MarkTransformDirty();
     }
     void SetRelativeRotation(const FRotator& R) { SetRotationValue(R); }
-    void SetRelativeRotation(const FQuat& Q) { SetRotationValue(Q.Rotator()); }
+    void SetRelativeRotation(const FQuat& Q) { SetRotationQuat(Q); }
     void SetRelativeScale3D(const FVector& S) {
         if (S == RelativeScale3D) return;
         RelativeScale3D = S;
@@ -66,7 +66,7 @@ public:
     }
     void SetRelativeTransform(const FTransform& T);
     void AddRelativeLocation(const FVector& Delta) { SetRelativeLocation(RelativeLocation + Delta); }
-    void AddRelativeRotation(const FRotator& Delta) { SetRotationValue(RelativeRotation + Delta); }
+    void AddRelativeRotation(const FRotator& Delta) { SetRotationValue(GetRelativeRotation() + Delta); }
 
     // Absolute flags: the relative value is read as a world value.
     void SetUsingAbsoluteLocation(bool b) {
@@ -143,6 +143,8 @@ protected:
 private:
     void MarkTransformDirty();
     void SetRotationValue(const FRotator& R);
+    // A rotation set as a quaternion is kept as given (normalised); its rotator is made when read.
+    void SetRotationQuat(const FQuat& Q);
     // Whether this component may keep its world transform: no parent above it recomputes its sockets
     // on its own. Set on attaching, for the whole subtree.
     void UpdateTransformCaching();
@@ -151,11 +153,14 @@ private:
     FName AttachSocketName;
     TArray<USceneComponent*> AttachChildren;
     FVector RelativeLocation;
-    FRotator RelativeRotation;
-    FQuat RelativeQuat;  // RelativeRotation as a quaternion, made when it is set
+    mutable FRotator RelativeRotation;  // stale while bRotatorStale: RelativeQuat holds the rotation
+    FQuat RelativeQuat;                 // the rotation the transform uses
+    mutable bool bRotatorStale = false;
     FVector RelativeScale3D = FVector::OneVector();
     mutable FTransform CachedComponentTransform;
     mutable bool bTransformDirty = true;
+    // False while every child is stale, so marking this component stale need not visit them.
+    mutable bool bChildMayBeFresh = false;
     bool bCachesTransform = true;
     bool bAbsoluteLocation = false;
     bool bAbsoluteRotation = false;

@@ -21,6 +21,7 @@ class UCameraComponent;
 class UJIPenguinAnim;
 class UMaterialInstanceDynamic;
 class USceneComponent;
+class USkeletalMesh;
 class USkeletalMeshComponent;
 class USpringArmComponent;
 class UStaticMeshComponent;
@@ -274,6 +275,15 @@ private:
     void BuildLooks();
     // Draws the penguin from its state: position, body pose, arm, weapon, held balls, trail, colours.
     void Present(float DeltaSeconds, float Now);
+    // The arm bones' indices in the mesh (INDEX_NONE where it lacks one), looked up again only when
+    // the mesh asset changes, since the presentation reads them every frame.
+    struct FJIArmBones {
+        bool bKnown = false;
+        const USkeletalMesh* Asset = nullptr;
+        int32 Index[3][2] = {};
+    };
+    const FJIArmBones& GetArmBones();
+    FJIArmBones ArmBones;
     // The owner's part of the tick, before the presentation.
     void OwnerTick(float Now);
     void OwnerSwing(float Now);

@@ -17,12 +17,6 @@ namespace {
 constexpr float SwingRate = 2.3809524f;  // 1 / 0.42 s
 constexpr float TrailStep = 0.035f;
 
-const FName& Bone(int32 Which, bool bRight) {
-    static const FName Names[3][2] = {{FName("AlienLArmPalm"), FName("AlienRArmPalm")},
-                                      {FName("AlienLArm2"), FName("AlienRArm2")},
-                                      {FName("AlienLArm1"), FName("AlienRArm1")}};
-    return Names[Which][bRight ? 1 : 0];
-}
 enum { Palm, Forearm, UpperArm };
 
 // Yaw of a direction's unit step: Down 90, Left 180, Up -90, Right 0.
@@ -70,6 +64,22 @@ FQuat AimAlong(const FVector& Dir) {
 uint8 HueByte(float Now, float Speed) { return static_cast<uint8>(std::fmod(Now * Speed, 255.f)); }
 }  // namespace
 
+const AJIPenguin::FJIArmBones& AJIPenguin::GetArmBones() {
+    // Palm, forearm and upper arm, left and right.
+    static const FName Names[3][2] = {{FName("AlienLArmPalm"), FName("AlienRArmPalm")},
+                                      {FName("AlienLArm2"), FName("AlienRArm2")},
+                                      {FName("AlienLArm1"), FName("AlienRArm1")}};
+    const USkeletalMesh* Asset = Mesh ? Mesh->GetSkeletalMeshAsset() : nullptr;
+    if (!ArmBones.bKnown || ArmBones.Asset != Asset) {
+        ArmBones.bKnown = true;
+        ArmBones.Asset = Asset;
+        for (int32 W = 0; W < 3; ++W)
+            for (int32 Side = 0; Side < 2; ++Side)
+                ArmBones.Index[W][Side] = Mesh ? Mesh->GetBoneIndex(Names[W][Side]) : INDEX_NONE;
+    }
+    return ArmBones;
+}
+
 void AJIPenguin::Present(float DeltaSeconds, float T) {
     // Position: interpolated, a dash arcs and a walk hops.
     FVector Point = VisTo;
@@ -115,15 +125,16 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
 
     // Socket places of the last evaluated pose. Nothing above the mesh moves from here on, so each
     // is read once.
+    const FJIArmBones& Bones = GetArmBones();
     std::optional<FVector> Sockets[3][2];
     auto SocketAt = [&](int32 Which, bool bRightSide) {
         std::optional<FVector>& S = Sockets[Which][bRightSide ? 1 : 0];
-        if (!S) S = Mesh->GetSocketTransform(Bone(Which, bRightSide)).GetLocation();
+        if (!S) S = Mesh->GetBoneLocation(Bones.Index[Which][bRightSide ? 1 : 0]);
         return *S;
     };
 
     // The arm that swings is chosen between swings: the hand that reaches farther along X + Y.
-    const bool bHasArms = Mesh && Mesh->DoesSocketExist(Bone(Palm, true));
+    const bool bHasArms = Mesh && Bones.Index[Palm][1] != INDEX_NONE;
     if (bHasArms && Pose.ArmAlpha <= 0.f) {
         const FVector R = SocketAt(Palm, true);
         const FVector L = SocketAt(Palm, false);

@@ -75,6 +75,33 @@ TEST(SceneComponent, EverySetterThatChangesAPartMovesWhatHangsBelow) {
     ExpectNear(Rig->Leaf->GetComponentLocation(), FVector(0, 90, 0));
 }
 
+TEST(SceneComponent, AMoveReachesAPartReadAfterItsParentWasReadAlone) {
+    UWorld World;
+    ARig* Rig = World.SpawnActor<ARig>(FVector::ZeroVector(), FRotator::ZeroRotator());
+    Rig->Leaf->SetRelativeLocation(FVector(10, 0, 0));
+    // Each step moves the root or the pivot and then reads some parts, in varying order; the
+    // leaf must always be where the chain puts it, however stale or fresh it was before.
+    struct FStep {
+        FVector Root;
+        FVector Pivot;
+        bool bReadPivot, bReadLeaf;
+    };
+    const FStep Steps[] = {
+        {{0, 0, 0}, {0, 0, 0}, false, true},   {{100, 0, 0}, {0, 0, 0}, true, false},
+        {{100, 0, 0}, {0, 0, 0}, false, true}, {{200, 0, 0}, {0, 0, 0}, true, true},
+        {{200, 0, 0}, {0, 5, 0}, true, false}, {{300, 0, 0}, {0, 5, 0}, false, false},
+        {{300, 0, 0}, {0, 7, 0}, false, true}, {{400, 0, 0}, {0, 7, 0}, true, true},
+    };
+    for (const FStep& Step : Steps) {
+        Rig->SetActorLocation(Step.Root);
+        Rig->Pivot->SetRelativeLocation(Step.Pivot);
+        if (Step.bReadPivot) ExpectNear(Rig->Pivot->GetComponentLocation(), Step.Root + Step.Pivot);
+        if (Step.bReadLeaf)
+            ExpectNear(Rig->Leaf->GetComponentLocation(), Step.Root + Step.Pivot + FVector(10, 0, 0));
+    }
+    ExpectNear(Rig->Leaf->GetComponentLocation(), FVector(410, 7, 0));
+}
+
 TEST(SceneComponent, AbsoluteRotationAndScaleIgnoreTheParent) {
     UWorld World;
     ARig* Rig = World.SpawnActor<ARig>(FVector::ZeroVector(), FRotator(0, 90, 0));
