@@ -469,27 +469,49 @@ bool AJIGameMode::BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
     // A way found before proves the reach while the bot still stands on it, its end is still a goal
     // within Limit and every tile after the bot may still be entered.
     TArray<FIntPoint>& Way = BotScratch.Ways.FindOrAdd(Bot);
+    FJIBotPocket& Pocket = BotScratch.Pockets.FindOrAdd(Bot);
     AJIWorld* Arena = GetArenaWorld();
     const int32 From = Way.Find(Bot->Tile);
-    if (Arena && From != INDEX_NONE && Way.Num() - 1 - From <= Limit) {
-        const FIntPoint End = Way.Last();
-        if (Tiles.Contains(End) ||
-            Centres.ContainsByPredicate([&](FIntPoint C) { return TileDistance(C, End) == 1; })) {
-            const TJITileGrid<bool>& Shut =
-                BotShutTiles(BotSearchWindow(Arena, Bot->Tile, Limit), Bot, PlayDangerHorizon, nullptr);
+    const auto IsGoal = [&](FIntPoint Tile) {
+        return Tiles.Contains(Tile) ||
+               Centres.ContainsByPredicate([&](FIntPoint C) { return TileDistance(C, Tile) == 1; });
+    };
+    const bool bTryWay = Arena && From != INDEX_NONE && Way.Num() - 1 - From <= Limit && IsGoal(Way.Last());
+    // A pocket holds whatever the limit: no walk leaves it.
+    const bool bTryPocket = Arena && Pocket.Inside.Contains(Bot->Tile);
+    if (bTryWay || bTryPocket) {
+        const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, Limit);
+        const TJITileGrid<bool>& Shut = BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
+        const auto Open = [&](FIntPoint Tile) {
+            return !Shut.Get(Tile) && IsWalkableKind(BotTileKind(Arena, Tile));
+        };
+        if (bTryWay) {
             bool bOpen = true;
-            for (int32 I = From + 1; I < Way.Num() && bOpen; ++I)
-                bOpen = !Shut.Get(Way[I]) && IsWalkableKind(BotTileKind(Arena, Way[I]));
+            for (int32 I = From + 1; I < Way.Num() && bOpen; ++I) bOpen = Open(Way[I]);
             if (bOpen) return true;
+        }
+        if (bTryPocket && !Pocket.Rim.ContainsByPredicate(Open)) {
+            TJITileGrid<bool>& Inside = BotScratch.Marks;
+            Inside.Reset(W);
+            for (const FIntPoint& Tile : Pocket.Inside) Inside.Set(Tile, true);
+            const bool bGoalInside =
+                Tiles.ContainsByPredicate([&](FIntPoint Tile) { return Inside.Get(Tile); }) ||
+                Centres.ContainsByPredicate([&](FIntPoint C) {
+                    for (const FIntPoint& D : JIDirDeltas)
+                        if (Inside.Get(C + D)) return true;
+                    return false;
+                });
+            if (!bGoalInside) return false;
         }
     }
     Way.clear();
-    return BotStepsToAny(Bot, Limit, Tiles, Centres, nullptr, &Way) >= 0;
+    return BotStepsToAny(Bot, Limit, Tiles, Centres, nullptr, &Way, &Pocket) >= 0;
 }
 
 int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
                                  const TArray<FIntPoint>& Centres, TJITileGrid<bool>* Shut,
-                                 TArray<FIntPoint>* Way) const {
+                                 TArray<FIntPoint>* Way, FJIBotPocket* Pocket) const {
+    if (Pocket) Pocket->Reset();
     if (Tiles.Contains(Bot->Tile) ||
         Centres.ContainsByPredicate([&](FIntPoint C) { return TileDistance(C, Bot->Tile) == 1; }))
         return 0;
@@ -531,14 +553,18 @@ int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
     Steps.Set(Bot->Tile, 0);
     Ranked.Push(First, Bot->Tile, 0);
     const auto Enter = [&](FIntPoint Next, int32) {
-        if (Refusals.Get(Next)) return false;
-        if (IsWalkableKind(BotTileKind(Arena, Next))) return true;
-        Refusals.Set(Next, true);
-        return false;
+        bool bOpen = !Refusals.Get(Next);
+        if (bOpen && !IsWalkableKind(BotTileKind(Arena, Next))) {
+            Refusals.Set(Next, true);
+            bOpen = false;
+        }
+        if (!bOpen && Pocket) Pocket->Rim.Add(Next);
+        return bOpen;
     };
     FIntPoint Goal = JINoTile;
     int32 GoalSteps = -1;
     const auto Visit = [&](FIntPoint Tile, int32 Here) {
+        if (Pocket) Pocket->Inside.Add(Tile);
         if (!GoalMarks.Get(Tile)) return false;
         Goal = Tile;
         GoalSteps = Here;
@@ -546,9 +572,11 @@ int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
     };
     const auto Estimate = [&](FIntPoint Tile) { return Targets.Nearest(Tile); };
     bool bCut = false;
-    if (!RankedSearch(
-            Ranked, Steps, First, Limit, Enter, Estimate, Visit, [] { return false; }, bCut))
-        return -1;
+    const bool bFound = RankedSearch(
+        Ranked, Steps, First, Limit, Enter, Estimate, Visit, [] { return false; }, bCut);
+    // Only a search that ran out of tiles without leaving one out proves a pocket.
+    if (Pocket && (bFound || bCut)) Pocket->Reset();
+    if (!bFound) return -1;
     // Back from the goal through tiles one step nearer each: only the start has 0.
     if (Way) {
         Way->clear();

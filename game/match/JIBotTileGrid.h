@@ -209,6 +209,17 @@ struct FJIDangerMemo {
     TArray<FIntPoint> Tiles;
 };
 
+// Where a bot found no way to its goals: the tiles its search took, and the tiles it was refused
+// beside them. While every tile of the rim is still refused, no walk from a tile inside leads out.
+struct FJIBotPocket {
+    TArray<FIntPoint> Inside;
+    TArray<FIntPoint> Rim;
+    void Reset() {
+        Inside.clear();
+        Rim.clear();
+    }
+};
+
 // The grids and queue that the bots' searches reuse from one search to the next; each search
 // resets what it uses, and no search runs inside another one that uses the same grid.
 struct FJIBotScratch {
@@ -231,4 +242,6 @@ struct FJIBotScratch {
     TArray<AJIPenguin*> Penguins;
     // Each bot's last walk out of a shut-in check (BotCanReachAny); a bot taken off drops its own.
     TMap<const void*, TArray<FIntPoint>> Ways;
+    // Each bot's pocket from the last shut-in check that found none of its goals (BotCanReachAny).
+    TMap<const void*, FJIBotPocket> Pockets;
 };

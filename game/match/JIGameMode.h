@@ -187,12 +187,15 @@ public:
                         TJITileGrid<bool>* Shut = nullptr) const;
     // The fewest steps that ReachableTiles (Bot, Limit, Out, {}, Shut) gives one of the goals (the
     // Tiles and the tiles beside the Centres), -1 when it reaches none; found without searching the rest.
-    // Way, when given, receives the tiles of one such walk from the bot's tile to the goal.
+    // Way, when given, receives the tiles of one such walk from the bot's tile to the goal. Pocket,
+    // when given, receives the tiles a search took and those it was refused beside them when it
+    // ran to its end without a goal and left no tile out for the limit; else it is emptied.
     int32 BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
                         const TArray<FIntPoint>& Centres, TJITileGrid<bool>* Shut = nullptr,
-                        TArray<FIntPoint>* Way = nullptr) const;
+                        TArray<FIntPoint>* Way = nullptr, FJIBotPocket* Pocket = nullptr) const;
     // BotStepsToAny (...) >= 0, at the cost of one look along the walk it found the time before
-    // while that walk still leads to a goal.
+    // while that walk still leads to a goal, or, for a bot found shut in the time before, one look
+    // round the edge of its pocket while that edge still holds and no goal lies inside.
     bool BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
                         const TArray<FIntPoint>& Centres) const;
     // The scratch grid of the tiles in the window that a search of the bot may not enter: those

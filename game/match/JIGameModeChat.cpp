@@ -59,6 +59,7 @@ void AJIGameMode::SyncBots() {
         BotTeams.Remove(Last);
         if (AJIPenguin* Bot = Last.Get()) {
             BotScratch.Ways.Remove(Bot);
+            BotScratch.Pockets.Remove(Bot);
             Bot->Destroy();
         }
     }

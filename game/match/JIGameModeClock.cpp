@@ -43,6 +43,7 @@ void AJIGameMode::RestartClock() {
         if (AJIPenguin* P = Bot.Get()) P->Destroy();
     BotTeams.Empty();
     BotScratch.Ways.Empty();
+    BotScratch.Pockets.Empty();
     Bombs.Empty();
     Snowballs.Empty();
     SnowmanRespawns.Empty();

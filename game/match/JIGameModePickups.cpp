@@ -127,13 +127,22 @@ void AJIGameMode::CollectPickups() {
     AJIGameState* GS = GetJIGameState();
     if (!GS) return;
     const float T = Now();
+    // The match penguins are looked up once a frame, and again after an item took effect.
+    TArray<AJIPenguin*> Penguins;
+    bool bListed = false;
     for (int32 I = GS->Pickups.Num() - 1; I >= 0; --I) {
         if (!GS->Pickups.IsValidIndex(I)) continue;  // an effect may have changed the list
         const FJIPickup Item = GS->Pickups[I];
         if (Item.LandAt > T) continue;
+        if (!bListed) {
+            Penguins.Empty();
+            for (const TWeakObjectPtr<AJIPenguin>& Entry : MatchPenguins)
+                if (AJIPenguin* P = Entry.Get()) Penguins.Add(P);
+            bListed = true;
+        }
         AJIPenguin* Taker = nullptr;
-        for (const TWeakObjectPtr<AJIPenguin>& Entry : MatchPenguins)
-            if (AJIPenguin* P = Entry.Get(); P && !P->bFrozen && P->Tile == Item.Tile) Taker = P;
+        for (AJIPenguin* P : Penguins)
+            if (!P->bFrozen && P->Tile == Item.Tile) Taker = P;
         AJILeopard* L = nullptr;
         if (!Taker) {
             L = GetLiveLeopard();
@@ -142,6 +151,7 @@ void AJIGameMode::CollectPickups() {
         GS->Pickups.RemoveAt(I);
         GS->OnRep_Pickups();
         ApplyPickup(Taker, L, Item.Item, false);
+        bListed = false;
     }
 }
 

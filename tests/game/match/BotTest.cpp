@@ -180,6 +180,41 @@ TEST_F(Bots, BrainSwitchesPickTheOldBrainForAllOrForRedOnly) {
     FCommandLine::Set(Line);
 }
 
+TEST_F(Bots, AShutInBotFindsItsWayOutOnceItsPocketOpensOrAGoalComesIn) {
+    Sketch(O, {
+                  "#########",
+                  "#..#....#",
+                  "#..#....#",
+                  "#.......#",
+                  "#########",
+              });
+    AJIPenguin* B = Bot(EJITeam::Red, At(1, 1));
+    AJIPenguin* Plug = Player("Plug", EJITeam::Red, At(3, 3));
+    AJIPenguin* Foe = Player("Foe", EJITeam::Blue, At(7, 1));
+    const TArray<FIntPoint> Middle{At(6, 2)};
+    const auto Reaches = [&] { return GM->BotCanReachAny(B, 80, Middle, {Foe->Tile}); };
+    EXPECT_FALSE(Reaches());
+    B->Teleport(At(2, 3), EJIDir::Down);
+    EXPECT_FALSE(Reaches()) << "another tile of the same pocket";
+    Plug->Teleport(At(5, 1), EJIDir::Down);
+    EXPECT_TRUE(Reaches()) << "the gap opened";
+    Plug->Teleport(At(3, 3), EJIDir::Down);
+    EXPECT_FALSE(Reaches());
+    Foe->Teleport(At(1, 2), EJIDir::Down);
+    EXPECT_TRUE(Reaches()) << "an enemy came into the pocket";
+    Foe->Teleport(At(7, 1), EJIDir::Down);
+    EXPECT_FALSE(Reaches());
+    GS->World->TileKinds.Add(At(3, 1), EJITileKind::Floor);
+    EXPECT_TRUE(Reaches()) << "the wall beside the pocket is gone";
+    GS->World->TileKinds.Add(At(3, 1), EJITileKind::Solid);
+    Bomb(At(3, 2), 11.f);  // its blast covers the gap
+    Plug->Teleport(At(5, 3), EJIDir::Down);
+    SetTime(9.5f);
+    EXPECT_FALSE(Reaches()) << "the way out lies in danger";
+    SetTime(9.f);
+    EXPECT_TRUE(Reaches()) << "the same bomb, not yet a danger";
+}
+
 TEST_F(Bots, ABoxedInBotOnABombFallsThroughToItsBrain) {
     GS->BotLevel = 2;
     AJIPenguin* B = Bot(EJITeam::Red, At(1, 1), EJIDir::Right);
