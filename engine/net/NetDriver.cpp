@@ -857,7 +857,7 @@ void UNetDriver::RemoveClosedConnections() {
         if (C->State == ENetConnectionState::Closed) Gone.Add(C->Serial);
     if (Gone.IsEmpty()) return;
     for (auto& Entry : Replicated)
-        Entry.Value.Synced.RemoveAll(
+        Entry.Value.ForgetSynced(
             [&](const FReplicatedActor::FSynced& E) { return Gone.Contains(E.Connection); });
     Connections.RemoveAll(
         [](const std::unique_ptr<UNetConnection>& C) { return C->State == ENetConnectionState::Closed; });

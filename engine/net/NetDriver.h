@@ -25,6 +25,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -162,22 +163,52 @@ private:
             uint32 Changes = 0;
             bool bAsOwner = false;
         };
-        TArray<FSynced> Synced;
+        // The first records sit inside the entry, so checking an actor in step reads no other block.
+        static constexpr int32 NumInlineSynced = 16;
+        std::array<FSynced, NumInlineSynced> SyncedInline{};
+        int32 NumSynced = 0;
+        TArray<FSynced> SyncedMore;
+        FSynced* FindSynced(uint32 Connection) {
+            const int32 N = std::min(NumSynced, NumInlineSynced);
+            for (int32 I = 0; I < N; ++I)
+                if (SyncedInline[I].Connection == Connection) return &SyncedInline[I];
+            for (FSynced& E : SyncedMore)
+                if (E.Connection == Connection) return &E;
+            return nullptr;
+        }
         // The change count from which the connection may lack values, as owner or not: 0 (all)
         // when it was never in step that way.
-        uint32 SyncedSince(uint32 Connection, bool bAsOwner) const {
-            for (const FSynced& E : Synced)
-                if (E.Connection == Connection) return E.bAsOwner == bAsOwner ? E.Changes : 0;
-            return 0;
+        uint32 SyncedSince(uint32 Connection, bool bAsOwner) {
+            const FSynced* E = FindSynced(Connection);
+            return E && E->bAsOwner == bAsOwner ? E->Changes : 0;
         }
         void NoteSynced(uint32 Connection, bool bAsOwner) {
-            for (FSynced& E : Synced)
-                if (E.Connection == Connection) {
-                    E.Changes = Changes;
-                    E.bAsOwner = bAsOwner;
-                    return;
-                }
-            Synced.Add(FSynced{Connection, Changes, bAsOwner});
+            if (FSynced* E = FindSynced(Connection)) {
+                E->Changes = Changes;
+                E->bAsOwner = bAsOwner;
+                return;
+            }
+            AddSynced(FSynced{Connection, Changes, bAsOwner});
+        }
+        void AddSynced(const FSynced& E) {
+            if (NumSynced < NumInlineSynced) {
+                SyncedInline[NumSynced] = E;
+            } else {
+                SyncedMore.Add(E);
+            }
+            ++NumSynced;
+        }
+        // Drops the records of the connections Gone names.
+        template <class FPredicate>
+        void ForgetSynced(const FPredicate& Gone) {
+            TArray<FSynced> Kept;
+            for (int32 I = 0; I < std::min(NumSynced, NumInlineSynced); ++I)
+                if (!Gone(SyncedInline[I])) Kept.Add(SyncedInline[I]);
+            for (const FSynced& E : SyncedMore)
+                if (!Gone(E)) Kept.Add(E);
+            NumSynced = 0;
+            SyncedMore.Empty();
+            for (const FSynced& E : Kept) AddSynced(E);
         }
     };
     struct FPendingPeer {

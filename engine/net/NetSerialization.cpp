@@ -22,10 +22,12 @@ void FNetArchive::SerializeBytes(void* V, int32 Count) {
 }
 
 void FNetArchive::Append(const uint8* P, int32 Count) {
-    // Values are a few bytes each: a resize and a copy beat the general range insert.
-    const size_t Old = Buffer->size();
-    Buffer->resize(Old + static_cast<size_t>(Count));
-    std::memcpy(Buffer->data() + Old, P, static_cast<size_t>(Count));
+    // Most values are a few bytes: appended one by one they cost no call into the general insert.
+    if (Count <= 8) {
+        for (int32 I = 0; I < Count; ++I) Buffer->push_back(P[I]);
+        return;
+    }
+    Buffer->insert(Buffer->end(), P, P + Count);
 }
 
 const uint8* FNetArchive::ReadView(int32 Count) {
