@@ -466,8 +466,8 @@ bool AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit, FJITileSteps& Ste
 
 bool AJIGameMode::BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
                                  const TArray<FIntPoint>& Centres) const {
-    // A way found before proves the reach while the bot still stands on it, its end is still a goal
-    // within Limit and every tile after the bot may still be entered.
+    // A way found before proves the reach while the bot still stands on it, a goal within Limit
+    // lies on it and every tile after the bot up to that goal may still be entered.
     TArray<FIntPoint>& Way = BotScratch.Ways.FindOrAdd(Bot);
     FJIBotPocket& Pocket = BotScratch.Pockets.FindOrAdd(Bot);
     AJIWorld* Arena = GetArenaWorld();
@@ -476,7 +476,9 @@ bool AJIGameMode::BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
         return Tiles.Contains(Tile) ||
                Centres.ContainsByPredicate([&](FIntPoint C) { return TileDistance(C, Tile) == 1; });
     };
-    const bool bTryWay = Arena && From != INDEX_NONE && Way.Num() - 1 - From <= Limit && IsGoal(Way.Last());
+    bool bTryWay = false;
+    for (int32 I = From; Arena && From != INDEX_NONE && I < Way.Num() && I - From <= Limit && !bTryWay; ++I)
+        bTryWay = IsGoal(Way[I]);
     // A pocket holds whatever the limit: no walk leaves it.
     const bool bTryPocket = Arena && Pocket.Inside.Contains(Bot->Tile);
     if (bTryWay || bTryPocket) {
@@ -485,10 +487,11 @@ bool AJIGameMode::BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
         const auto Open = [&](FIntPoint Tile) {
             return !Shut.Get(Tile) && IsWalkableKind(BotTileKind(Arena, Tile));
         };
-        if (bTryWay) {
-            bool bOpen = true;
-            for (int32 I = From + 1; I < Way.Num() && bOpen; ++I) bOpen = Open(Way[I]);
-            if (bOpen) return true;
+        // Any goal along the walk, while the walk is open up to it, proves the reach: the walk's
+        // end may have stopped being one as the enemies moved.
+        for (int32 I = From; bTryWay && I < Way.Num() && I - From <= Limit; ++I) {
+            if (I > From && !Open(Way[I])) break;
+            if (IsGoal(Way[I])) return true;
         }
         if (bTryPocket && !Pocket.Rim.ContainsByPredicate(Open)) {
             TJITileGrid<bool>& Inside = BotScratch.Marks;
