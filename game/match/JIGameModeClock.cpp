@@ -19,9 +19,11 @@ constexpr double RestartClockAfterSeconds = 3600.0;
 }  // namespace
 
 bool AJIGameMode::CanRestartClock() const {
+    // Asked every frame: within the first hour the clock alone answers.
     const UWorld* World = GetWorld();
+    if (!World || World->GetTimeSeconds() < RestartClockAfterSeconds) return false;
     const AJIGameState* GS = GetJIGameState();
-    if (!World || !GS || World->GetTimeSeconds() < RestartClockAfterSeconds) return false;
+    if (!GS) return false;
     // The relay client's waiting world keeps no match; its player's own timers stay as they are.
     if (GS->Phase != EJIPhase::Lobby || IsIdleRelayWorld()) return false;
     if (const UNetDriver* Driver = World->GetNetDriver(); Driver && !Driver->GetClientConnections().IsEmpty())
