@@ -93,8 +93,14 @@ private:
 
 template <>
 struct std::hash<FName> {
+    // The hash of the lower-case text; short names are lowered on the stack, so a lookup allocates nothing.
     size_t operator()(const FName& N) const noexcept {
-        return std::hash<std::string>()(N.ToString().ToLower());
+        const FString& Text = N.ToString();
+        char Lower[64];
+        if (Text.size() > sizeof(Lower)) return std::hash<std::string>()(Text.ToLower());
+        for (size_t I = 0; I < Text.size(); ++I)
+            Lower[I] = Text[I] >= 'A' && Text[I] <= 'Z' ? static_cast<char>(Text[I] - 'A' + 'a') : Text[I];
+        return std::hash<std::string_view>()(std::string_view(Lower, Text.size()));
     }
 };
 

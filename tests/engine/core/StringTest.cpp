@@ -21,11 +21,26 @@ TEST(FString, CaseRules) {
     EXPECT_EQ(FString("a\tb\t\tc").ParseIntoArray("\t", false).Num(), 4);
 }
 
+TEST(FName, HashIsTheLowerCaseTextsAtAnyLength) {
+    // Names equal without regard to case hash alike, and as their lower-case text always did, so
+    // maps keyed by name keep their order.
+    for (const FString& Text : {FString("Opacity"), FString("COLOR"), FString(""), FString(63, 'Q'),
+                                FString(64, 'Q'), FString(65, 'Q'), FString(200, 'z')}) {
+        EXPECT_EQ(std::hash<FName>()(FName(Text)), std::hash<std::string>()(Text.ToLower())) << Text.size();
+        EXPECT_EQ(std::hash<FName>()(FName(Text)), std::hash<FName>()(FName(Text.ToUpper())));
+    }
+}
+
 TEST(FCString, NumbersReadLikeAtoi) {
     struct FCase {
         const char* Text;
         int32 Expected;
-    } Cases[] = {{"12", 12}, {"  -7x", -7}, {"+3", 3}, {"abc", 0}, {"", 0}, {"99999999999", INT32_MAX},
+    } Cases[] = {{"12", 12},
+                 {"  -7x", -7},
+                 {"+3", 3},
+                 {"abc", 0},
+                 {"", 0},
+                 {"99999999999", INT32_MAX},
                  {"-99999999999", INT32_MIN}};
     for (const FCase& C : Cases) EXPECT_EQ(FCString::Atoi(C.Text), C.Expected) << C.Text;
     EXPECT_EQ(FCString::Atoi(nullptr), 0);
