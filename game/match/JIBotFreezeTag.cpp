@@ -259,9 +259,14 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
         TJITileGrid<bool>& Shut = BotReachShut(Bot->Tile);
         const int32 MyReach = FMath::Min(MyThawSearch, L.ThawReach);
         float BestScore = 0.f;
+        // The one goal of each search, in an array the searches share.
+        TArray<FIntPoint> Goal{JINoTile};
+        const TArray<FIntPoint> None;
         for (AJIPenguin* Mate : S.FrozenMates) {
-            for (const FIntPoint& Tile : Beside(Mate->Tile)) {
-                const int32 MySteps = BotStepsToAny(Bot, MyReach, {Tile}, {}, &Shut);
+            for (const FIntPoint& D : JIDirDeltas) {
+                const FIntPoint Tile = Mate->Tile + D;
+                Goal[0] = Tile;
+                const int32 MySteps = BotStepsToAny(Bot, MyReach, Goal, None, &Shut);
                 if (MySteps < 0) continue;
                 const float MyTime = FMath::Max(Bot->MoveEndAt - T, 0.f) + StepTime * MySteps + 0.25f;
                 // Whether the tile would win with this enemy time; a lower one never makes it win.
@@ -282,10 +287,10 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
                         // No walk is shorter than the distance: an enemy that cannot beat the time
                         // so far even then leaves the least as it is, unsearched.
                         int32 Least = 99;
-                        for (const FIntPoint& Next : Beside(Tile))
-                            Least = FMath::Min(Least, TileDistance(E->Tile, Next));
+                        for (const FIntPoint& Step : JIDirDeltas)
+                            Least = FMath::Min(Least, TileDistance(E->Tile, Tile + Step));
                         if (EnemyTime(E, Least) >= FoeTime) continue;
-                        const int32 FoeSteps = BotStepsToAny(E, FoeThawSearch, {}, {Tile}, &Shut);
+                        const int32 FoeSteps = BotStepsToAny(E, FoeThawSearch, None, Goal, &Shut);
                         Reach = FoeSteps >= 0 ? FoeSteps : 99;
                     }
                     FoeTime = FMath::Min(FoeTime, EnemyTime(E, Reach));
