@@ -910,10 +910,8 @@ void UNetDriver::WritePropertyBlock(FNetArchive& Ar, UNetConnection* C, UNetConn
     TArray<int32>& Send = SendScratch;
     Send.Reset();
     for (int32 I = 0; I < N; ++I) {
-        if ((*R.Props)[I].Condition == COND_SkipOwner && bOwner) continue;
-        // Unchanged since the connection was in step: it holds the value (NeedsSending is false).
-        if (!bAll && (R.ChangedAt[I] <= Since || !NeedsSending(State, R, I))) continue;
-        Send.Add(I);
+        if (bAll ? !(bOwner && (*R.Props)[I].Condition == COND_SkipOwner) : IsDue(State, R, I, bOwner, Since))
+            Send.Add(I);
     }
     uint32 Count = static_cast<uint32>(Send.Num());
     Ar << Count;
@@ -927,6 +925,13 @@ void UNetDriver::WritePropertyBlock(FNetArchive& Ar, UNetConnection* C, UNetConn
         State.SentVersions[I] = R.Versions[I];
     }
     R.NoteSynced(C->Serial, bOwner);
+}
+
+bool UNetDriver::IsDue(UNetConnection::FActorState& State, const FReplicatedActor& R, int32 I, bool bOwner,
+                       uint32 Since) {
+    if (bOwner && (*R.Props)[I].Condition == COND_SkipOwner) return false;
+    // Unchanged since the connection was in step: it holds the value (NeedsSending is false).
+    return R.ChangedAt[I] > Since && NeedsSending(State, R, I);
 }
 
 bool UNetDriver::NeedsSending(UNetConnection::FActorState& State, const FReplicatedActor& R, int32 I) {
@@ -999,10 +1004,7 @@ void UNetDriver::SendActorChanges(UNetConnection* C, FReplicatedActor& R, const 
     UNetConnection::FActorState* S = C->Actors.Find(R.Raw->NetId);
     if (!S || !S->bSpawned) return;
     bool bAny = false;
-    for (int32 I = 0; I < R.Last.Ends.Num() && !bAny; ++I) {
-        if ((*R.Props)[I].Condition == COND_SkipOwner && bOwner) continue;
-        bAny = R.ChangedAt[I] > Since && NeedsSending(*S, R, I);
-    }
+    for (int32 I = 0; I < R.Last.Ends.Num() && !bAny; ++I) bAny = IsDue(*S, R, I, bOwner, Since);
     if (!bAny) {
         R.NoteSynced(C->Serial, bOwner);
         return;

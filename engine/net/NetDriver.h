@@ -248,6 +248,10 @@ private:
     FReplicatedActor* EncodeProperties(uint32 NetId);
     // False when the connection already holds property I's value (and remembers it holds it).
     static bool NeedsSending(UNetConnection::FActorState& State, const FReplicatedActor& R, int32 I);
+    // Whether property I goes to a connection (as owner or not) that held every value it is sent at
+    // change count Since: not a skip-owner value to the owner, and changed since and not held.
+    static bool IsDue(UNetConnection::FActorState& State, const FReplicatedActor& R, int32 I, bool bOwner,
+                      uint32 Since);
     // Since: the connection held every value it is sent at that change count (SyncedSince), so
     // only the properties changed later are looked at; bAll sends every value.
     void WritePropertyBlock(FNetArchive& Ar, UNetConnection* Connection, UNetConnection::FActorState& State,

@@ -140,6 +140,12 @@ void ForEachDanger(const AJIGameMode& GM, float Horizon, FVisit Visit) {
     for (const FIntPoint& Tile : Memo->Tiles) Visit(Tile);
 }
 
+// A goal of BotStepsToAny: one of the Tiles, or a tile beside one of the Centres.
+bool IsGoalTile(FIntPoint Tile, const TArray<FIntPoint>& Tiles, const TArray<FIntPoint>& Centres) {
+    return Tiles.Contains(Tile) ||
+           Centres.ContainsByPredicate([&](FIntPoint C) { return TileDistance(C, Tile) == 1; });
+}
+
 // Marks a tile that a search tested and may not enter.
 constexpr FIntPoint Refused{-2147483647 - 1, -2147483647 - 1};
 
@@ -472,10 +478,7 @@ bool AJIGameMode::BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
     FJIBotPocket& Pocket = BotScratch.Pockets.FindOrAdd(Bot);
     AJIWorld* Arena = GetArenaWorld();
     const int32 From = Way.Find(Bot->Tile);
-    const auto IsGoal = [&](FIntPoint Tile) {
-        return Tiles.Contains(Tile) ||
-               Centres.ContainsByPredicate([&](FIntPoint C) { return TileDistance(C, Tile) == 1; });
-    };
+    const auto IsGoal = [&](FIntPoint Tile) { return IsGoalTile(Tile, Tiles, Centres); };
     bool bTryWay = false;
     for (int32 I = From; Arena && From != INDEX_NONE && I < Way.Num() && I - From <= Limit && !bTryWay; ++I)
         bTryWay = IsGoal(Way[I]);
@@ -515,9 +518,7 @@ int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
                                  const TArray<FIntPoint>& Centres, TJITileGrid<bool>* Shut,
                                  TArray<FIntPoint>* Way, FJIBotPocket* Pocket) const {
     if (Pocket) Pocket->Reset();
-    if (Tiles.Contains(Bot->Tile) ||
-        Centres.ContainsByPredicate([&](FIntPoint C) { return TileDistance(C, Bot->Tile) == 1; }))
-        return 0;
+    if (IsGoalTile(Bot->Tile, Tiles, Centres)) return 0;
     AJIWorld* Arena = GetArenaWorld();
     if (!Arena || Limit <= 0) return -1;
     const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, Limit);

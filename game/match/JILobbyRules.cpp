@@ -20,21 +20,14 @@ FString WaitingBanner(int32 OnPads) {
 }
 
 FString CountdownBanner(int32 Red, int32 Blue, float SecondsLeft) {
-    // The lobby asks every frame and the text changes once a second: the last one is kept.
-    const int32 Seconds = static_cast<int32>(std::ceil(SecondsLeft));
-    static struct {
-        int32 Red = -1, Blue = -1, Seconds = 0;
-        FString Text;
-    } Last;
-    if (Red == Last.Red && Blue == Last.Blue && Seconds == Last.Seconds) return Last.Text;
-    FString Text = FString::Printf("The game will launch any second... %d", Seconds);
+    FString Text =
+        FString::Printf("The game will launch any second... %d", static_cast<int32>(std::ceil(SecondsLeft)));
     const bool bOdd = (Red + Blue) % 2 != 0;
     if (bOdd) Text += "   (odd number of players: one sits out)";
     // The sides as they will be after the sit-out.
     int32 R = Red, B = Blue;
     if (bOdd) (R > B ? R : B) -= 1;
     if (R != B) Text += "   (uneven teams: players switch sides to even them out)";
-    Last = {Red, Blue, Seconds, Text};
     return Text;
 }
 
