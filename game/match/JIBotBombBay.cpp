@@ -59,6 +59,66 @@ FIntPoint Search(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start
     return JINoTile;
 }
 
+// Search without a step limit toward the Goals, in flat arrays over the window: the same queue in
+// the same order, with each tile's Enter asked once. The way runs from the goal back to Start.
+// Found, None (the cap reached or no goal), or Left when a tile outside the window would be queued.
+enum class EFlatSearch : uint8 { Found, None, Left };
+template <typename FEnter>
+EFlatSearch FlatSearch(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start,
+                       const TArray<FIntPoint>& Goals, int32 Cap, FEnter Enter, TArray<FIntPoint>& Way) {
+    enum : uint8 { Goal = 1, Asked = 2, Open = 4 };
+    const int32 Width = W.Max.X - W.Min.X + 1;
+    const int32 Height = W.Max.Y - W.Min.Y + 1;
+    const auto IndexOf = [&](FIntPoint Tile) {
+        const uint32 X = static_cast<uint32>(Tile.X) - static_cast<uint32>(W.Min.X);
+        const uint32 Y = static_cast<uint32>(Tile.Y) - static_cast<uint32>(W.Min.Y);
+        return X < static_cast<uint32>(Width) && Y < static_cast<uint32>(Height)
+                   ? static_cast<int32>(Y) * Width + static_cast<int32>(X)
+                   : -1;
+    };
+    const size_t Size = static_cast<size_t>(Width) * static_cast<size_t>(Height);
+    TArray<int32>& From = Scratch.FlatFrom;  // the index queued from, -1 unqueued
+    From.assign(Size, -1);
+    TArray<uint8>& Flags = Scratch.FlatFlags;
+    Flags.assign(Size, 0);
+    for (const FIntPoint& Tile : Goals)
+        if (const int32 I = IndexOf(Tile); I >= 0) Flags[static_cast<size_t>(I)] |= Goal;
+    TArray<FIntPoint>& Queue = Scratch.Queue;
+    Queue.clear();
+    Queue.Add(Start);
+    From[static_cast<size_t>(IndexOf(Start))] = IndexOf(Start);
+    int32 Queued = 1;
+    for (int32 Head = 0; Head < Queue.Num(); ++Head) {
+        if (Queued >= Cap) return EFlatSearch::None;
+        const FIntPoint Tile = Queue[Head];
+        const int32 At = IndexOf(Tile);
+        if (Flags[static_cast<size_t>(At)] & Goal) {
+            Way.clear();
+            for (int32 I = At;; I = From[static_cast<size_t>(I)]) {
+                Way.Add({W.Min.X + I % Width, W.Min.Y + I / Width});
+                if (I == From[static_cast<size_t>(I)]) break;
+            }
+            return EFlatSearch::Found;
+        }
+        for (const FIntPoint& D : JIDirDeltas) {
+            const FIntPoint Next = Tile + D;
+            const int32 N = IndexOf(Next);
+            if (N < 0) {
+                if (Enter(Next)) return EFlatSearch::Left;
+                continue;
+            }
+            if (From[static_cast<size_t>(N)] >= 0) continue;
+            uint8& F = Flags[static_cast<size_t>(N)];
+            if (!(F & Asked)) F |= Asked | (Enter(Next) ? Open : 0);
+            if (!(F & Open)) continue;
+            From[static_cast<size_t>(N)] = At;
+            Queue.Add(Next);
+            ++Queued;
+        }
+    }
+    return EFlatSearch::None;
+}
+
 int32 PlacedBombsOf(const TArray<FJIBombRecord>& Bombs, const AJIPenguin* Bot) {
     int32 Count = 0;
     for (const FJIBombRecord& B : Bombs)
@@ -177,19 +237,26 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
     const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, WallSearchCap);
     const TJITileGrid<bool>& Blocked = BotShutTiles(W, Bot, JINoDanger, nullptr);
     auto Enter = [&](FIntPoint Tile) {
-        const EJITileKind Kind = BotTileKind(Arena, Tile);
+        const EJITileKind Kind = BotScratch.Kinds.Get(*Arena, Tile);
         return Kind == EJITileKind::BreakableWall || (IsWalkableKind(Kind) && !Blocked.Get(Tile));
     };
-    TJITileGrid<bool>& Goals = BotScratch.Marks;
-    Goals.Reset(W);
-    Goals.Set(Middle, true);
+    TArray<FIntPoint> GoalTiles{Middle};
     for (const FIntPoint& Tile : EnemyTiles)
-        for (const FIntPoint& D : JIDirDeltas) Goals.Set(Tile + D, true);
-    const auto IsGoal = [&](FIntPoint Tile) { return Goals.Get(Tile); };
-    const FIntPoint Goal = Search(BotScratch, W, Bot->Tile, WallSearchCap, INT_MAX, Enter, IsGoal);
-    if (Goal == JINoTile) return false;
-    TArray<FIntPoint> Path{Goal};
-    while (Path.Last() != Bot->Tile) Path.Add(BotScratch.Nodes.Get(Path.Last()).From);
+        for (const FIntPoint& D : JIDirDeltas) GoalTiles.Add(Tile + D);
+    TArray<FIntPoint> Path;
+    const EFlatSearch Flat = FlatSearch(BotScratch, W, Bot->Tile, GoalTiles, WallSearchCap, Enter, Path);
+    if (Flat == EFlatSearch::None) return false;
+    if (Flat == EFlatSearch::Left) {
+        // A way out of the window: the search that keeps the tiles beyond it.
+        TJITileGrid<bool>& Goals = BotScratch.Marks;
+        Goals.Reset(W);
+        for (const FIntPoint& Tile : GoalTiles) Goals.Set(Tile, true);
+        const auto IsGoal = [&](FIntPoint Tile) { return Goals.Get(Tile); };
+        const FIntPoint Goal = Search(BotScratch, W, Bot->Tile, WallSearchCap, INT_MAX, Enter, IsGoal);
+        if (Goal == JINoTile) return false;
+        Path = {Goal};
+        while (Path.Last() != Bot->Tile) Path.Add(BotScratch.Nodes.Get(Path.Last()).From);
+    }
     if (Path.Num() < 2) return false;
     // Path runs from the goal back to the bot: the wall nearest the bot is the last one in it.
     int32 Wall = INDEX_NONE;

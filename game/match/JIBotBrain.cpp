@@ -325,7 +325,7 @@ TSet<FIntPoint> AJIGameMode::BotBlockedTiles(const AJIPenguin* Bot) const {
 }
 
 TJITileGrid<bool>& AJIGameMode::BotShutTiles(const FJITileWindow& W, const AJIPenguin* Bot, float Horizon,
-                                             const TSet<FIntPoint>* Avoid) const {
+                                             const TArray<FIntPoint>* Avoid) const {
     TJITileGrid<bool>& Shut = BotScratch.Shut;
     Shut.Reset(W);
     const auto Close = [&](FIntPoint Tile) { Shut.Set(Tile, true); };
@@ -366,7 +366,7 @@ bool AJIGameMode::BotStepTo(AJIPenguin* Bot, FIntPoint Tile) {
     return true;
 }
 
-bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, const TSet<FIntPoint>* Avoid) {
+bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, const TArray<FIntPoint>* Avoid) {
     if (Goals.Contains(Bot->Tile)) {
         ReleaseKey(Bot);
         return false;
@@ -625,7 +625,7 @@ bool AJIGameMode::BotStepAway(AJIPenguin* Bot, const TArray<AJIPenguin*>& Enemie
 }
 
 bool AJIGameMode::BotGuard(AJIPenguin* Bot, const TArray<AJIPenguin*>& Frozen,
-                           const TArray<AJIPenguin*>& Enemies, const TSet<FIntPoint>* Avoid) {
+                           const TArray<AJIPenguin*>& Enemies, const TArray<FIntPoint>* Avoid) {
     // The nearest frozen penguin within reach that no mate of the bot already stands by.
     AJIPenguin* Ward = nullptr;
     for (AJIPenguin* F : Frozen) {

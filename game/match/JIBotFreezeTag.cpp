@@ -240,14 +240,15 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
     }
 
     // Tiles the ready enemies can strike at once (A) or after a turn (B).
-    TSet<FIntPoint> A;
-    TSet<FIntPoint> B;
+    // Lists, not sets: a handful of tiles, read by Contains and by marking, where repeats do no harm.
+    TArray<FIntPoint> A;
+    TArray<FIntPoint> B;
     for (const AJIPenguin* E : S.UpFoes) {
         if (E->NextHitAt - T > ReadyWithin) continue;
         A.Add(FrontOf(E));
         for (const FIntPoint& D : JIDirDeltas) B.Add(E->Tile + D);
     }
-    const TSet<FIntPoint>* ThawAvoid = L.bAvoidOnThaw ? &B : nullptr;
+    const TArray<FIntPoint>* ThawAvoid = L.bAvoidOnThaw ? &B : nullptr;
 
     // Thaw: the tile beside a frozen mate that the bot reaches with the most time to spare before
     // any enemy can strike there.
@@ -366,7 +367,7 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
 }
 
 void AJIGameMode::BotChase(AJIPenguin* Bot, AJIPenguin* Target, const TArray<AJIPenguin*>& Enemies,
-                           const TSet<FIntPoint>& A, const TSet<FIntPoint>& B) {
+                           const TArray<FIntPoint>& A, const TArray<FIntPoint>& B) {
     const int32 Level = BotLevel();
     const FBrainLevel& L = Levels[Level];
     if (Level == 0) {

@@ -230,6 +230,9 @@ struct FJIBotScratch {
     TJITileGrid<bool> Marks{false};
     TJITileGrid<int32> Steps{-1};
     TArray<FIntPoint> Queue;
+    // A search in flat arrays over its window (the "Bomb Bay" way through walls).
+    TArray<int32> FlatFrom;
+    TArray<uint8> FlatFlags;
     FJIGoalTiles Goals;
     FJIRankQueue Ranked;
     FJITileSteps Reach;  // the deciding bot's own reach

@@ -174,7 +174,7 @@ public:
     float BotReactionDelay(int32 Level) const;
     TSet<FIntPoint> BombDangerTiles(float Horizon) const;
     TSet<FIntPoint> BotBlockedTiles(const AJIPenguin* Bot) const;
-    bool BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, const TSet<FIntPoint>* Avoid = nullptr);
+    bool BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, const TArray<FIntPoint>* Avoid = nullptr);
     bool BotFlee(AJIPenguin* Bot, const TSet<FIntPoint>& Danger);
     bool BotStepTo(AJIPenguin* Bot, FIntPoint Tile);
     FJITileSteps ReachableTiles(AJIPenguin* Bot, int32 Limit) const;
@@ -201,7 +201,7 @@ public:
     // The scratch grid of the tiles in the window that a search of the bot may not enter: those
     // blocked for it, those in danger within Horizon and the avoided ones.
     TJITileGrid<bool>& BotShutTiles(const FJITileWindow& W, const AJIPenguin* Bot, float Horizon,
-                                    const TSet<FIntPoint>* Avoid) const;
+                                    const TArray<FIntPoint>* Avoid) const;
     // The Shut grid that ReachableTiles searches of one moment share, over the grid of Near.
     TJITileGrid<bool>& BotReachShut(FIntPoint Near) const;
     // GetTileKind as the bots' searches read it (JIBotTileKinds.h).
@@ -216,7 +216,7 @@ public:
     bool BotStepAway(AJIPenguin* Bot, const TArray<AJIPenguin*>& Enemies);
     // Stands beside an unguarded frozen penguin of the list, facing the enemy nearest to it.
     bool BotGuard(AJIPenguin* Bot, const TArray<AJIPenguin*>& Frozen, const TArray<AJIPenguin*>& Enemies,
-                  const TSet<FIntPoint>* Avoid);
+                  const TArray<FIntPoint>* Avoid);
     // The level the bots play at: 0 easy, 1 normal, 2 hard.
     int32 BotLevel() const;
     // Freeze-tag brains (JIBotFreezeTag.cpp); the other maps' brains fall back on BotBrainNew.
@@ -224,7 +224,7 @@ public:
     void BotBrainOld(AJIPenguin* Bot);
     // A and B: the tiles in front of and beside the enemies that can swing soon.
     void BotChase(AJIPenguin* Bot, AJIPenguin* Target, const TArray<AJIPenguin*>& Enemies,
-                  const TSet<FIntPoint>& A, const TSet<FIntPoint>& B);
+                  const TArray<FIntPoint>& A, const TArray<FIntPoint>& B);
     // "Bomb Bay" brain (JIBotBombBay.cpp).
     void BotChooseGoal(AJIPenguin* Bot);
     // True when the bot, shut in by wall blocks, waited for its bomb, bombed a wall or walked to one.
