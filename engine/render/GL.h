@@ -29,6 +29,7 @@
     X(PixelStorei, PFNGLPIXELSTOREIPROC)                         \
     X(ReadPixels, PFNGLREADPIXELSPROC)                           \
     X(Finish, PFNGLFINISHPROC)                                   \
+    X(Flush, PFNGLFLUSHPROC)                                     \
     X(GenTextures, PFNGLGENTEXTURESPROC)                         \
     X(DeleteTextures, PFNGLDELETETEXTURESPROC)                   \
     X(BindTexture, PFNGLBINDTEXTUREPROC)                         \

@@ -217,8 +217,7 @@ bool FSceneRenderer::Init(FString& Error) {
         S.IndexCount = Geo.Indices.Num();
         GL.GenBuffers(1, &S.InstanceBuffer);
         GL.BindBuffer(GL_ARRAY_BUFFER, S.InstanceBuffer);
-        // Per instance: four matrix columns, colour, parameters.
-        SetVertexLayout(96, {{2, 4, 0}, {3, 4, 16}, {4, 4, 32}, {5, 4, 48}, {6, 4, 64}, {7, 4, 80}}, 1);
+        PointInstanceAttributes(S, 0);
     }
     GL.GenVertexArrays(1, &SkyVao);
     GL.BindVertexArray(SkyVao);
@@ -364,7 +363,7 @@ void FSceneRenderer::DrawShadows(const FSceneDrawList& List) {
 void FSceneRenderer::DrawInstances(EDrawShape Shape, const TArray<FDrawInstance>& Instances) {
     if (Instances.IsEmpty()) return;
     FShapeBuffers& S = Shapes[int32(Shape)];
-    InstanceScratch.resize(Instances.size() * 24);
+    InstanceScratch.resize(Instances.size() * (InstanceBytes / sizeof(float)));
     float* Out = InstanceScratch.data();
     for (const FDrawInstance& I : Instances) {
         std::copy(I.Model.M, I.Model.M + 16, Out);
@@ -376,7 +375,7 @@ void FSceneRenderer::DrawInstances(EDrawShape Shape, const TArray<FDrawInstance>
         Out[21] = I.Opacity;
         Out[22] = I.Roughness;
         Out[23] = I.Unlit;
-        Out += 24;
+        Out += InstanceBytes / sizeof(float);
     }
     GL.BindVertexArray(S.Vao);
     GL.BindBuffer(GL_ARRAY_BUFFER, S.InstanceBuffer);
@@ -386,7 +385,33 @@ void FSceneRenderer::DrawInstances(EDrawShape Shape, const TArray<FDrawInstance>
         GL.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(S.InstanceCapacity), nullptr, GL_STREAM_DRAW);
     }
     GL.BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(Bytes), InstanceScratch.data());
-    GL.DrawElementsInstanced(GL_TRIANGLES, S.IndexCount, GL_UNSIGNED_INT, nullptr, GLsizei(Instances.Num()));
+    // Draws in runs that end where the batch for the rasteriser is full, in the list's order.
+    for (int32 First = 0; First < Instances.Num();) {
+        const int32 Count = FMath::Min(Instances.Num() - First, InstancesPerFlush - InstancesSinceFlush);
+        PointInstanceAttributes(S, First);
+        GL.DrawElementsInstanced(GL_TRIANGLES, S.IndexCount, GL_UNSIGNED_INT, nullptr, GLsizei(Count));
+        First += Count;
+        InstancesSinceFlush += Count;
+        if (InstancesSinceFlush >= InstancesPerFlush) {
+            GL.Flush();
+            InstancesSinceFlush = 0;
+        }
+    }
+}
+
+void FSceneRenderer::PointInstanceAttributes(FShapeBuffers& S, int32 First) {
+    if (S.AttributesFirst == First) return;
+    S.AttributesFirst = First;
+    // Per instance: four matrix columns, colour, parameters.
+    const uint32 Base = uint32(First) * InstanceBytes;
+    SetVertexLayout(InstanceBytes,
+                    {{2, 4, Base},
+                     {3, 4, Base + 16},
+                     {4, 4, Base + 32},
+                     {5, 4, Base + 48},
+                     {6, 4, Base + 64},
+                     {7, 4, Base + 80}},
+                    1);
 }
 
 void FSceneRenderer::LayOutTexts(FSceneDrawList& List) {
@@ -461,6 +486,7 @@ void FSceneRenderer::Draw(FSceneDrawList& List) {
     GL.ClearColor(float(Clear.X), float(Clear.Y), float(Clear.Z), 1);
     GL.ClearStencil(0);
     GL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    InstancesSinceFlush = 0;
     GL.Disable(GL_CULL_FACE);
     // World space is left-handed and camera space right-handed, so outward faces wind clockwise on screen.
     GL.CullFace(GL_FRONT);
@@ -486,6 +512,9 @@ void FSceneRenderer::Draw(FSceneDrawList& List) {
     for (int32 S = 0; S < DrawShapeCount; ++S) DrawInstances(EDrawShape(S), List.Mirrored[S]);
     // The sky goes behind everything, after the opaque pass, so that it only fills what is left.
     if (!bPlainSky) DrawSky(List, InvViewProj);
+    // The opaque layer holds most of the pixels: it rasterises while the rest is set up.
+    GL.Flush();
+    InstancesSinceFlush = 0;
     DrawShadows(List);
     MeshShader.Use();
     // Translucent layers test depth but do not write it.

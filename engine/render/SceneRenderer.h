@@ -30,7 +30,12 @@ private:
         uint32 InstanceBuffer = 0;
         int32 IndexCount = 0;
         size_t InstanceCapacity = 0;
+        int32 AttributesFirst = -1;  // the instance the instance attributes start at
     };
+    static constexpr uint32 InstanceBytes = 96;
+    // A software rasteriser starts on a batch only when it is flushed: handing it the frame in batches of
+    // about this many instances lets it draw one batch while the next is set up.
+    static constexpr int32 InstancesPerFlush = 100;
     struct FQuadVertex {
         float X, Y, Z, U, V, R, G, B, A;
     };
@@ -38,6 +43,7 @@ private:
     void DrawSky(const FSceneDrawList& List, const FRenderMatrix& InvViewProj);
     void SetLightingUniforms(FShaderProgram& Program, const FSceneDrawList& List);
     void DrawInstances(EDrawShape Shape, const TArray<FDrawInstance>& Instances);
+    void PointInstanceAttributes(FShapeBuffers& S, int32 First);
     void DrawShadows(const FSceneDrawList& List);
     void LayOutTexts(FSceneDrawList& List);
     void DrawQuads(const FSceneDrawList& List);
@@ -54,5 +60,6 @@ private:
     FTexture White;
     FTextRasterCache TextCache;
     TArray<float> InstanceScratch;
+    int32 InstancesSinceFlush = 0;
     TArray<FQuadVertex> QuadScratch;
 };

@@ -136,3 +136,49 @@ TEST(SceneRenderer, SunShadowsDarkenTheGroundBehindCasters) {
     const size_t LitAt = size_t(Lit.Y) * W + size_t(Lit.X);
     EXPECT_NEAR(After[LitAt].G, Before[LitAt].G, 2) << "the sunny side stays as it was";
 }
+
+TEST(SceneRenderer, LongListsAreDrawnWholeWithEachInstancesOwnColour) {
+    REQUIRE_RENDER_CONTEXT(Ctx);
+    const int32 W = Ctx->Window.GetWidth(), H = Ctx->Window.GetHeight();
+    // Looking straight down on 24 x 14 unlit cubes (more than the renderer hands the rasteriser at
+    // once, in several lists), each red, green or blue by its place in its list.
+    FSceneDrawList List = MakeGroundScene(W, H);
+    List.Bucket(EDrawBlend::Opaque, EDrawShape::Cube).Empty();
+    List.View.Location = FVector(0, 0, 3000);
+    List.View.Rotation = FRotator(-90, 0, 0);
+    struct FCell {
+        FVector Centre;
+        int32 Channel;
+    };
+    TArray<FCell> Cells;
+    const EDrawShape Shapes[3] = {EDrawShape::Cube, EDrawShape::Cylinder, EDrawShape::Sphere};
+    for (int32 Row = 0; Row < 14; ++Row)
+        for (int32 Col = 0; Col < 24; ++Col) {
+            const FVector Centre((6.5 - Row) * 200, (Col - 11.5) * 200, 0);
+            TArray<FDrawInstance>& Bucket = List.Bucket(EDrawBlend::Opaque, Shapes[Row % 3]);
+            FDrawInstance Cube;
+            Cube.Model = FRenderMatrix::FromTransform(FTransform(FRotator(), Centre, FVector(1.2)));
+            Cube.Unlit = 1.f;
+            const int32 Channel = Bucket.Num() % 3;
+            Cube.Color = FLinearColor(Channel == 0, Channel == 1, Channel == 2);
+            Bucket.Add(Cube);
+            Cells.Add({Centre, Channel});
+        }
+    Ctx->Scene.Draw(List);
+    const TArray<FColor> Pixels = ReadFramebuffer(W, H);
+    if (const char* Dump = std::getenv("ICEBOUND_RENDER_DUMP"))
+        WritePNG(FString(Dump) + "/grid.png", W, H, Pixels);
+    int32 Checked = 0;
+    for (const FCell& Cell : Cells) {
+        const FVector P = List.View.Project(Cell.Centre + FVector(0, 0, 60));
+        if (P.X < 0 || P.Y < 0 || P.X >= W || P.Y >= H) continue;
+        const FColor C = At(Pixels, W, int32(P.X), int32(P.Y));
+        const uint8 Channels[3] = {C.R, C.G, C.B};
+        for (int32 K = 0; K < 3; ++K)
+            EXPECT_EQ(Channels[K] > 128, K == Cell.Channel)
+                << "cell at " << Cell.Centre.X << ", " << Cell.Centre.Y << ": " << int(C.R) << " " << int(C.G)
+                << " " << int(C.B);
+        ++Checked;
+    }
+    EXPECT_GT(Checked, 200);
+}
