@@ -176,7 +176,18 @@ int32 FJITileMap::ZoneOf(FIntPoint Tile) const {
 
 void FJITileMap::ApplyDestroyedTiles(const TArray<FIntPoint>& Tiles) {
     ++Revision;
-    TileKinds = PristineKinds;
+    // The live list holds the parsed entries in their order unless tiles were added to it since:
+    // the parsed kinds then go back in place, and only another list is copied whole.
+    bool bSameEntries = TileKinds.Num() == PristineKinds.Num();
+    auto Parsed = PristineKinds.begin();
+    for (auto Live = TileKinds.begin(); bSameEntries && Live != TileKinds.end(); ++Live, ++Parsed) {
+        bSameEntries = Live->Key == Parsed->Key;
+        Live->Value = Parsed->Value;
+    }
+    if (!bSameEntries) {
+        TileKinds = PristineKinds;
+        ++EntryRevision;
+    }
     for (const FIntPoint& T : Tiles)
         if (EJITileKind* Kind = TileKinds.Find(T)) *Kind = EJITileKind::Floor;
 }

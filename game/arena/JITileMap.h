@@ -46,7 +46,8 @@ public:
     // The first grid whose rectangle holds the tile, or -1 (the gaps between grids).
     int32 ZoneOf(FIntPoint Tile) const;
 
-    // Every tile gets its grid kind back, then each listed tile of the map becomes Floor.
+    // Every tile gets its grid kind back (a tile added to the live list since goes), then each listed
+    // tile of the map becomes Floor.
     void ApplyDestroyedTiles(const TArray<FIntPoint>& Tiles);
     // The listed tiles read Solid until the next call.
     void SetDuelWallTiles(const TArray<FIntPoint>& Walls);
@@ -64,6 +65,9 @@ public:
     FJIZones Zones;
     // Counts the changes of destroyed tiles and duel walls, for readers that keep kinds a while.
     uint32 Revision = 0;
+    // Counts the times ApplyDestroyedTiles replaced the live list's entries (tiles added to it went),
+    // for readers that keep what the entries are; a tile added to the list changes its count.
+    uint32 EntryRevision = 0;
 
 protected:
     void ParseGrid(const TArray<FString>& Rows, FIntPoint Origin, int32 GridIndex);

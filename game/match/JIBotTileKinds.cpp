@@ -47,11 +47,12 @@ EJITileKind FJIBotTileKinds::GetOther(const FJITileMap& InMap, FIntPoint Tile) {
 }
 
 bool FJIBotTileKinds::KeepsToGrids(const FJITileMap& InMap) {
-    if (ClosedMap == &InMap && ClosedEntries == InMap.TileKinds.Num() && ClosedRevision == InMap.Revision)
+    if (ClosedMap == &InMap && ClosedEntries == InMap.TileKinds.Num() &&
+        ClosedRevision == InMap.EntryRevision)
         return bClosed;
     ClosedMap = &InMap;
     ClosedEntries = InMap.TileKinds.Num();
-    ClosedRevision = InMap.Revision;
+    ClosedRevision = InMap.EntryRevision;
     bClosed = true;
     for (int32 A = 0; A < NumArenaGrids && bClosed; ++A) {
         const FIntPoint MinA = InMap.Zones.Origin[A];

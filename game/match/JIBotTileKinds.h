@@ -36,7 +36,8 @@ public:
         return GetOther(InMap, Tile);
     }
     // No tile outside the grids has a kind and no two grids touch, so a walk never leaves the grid
-    // it starts in. Counted again whenever the map's entries or revision change.
+    // it starts in. Counted again whenever the map's entries change (their count or EntryRevision):
+    // destroyed tiles and duel walls change kinds only.
     bool KeepsToGrids(const FJITileMap& InMap);
 
 private:
@@ -53,7 +54,7 @@ private:
     int32 Width = 0;
     int32 Height = 0;
     TArray<FCell> Cells;
-    // What KeepsToGrids last found, and for which map, entry count and revision.
+    // What KeepsToGrids last found, and for which map, entry count and entry revision.
     const FJITileMap* ClosedMap = nullptr;
     int32 ClosedEntries = -1;
     uint32 ClosedRevision = 0;

@@ -144,6 +144,24 @@ TEST(JITileMap, DestroyedTilesBecomeFloorUntilTheListForgetsThem) {
     EXPECT_EQ(Map.PristineKinds.FindRef(Snowman), EJITileKind::Snowman);
 }
 
+TEST(JITileMap, DestroyedTilesPutBackKindsAndDropTilesAddedSince) {
+    FJITileMap Map;
+    const FIntPoint Snowman(3, 2), Wall(4, 161), Gap(0, 20);
+    Map.TileKinds.Add(Snowman, EJITileKind::Ice);  // a kind changed in place
+    Map.ApplyDestroyedTiles({Wall});
+    EXPECT_EQ(Map.GetTileKind(Snowman), EJITileKind::Snowman);
+    EXPECT_EQ(Map.EntryRevision, 0u) << "the same entries, put back in place";
+    Map.TileKinds.Add(Gap, EJITileKind::Floor);  // a tile no grid has
+    Map.ApplyDestroyedTiles({Wall, Gap});
+    EXPECT_EQ(Map.GetTileKind(Gap), EJITileKind::None);
+    EXPECT_EQ(Map.GetTileKind(Wall), EJITileKind::Floor);
+    EXPECT_EQ(Map.TileKinds.Num(), Map.PristineKinds.Num());
+    EXPECT_EQ(Map.EntryRevision, 1u);
+    Map.ApplyDestroyedTiles({});
+    EXPECT_EQ(Map.GetTileKind(Wall), EJITileKind::BreakableWall);
+    EXPECT_EQ(Map.EntryRevision, 1u);
+}
+
 TEST(JITileMap, TileHashIsUnsigned32Bit) {
     EXPECT_EQ(TileHash(0, 0), 0u);
     EXPECT_EQ(TileHash(1, 0), 73856093u);

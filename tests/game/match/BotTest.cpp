@@ -19,6 +19,19 @@ protected:
     }
 };
 
+TEST(BotTileKinds, KeepsToGridsFollowsTheEntriesNotTheKinds) {
+    FJITileMap Map;
+    FJIBotTileKinds Kinds;
+    EXPECT_TRUE(Kinds.KeepsToGrids(Map));
+    Map.ApplyDestroyedTiles({FIntPoint(4, 161)});
+    Map.SetDuelWallTiles({FIntPoint(0, 20)});
+    EXPECT_TRUE(Kinds.KeepsToGrids(Map));
+    Map.TileKinds.Add(FIntPoint(-5, -5), EJITileKind::Floor);  // outside every grid
+    EXPECT_FALSE(Kinds.KeepsToGrids(Map));
+    Map.ApplyDestroyedTiles({});  // the added tile goes with the next list
+    EXPECT_TRUE(Kinds.KeepsToGrids(Map));
+}
+
 TEST(BotDirBetween, TiesGoToTheXAxis) {
     const struct {
         FIntPoint B;
