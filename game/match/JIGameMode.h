@@ -306,6 +306,10 @@ public:
     int8 BrainSwitch = -1;
     // What the bots' searches reuse (JIBotTileGrid.h).
     mutable FJIBotScratch BotScratch;
+    // What the leopard's search reuses: the tile each reached tile came from (Steps 1 after a
+    // jump, 0 after a walk, -1 unreached) and the queue.
+    TJITileGrid<FJISearchNode> LeopardReached;
+    TArray<FIntPoint> LeopardQueue;
 
 private:
     // The per-match pickup and snow fields back to their start values.

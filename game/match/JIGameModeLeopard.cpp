@@ -226,20 +226,20 @@ bool AJIGameMode::MoveLeopardToward(AJILeopard* L, const TSet<FIntPoint>& Goals,
     const auto InBand = [&](FIntPoint C) { return C.X >= Arena.HuntMinX && C.X <= Arena.HuntMaxX; };
     const auto Open = [&](FIntPoint C) { return IsCellFree(C, L) && !Avoid.Contains(C) && InBand(C); };
 
-    struct FStep {
-        FIntPoint Parent;
-        bool bJump = false;
-    };
-    TMap<FIntPoint, FStep> Reached;
-    std::deque<FIntPoint> Queue{L->Tile};
-    Reached.Add(L->Tile, FStep{L->Tile, false});
-    while (!Queue.empty() && Reached.Num() < SearchLimit) {
-        const FIntPoint Cell = Queue.front();
-        Queue.pop_front();
+    // Breadth first over the arena's grid (tiles beyond it are kept too), up to SearchLimit tiles reached.
+    TJITileGrid<FJISearchNode>& Reached = LeopardReached;
+    Reached.Reset(Arena.Origin, Arena.Origin + Arena.Size - FIntPoint(1, 1));
+    const auto IsReached = [&](FIntPoint C) { return Reached.Get(C).Steps >= 0; };
+    TArray<FIntPoint>& Queue = LeopardQueue;
+    Queue.clear();
+    Queue.Add(L->Tile);
+    Reached.Set(L->Tile, FJISearchNode{L->Tile, 0});
+    for (int32 Head = 0; Head < Queue.Num() && Queue.Num() < SearchLimit; ++Head) {
+        const FIntPoint Cell = Queue[Head];
         if (Cell != L->Tile && Goals.Contains(Cell)) {
             FIntPoint Step = Cell;
-            while (Reached.Find(Step)->Parent != L->Tile) Step = Reached.Find(Step)->Parent;
-            const bool bJump = Reached.Find(Step)->bJump;
+            while (Reached.Get(Step).From != L->Tile) Step = Reached.Get(Step).From;
+            const bool bJump = Reached.Get(Step).Steps == 1;
             const EJIDir Facing = FacingToward(L->Tile, Step);
             if (bJump && T < L->NextJumpAt) {
                 if (Facing != L->Move.Facing) L->SetMove(L->Tile, L->Tile, EJIMoveKind::Turn, Facing, 0.f);
@@ -258,16 +258,16 @@ bool AJIGameMode::MoveLeopardToward(AJILeopard* L, const TSet<FIntPoint>& Goals,
         for (int32 I = 0; I < 4; ++I) {
             const FIntPoint Delta = DirDelta(static_cast<EJIDir>((Rotation + I) % 4));
             const FIntPoint Next = Cell + Delta;
-            if (!Reached.Contains(Next) && Open(Next)) {
-                Reached.Add(Next, FStep{Cell, false});
-                Queue.push_back(Next);
+            if (!IsReached(Next) && Open(Next)) {
+                Reached.Set(Next, FJISearchNode{Cell, 0});
+                Queue.Add(Next);
                 continue;
             }
             if (!IsJumpableKind(TileKind(Next)) && !HasBombAt(Next)) continue;
             const FIntPoint Land = Next + Delta;
-            if (!Reached.Contains(Land) && Open(Land)) {
-                Reached.Add(Land, FStep{Cell, true});
-                Queue.push_back(Land);
+            if (!IsReached(Land) && Open(Land)) {
+                Reached.Set(Land, FJISearchNode{Cell, 1});
+                Queue.Add(Land);
             }
         }
     }
