@@ -44,15 +44,7 @@ public:
 private:
     friend class UNetDriver;
 
-    // What this connection has of one replicated actor.
-    struct FActorState {
-        TArray<TArray<uint8>> LastSent;  // per property index; empty until first sent
-        TArray<uint32> SentVersions;     // the actor's version of each property that LastSent holds
-        bool bSpawned = false;
-    };
-
     UNetDriver* Driver;
-    uint32 Serial;  // unique in the process, never reused: names the connection in the actors' records
     FNetPeerId Peer;
     FString RemoteAddress;
     FString Options;
@@ -60,7 +52,9 @@ private:
     TWeakObjectPtr<APlayerController> PlayerController;
     FNetCounters Counters;
     FNetPacketWriter Out;
-    TMap<uint32, FActorState> Actors;
+    // Server: this connection's column in every actor's sent state (NetDriver.h); the lowest free
+    // one when it was welcomed, free again once the connection is gone.
+    int32 Slot = 0;
     // Server: the ids not yet spawned here, in table order, and the first id not yet looked at (ids
     // grow with every actor tracked), so each frame looks only at what this connection still lacks.
     TArray<uint32> Unspawned;

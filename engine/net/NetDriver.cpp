@@ -1,7 +1,6 @@
 #include "engine/net/NetDriver.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -66,12 +65,62 @@ void FLifetimePropertyList::AddCustom(const FString& Name,
     Props.Add(std::move(P));
 }
 
-namespace {
-std::atomic<uint32> NextConnectionSerial{1};
+UNetConnection::UNetConnection(UNetDriver* InDriver, FNetPeerId InPeer, const FString& InAddress)
+    : Driver(InDriver), Peer(InPeer), RemoteAddress(InAddress) {}
+
+// ---- What the connections hold of an actor
+
+UNetDriver::FSentState::FPeer& UNetDriver::FSentState::EditPeer(int32 Slot) {
+    if (Slot >= NumSlots) Grow(std::max({Slot + 1, NumSlots * 2, 4}), Capacity);
+    return Slot < NumInlinePeers ? PeersInline[Slot] : PeersMore[Slot - NumInlinePeers];
 }
 
-UNetConnection::UNetConnection(UNetDriver* InDriver, FNetPeerId InPeer, const FString& InAddress)
-    : Driver(InDriver), Serial(NextConnectionSerial++), Peer(InPeer), RemoteAddress(InAddress) {}
+void UNetDriver::FSentState::Grow(int32 NewSlots, int32 NewCapacity) {
+    const int32 NewStride = NumProps + NewCapacity / 4;
+    TArray<uint32> NewVersions(static_cast<size_t>(NumProps * NewSlots), 0);
+    TArray<int32> NewHeld(static_cast<size_t>(NewSlots * NewStride), 0);
+    for (int32 Slot = 0; Slot < NumSlots; ++Slot) {
+        for (int32 I = 0; I < NumProps; ++I) NewVersions[I * NewSlots + Slot] = Versions[I * NumSlots + Slot];
+        std::copy(Ends(Slot), Ends(Slot) + Stride, NewHeld.begin() + Slot * NewStride);
+    }
+    Versions = std::move(NewVersions);
+    Held = std::move(NewHeld);
+    NumSlots = NewSlots;
+    Capacity = NewCapacity;
+    Stride = NewStride;
+    if (NumSlots > NumInlinePeers) PeersMore.SetNum(NumSlots - NumInlinePeers);
+}
+
+bool UNetDriver::FSentState::Holds(int32 Slot, int32 I, const uint8* Bytes, int32 Size) const {
+    if (Slot >= NumSlots) return Size == 0;
+    const int32* E = Ends(Slot);
+    const int32 Start = I == 0 ? 0 : E[I - 1];
+    return E[I] - Start == Size &&
+           (Size == 0 || std::memcmp(Values(Slot) + Start, Bytes, static_cast<size_t>(Size)) == 0);
+}
+
+void UNetDriver::FSentState::Set(int32 Slot, int32 I, uint32 Version, const uint8* Bytes, int32 Size) {
+    EditPeer(Slot);
+    const int32 Start = I == 0 ? 0 : Ends(Slot)[I - 1];
+    const int32 Delta = Size - (Ends(Slot)[I] - Start);
+    const int32 Total = Ends(Slot)[NumProps - 1];
+    if (Total + Delta > Capacity) Grow(NumSlots, (std::max({Total + Delta, Capacity * 2, 32}) + 3) / 4 * 4);
+    int32* E = Ends(Slot);
+    uint8* V = Values(Slot);
+    if (Delta != 0) {
+        std::memmove(V + Start + Size, V + E[I], static_cast<size_t>(Total - E[I]));
+        for (int32 J = I; J < NumProps; ++J) E[J] += Delta;
+    }
+    if (Size > 0) std::memcpy(V + Start, Bytes, static_cast<size_t>(Size));
+    NoteVersion(Slot, I, Version);
+}
+
+void UNetDriver::FSentState::Forget(int32 Slot) {
+    if (Slot >= NumSlots) return;
+    EditPeer(Slot) = FPeer{};
+    for (int32 I = 0; I < NumProps; ++I) Versions[I * NumSlots + Slot] = 0;
+    std::fill(Ends(Slot), Ends(Slot) + Stride, 0);
+}
 
 UNetDriver::UNetDriver() = default;
 
@@ -247,6 +296,7 @@ UNetDriver::FReplicatedActor* UNetDriver::Track(AActor* Actor) {
     R.Actor = Actor;
     R.Raw = Actor;
     R.Props = &GetPropertyList(Actor);
+    R.Sent.Init(R.Props->Num());
     Actor->NetId = NextNetId++;
     Actor->SetRole(ROLE_Authority);
     return &Replicated.Add(Actor->NetId, R);
@@ -283,15 +333,11 @@ void UNetDriver::OnActorDestroyed(AActor* Actor) {
     const uint32 Id = Actor->NetId;
     if (bServer) {
         for (auto& C : Connections) {
-            UNetConnection::FActorState* S = C->Actors.Find(Id);
-            if (!S) continue;
-            if (S->bSpawned && C->IsOpen()) {
-                FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::Destroy);
-                uint32 IdCopy = Id;
-                Ar << IdCopy;
-                C->Out.EndMessage();
-            }
-            C->Actors.Remove(Id);
+            if (!C->IsOpen() || !R->Sent.Peer(C->Slot).bSpawned) continue;
+            FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::Destroy);
+            uint32 IdCopy = Id;
+            Ar << IdCopy;
+            C->Out.EndMessage();
         }
     }
     Replicated.Remove(Id);
@@ -429,6 +475,11 @@ void UNetDriver::HandleHello(FNetPeerId Peer, const TArray<uint8>& Data) {
     PendingPeers[Peer.Slot].bUsed = false;
     Transport->Admit(Peer);
     auto C = std::make_unique<UNetConnection>(this, Peer, Address);
+    // The lowest slot no connection has, closed ones included: a closed one frees its slot when it
+    // is removed.
+    while (std::any_of(Connections.begin(), Connections.end(),
+                       [&](const auto& O) { return O->Slot == C->Slot; }))
+        ++C->Slot;
     C->Options = Hello.Options;
     C->Counters.PacketsIn = 1;
     C->Counters.BytesIn = static_cast<uint64>(Data.Num());
@@ -840,7 +891,6 @@ void UNetDriver::LogoutConnection(UNetConnection* C) {
     if (C->State == ENetConnectionState::Closed) return;
     const bool bWasOpen = C->IsOpen();
     C->State = ENetConnectionState::Closed;
-    C->Actors.Empty();
     C->Out = FNetPacketWriter();
     APlayerController* PC = C->GetPlayerController();
     if (!PC) return;
@@ -852,13 +902,13 @@ void UNetDriver::LogoutConnection(UNetConnection* C) {
 
 void UNetDriver::RemoveClosedConnections() {
     if (!bServer) return;
-    TArray<uint32> Gone;
+    TArray<int32> Gone;
     for (const auto& C : Connections)
-        if (C->State == ENetConnectionState::Closed) Gone.Add(C->Serial);
+        if (C->State == ENetConnectionState::Closed) Gone.Add(C->Slot);
     if (Gone.IsEmpty()) return;
+    // The slots are free for new connections, holding nothing.
     for (auto& Entry : Replicated)
-        Entry.Value.ForgetSynced(
-            [&](const FReplicatedActor::FSynced& E) { return Gone.Contains(E.Connection); });
+        for (int32 Slot : Gone) Entry.Value.Sent.Forget(Slot);
     Connections.RemoveAll(
         [](const std::unique_ptr<UNetConnection>& C) { return C->State == ENetConnectionState::Closed; });
 }
@@ -902,15 +952,14 @@ UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId) {
     return R;
 }
 
-void UNetDriver::WritePropertyBlock(FNetArchive& Ar, UNetConnection* C, UNetConnection::FActorState& State,
-                                    FReplicatedActor& R, bool bOwner, bool bAll, uint32 Since) {
+void UNetDriver::WritePropertyBlock(FNetArchive& Ar, const UNetConnection* C, FReplicatedActor& R,
+                                    bool bOwner, bool bAll, uint32 Since) {
     const int32 N = R.Last.Ends.Num();
-    State.LastSent.SetNum(N);
-    State.SentVersions.SetNum(N);
     TArray<int32>& Send = SendScratch;
     Send.Reset();
     for (int32 I = 0; I < N; ++I) {
-        if (bAll ? !(bOwner && (*R.Props)[I].Condition == COND_SkipOwner) : IsDue(State, R, I, bOwner, Since))
+        if (bAll ? !(bOwner && (*R.Props)[I].Condition == COND_SkipOwner)
+                 : IsDue(R, C->Slot, I, bOwner, Since))
             Send.Add(I);
     }
     uint32 Count = static_cast<uint32>(Send.Num());
@@ -921,26 +970,32 @@ void UNetDriver::WritePropertyBlock(FNetArchive& Ar, UNetConnection* C, UNetConn
         uint32 Index = static_cast<uint32>(I), Len = static_cast<uint32>(Size);
         Ar << Index << Len;
         Ar.SerializeBytes(const_cast<uint8*>(Value), Size);
-        State.LastSent[I].assign(Value, Value + Size);
-        State.SentVersions[I] = R.Versions[I];
+        R.Sent.Set(C->Slot, I, R.Versions[I], Value, Size);
     }
-    R.NoteSynced(C->Serial, bOwner);
+    NoteSynced(R, C->Slot, bOwner);
 }
 
-bool UNetDriver::IsDue(UNetConnection::FActorState& State, const FReplicatedActor& R, int32 I, bool bOwner,
-                       uint32 Since) {
+void UNetDriver::NoteSynced(FReplicatedActor& R, int32 Slot, bool bOwner) {
+    FSentState::FPeer& P = R.Sent.EditPeer(Slot);
+    P.SyncedChanges = R.Changes;
+    P.bSynced = true;
+    P.bAsOwner = bOwner;
+}
+
+bool UNetDriver::IsDue(FReplicatedActor& R, int32 Slot, int32 I, bool bOwner, uint32 Since) {
     if (bOwner && (*R.Props)[I].Condition == COND_SkipOwner) return false;
     // Unchanged since the connection was in step: it holds the value (NeedsSending is false).
-    return R.ChangedAt[I] > Since && NeedsSending(State, R, I);
+    return R.ChangedAt[I] > Since && NeedsSending(R, Slot, I);
 }
 
-bool UNetDriver::NeedsSending(UNetConnection::FActorState& State, const FReplicatedActor& R, int32 I) {
-    if (!State.LastSent.IsValidIndex(I) || !State.SentVersions.IsValidIndex(I)) return true;
+bool UNetDriver::NeedsSending(FReplicatedActor& R, int32 Slot, int32 I) {
     const uint32 Version = R.Versions[I];
-    if (Version != 0 && State.SentVersions[I] == Version) return false;
-    // Changed since this connection's last send: compare what it holds.
-    if (!BytesEqual(State.LastSent[I], R.Last.Begin(I), R.Last.Size(I))) return true;
-    State.SentVersions[I] = Version;
+    const uint32 Held = R.Sent.Version(Slot, I);
+    if (Version != 0 && Held == Version) return false;
+    // A version's bytes differ from the one's before it, so only an older one needs comparing.
+    if (Held != 0 && Held + 1 == Version) return true;
+    if (!R.Sent.Holds(Slot, I, R.Last.Begin(I), R.Last.Size(I))) return true;
+    R.Sent.NoteVersion(Slot, I, Version);
     return false;
 }
 
@@ -988,9 +1043,8 @@ void UNetDriver::SpawnNewActors(UNetConnection* C) {
         }
         for (int32 I = Start; I < End; ++I) {
             FReplicatedActor* R = EncodeProperties(New[I]);
-            UNetConnection::FActorState& S = C->Actors.FindOrAdd(New[I]);
-            S.bSpawned = true;
-            WritePropertyBlock(Ar, C, S, *R, OwnerOf(*R, R->Actor.Get()) == C, true);
+            R->Sent.EditPeer(C->Slot).bSpawned = true;
+            WritePropertyBlock(Ar, C, *R, OwnerOf(*R, R->Actor.Get()) == C, true);
         }
         C->Out.EndMessage();
     }
@@ -998,21 +1052,23 @@ void UNetDriver::SpawnNewActors(UNetConnection* C) {
 
 void UNetDriver::SendActorChanges(UNetConnection* C, FReplicatedActor& R, const UNetConnection* Owner) {
     const bool bOwner = Owner && Owner == C;
-    const uint32 Since = R.SyncedSince(C->Serial, bOwner);
+    const FSentState::FPeer P = R.Sent.Peer(C->Slot);
+    if (!P.bSpawned) return;
+    // The change count from which the connection may lack values, as owner or not: 0 (all) when it
+    // was never in step that way.
+    const uint32 Since = P.bSynced && P.bAsOwner == bOwner ? P.SyncedChanges : 0;
     if (Since != 0 && Since == R.Changes) return;
-    // The caller holds a live actor, so its identity pointer is safe to read.
-    UNetConnection::FActorState* S = C->Actors.Find(R.Raw->NetId);
-    if (!S || !S->bSpawned) return;
     bool bAny = false;
-    for (int32 I = 0; I < R.Last.Ends.Num() && !bAny; ++I) bAny = IsDue(*S, R, I, bOwner, Since);
+    for (int32 I = 0; I < R.Last.Ends.Num() && !bAny; ++I) bAny = IsDue(R, C->Slot, I, bOwner, Since);
     if (!bAny) {
-        R.NoteSynced(C->Serial, bOwner);
+        NoteSynced(R, C->Slot, bOwner);
         return;
     }
     FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::Update);
+    // The caller holds a live actor, so its identity pointer is safe to read.
     uint32 Id = R.Raw->NetId;
     Ar << Id;
-    WritePropertyBlock(Ar, C, *S, R, bOwner, false, Since);
+    WritePropertyBlock(Ar, C, R, bOwner, false, Since);
     C->Out.EndMessage();
 }
 

@@ -15,6 +15,18 @@
 // bOnlyRelevantToOwner (player controllers) replicates only to its owning connection; every other
 // replicated actor to every connection.
 //
+// Memory of the server's replication: a host frame starts with cold caches, so its cost is the
+// cache lines it reads. Each replicated actor has one record (FReplicatedActor) in a table by net
+// id, and every connection a small slot number (its column). The record holds the actor's last
+// encoding (bytes back to back, with where each property ends), per property a version that grows
+// when its bytes change, and the sent state of every connection (FSentState): per slot a few bytes
+// (spawned, and the change count at which it held everything it is sent) stored inside the record,
+// the versions it was last sent in one array by property then slot, so one line serves every
+// connection for a property, and the bytes it holds in one buffer with a stretch per slot. A
+// connection holding a property's current version holds its value; one holding the version before
+// holds a different value; only an older one needs its bytes compared. An actor that changed
+// nothing is passed over by reading its record alone.
+//
 // Server time: a client asks once a second; the game state's offset (host time minus local time)
 // is the largest of the last 8 answers' host time minus the local time on arrival, so it trails
 // the host by the shortest one-way trip seen.
@@ -136,80 +148,74 @@ private:
             return Size(I) == Other.Size(J) && std::equal(Begin(I), Begin(I) + Size(I), Other.Begin(J));
         }
     };
+    // What the connections hold of one actor's properties, by connection slot.
+    class FSentState {
+    public:
+        struct FPeer {
+            // The actor's change count when the connection last held every value it is sent, as
+            // owner or not (which decides the skip-owner values); equal counts mean nothing to send.
+            uint32 SyncedChanges = 0;
+            bool bSynced = false;
+            bool bAsOwner = false;
+            bool bSpawned = false;
+        };
+        void Init(int32 InNumProps) { NumProps = InNumProps; }
+        FPeer Peer(int32 Slot) const {
+            if (Slot < NumInlinePeers) return PeersInline[Slot];
+            return Slot - NumInlinePeers < PeersMore.Num() ? PeersMore[Slot - NumInlinePeers] : FPeer{};
+        }
+        FPeer& EditPeer(int32 Slot);
+        // The actor's version of property I the slot holds; 0 when never sent.
+        uint32 Version(int32 Slot, int32 I) const {
+            return Slot < NumSlots ? Versions[I * NumSlots + Slot] : 0;
+        }
+        void NoteVersion(int32 Slot, int32 I, uint32 Version) { Versions[I * NumSlots + Slot] = Version; }
+        // Whether the slot holds these bytes of property I (nothing held reads as empty).
+        bool Holds(int32 Slot, int32 I, const uint8* Bytes, int32 Size) const;
+        void Set(int32 Slot, int32 I, uint32 Version, const uint8* Bytes, int32 Size);
+        // A connection gone: its slot holds nothing.
+        void Forget(int32 Slot);
+
+    private:
+        static constexpr int32 NumInlinePeers = 16;
+        void Grow(int32 Slot, int32 Capacity);
+        int32* Ends(int32 Slot) { return Held.data() + Slot * Stride; }
+        const int32* Ends(int32 Slot) const { return Held.data() + Slot * Stride; }
+        uint8* Values(int32 Slot) { return reinterpret_cast<uint8*>(Ends(Slot) + NumProps); }
+        const uint8* Values(int32 Slot) const {
+            return reinterpret_cast<const uint8*>(Ends(Slot) + NumProps);
+        }
+        int32 NumProps = 0;
+        int32 NumSlots = 0;  // columns of Versions and stretches of Held
+        int32 Capacity = 0;  // bytes of values a stretch of Held takes, a multiple of 4
+        int32 Stride = 0;    // words of a stretch: NumProps ends, then Capacity bytes
+        // The first peers sit inside the record, so checking an actor in step reads no other block.
+        std::array<FPeer, NumInlinePeers> PeersInline{};
+        TArray<FPeer> PeersMore;
+        TArray<uint32> Versions;  // [property * NumSlots + slot]
+        TArray<int32> Held;       // per slot: the end of each property's bytes, then the bytes
+    };
     struct FReplicatedActor {
+        // Read for every actor every frame, so kept together at the front.
         TWeakObjectPtr<AActor> Actor;
-        AActor* Raw = nullptr;  // identity only, never dereferenced once the weak pointer is empty
-        const FLifetimePropertyList* Props = nullptr;
         double NextUpdateAt = 0.0;
-        // The last encoding of every property and a count of each one's changes, so that a
-        // connection that holds the latest value is passed over without comparing bytes; Changes
-        // counts the updates in which any property changed, so a connection in step skips the
-        // actor at once, and ChangedAt holds per property the update (by that count) of its last
-        // change, so a connection that was in step at an earlier count looks only at the
-        // properties changed since.
-        FEncoding Last;
-        TArray<uint32> Versions;
-        TArray<uint32> ChangedAt;
+        const FLifetimePropertyList* Props = nullptr;
+        // Counts the updates in which any property changed, so a connection in step skips the
+        // actor at once.
         uint32 Changes = 0;
         // The owning connection as found in the current flush (FlushSerial), so the spawn pass of
         // every connection and the update pass walk an actor's owner chain once per frame.
         uint32 OwnerFlush = 0;
         UNetConnection* Owner = nullptr;
-        // Per connection (by serial): the change count when it last held every value it is sent,
-        // as owner or not (which decides the skip-owner values). Equal counts mean nothing to send;
-        // kept here, beside the actor, so an actor in step costs no look-up in the connection.
-        struct FSynced {
-            uint32 Connection = 0;
-            uint32 Changes = 0;
-            bool bAsOwner = false;
-        };
-        // The first records sit inside the entry, so checking an actor in step reads no other block.
-        static constexpr int32 NumInlineSynced = 16;
-        std::array<FSynced, NumInlineSynced> SyncedInline{};
-        int32 NumSynced = 0;
-        TArray<FSynced> SyncedMore;
-        FSynced* FindSynced(uint32 Connection) {
-            const int32 N = std::min(NumSynced, NumInlineSynced);
-            for (int32 I = 0; I < N; ++I)
-                if (SyncedInline[I].Connection == Connection) return &SyncedInline[I];
-            for (FSynced& E : SyncedMore)
-                if (E.Connection == Connection) return &E;
-            return nullptr;
-        }
-        // The change count from which the connection may lack values, as owner or not: 0 (all)
-        // when it was never in step that way.
-        uint32 SyncedSince(uint32 Connection, bool bAsOwner) {
-            const FSynced* E = FindSynced(Connection);
-            return E && E->bAsOwner == bAsOwner ? E->Changes : 0;
-        }
-        void NoteSynced(uint32 Connection, bool bAsOwner) {
-            if (FSynced* E = FindSynced(Connection)) {
-                E->Changes = Changes;
-                E->bAsOwner = bAsOwner;
-                return;
-            }
-            AddSynced(FSynced{Connection, Changes, bAsOwner});
-        }
-        void AddSynced(const FSynced& E) {
-            if (NumSynced < NumInlineSynced) {
-                SyncedInline[NumSynced] = E;
-            } else {
-                SyncedMore.Add(E);
-            }
-            ++NumSynced;
-        }
-        // Drops the records of the connections Gone names.
-        template <class FPredicate>
-        void ForgetSynced(const FPredicate& Gone) {
-            TArray<FSynced> Kept;
-            for (int32 I = 0; I < std::min(NumSynced, NumInlineSynced); ++I)
-                if (!Gone(SyncedInline[I])) Kept.Add(SyncedInline[I]);
-            for (const FSynced& E : SyncedMore)
-                if (!Gone(E)) Kept.Add(E);
-            NumSynced = 0;
-            SyncedMore.Empty();
-            for (const FSynced& E : Kept) AddSynced(E);
-        }
+        AActor* Raw = nullptr;  // identity only, never dereferenced once the weak pointer is empty
+        // The last encoding of every property and a count of each one's changes, so that a
+        // connection that holds the latest value is passed over without comparing bytes; ChangedAt
+        // holds per property the update (by Changes) of its last change, so a connection that was in
+        // step at an earlier count looks only at the properties changed since.
+        FEncoding Last;
+        TArray<uint32> Versions;
+        TArray<uint32> ChangedAt;
+        FSentState Sent;
     };
     struct FPendingPeer {
         FNetPeerId Peer;
@@ -246,16 +252,17 @@ private:
     // Encodes the actor's properties and keeps them in its entry (R.Last), counting the changed
     // ones; returns the entry, which encoding may have moved (a reference can track a new actor).
     FReplicatedActor* EncodeProperties(uint32 NetId);
-    // False when the connection already holds property I's value (and remembers it holds it).
-    static bool NeedsSending(UNetConnection::FActorState& State, const FReplicatedActor& R, int32 I);
+    // False when the connection in Slot already holds property I's value (and remembers it holds it).
+    static bool NeedsSending(FReplicatedActor& R, int32 Slot, int32 I);
     // Whether property I goes to a connection (as owner or not) that held every value it is sent at
     // change count Since: not a skip-owner value to the owner, and changed since and not held.
-    static bool IsDue(UNetConnection::FActorState& State, const FReplicatedActor& R, int32 I, bool bOwner,
-                      uint32 Since);
+    static bool IsDue(FReplicatedActor& R, int32 Slot, int32 I, bool bOwner, uint32 Since);
+    // The connection in Slot holds every value it is sent (as owner or not) at R's change count.
+    static void NoteSynced(FReplicatedActor& R, int32 Slot, bool bOwner);
     // Since: the connection held every value it is sent at that change count (SyncedSince), so
     // only the properties changed later are looked at; bAll sends every value.
-    void WritePropertyBlock(FNetArchive& Ar, UNetConnection* Connection, UNetConnection::FActorState& State,
-                            FReplicatedActor& R, bool bOwner, bool bAll, uint32 Since = 0);
+    void WritePropertyBlock(FNetArchive& Ar, const UNetConnection* Connection, FReplicatedActor& R,
+                            bool bOwner, bool bAll, uint32 Since = 0);
     // Owner: the connection that owns the actor (FindOwningConnection), passed in so that it is
     // found once per update, not once per connection.
     void SendActorChanges(UNetConnection* Connection, FReplicatedActor& R, const UNetConnection* Owner);

@@ -243,6 +243,35 @@ TEST(NetReplication, AnOwnerOnlyActorReachesItsNewOwnerInTheFrameOwnershipMoves)
     EXPECT_FALSE(B.Ann->Find(Hidden));
 }
 
+TEST(NetReplication, AConnectionInTheFreedPlaceOfALeftOneHoldsNothingOfWhatItHad) {
+    FJoinedBed B;
+    APlayerController* AnnPC = B.PawnOf(*B.Ann)->GetController<APlayerController>();
+    ASSERT_TRUE(AnnPC);
+    // Ann holds an owner-only actor that then belongs to nobody, so no later connection is sent it.
+    auto* Secret = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    Secret->bOnlyRelevantToOwner = true;
+    Secret->SetOwner(AnnPC);
+    ASSERT_TRUE(B.OnClient(*B.Ann, Secret));
+    Secret->SetOwner(nullptr);
+    B.Bed.Step(2);
+    B.Bed.ShutdownMachine(*B.Ann);
+    ASSERT_TRUE(B.Bed.StepUntil([&] { return B.Bed.Host().GetDriver()->GetClientConnections().Num() == 1; }));
+    FNetTestBed::FMachine& Cid = B.Bed.AddClient("?Name=Cid");
+    ASSERT_TRUE(B.Bed.StepUntilAllJoined());
+    B.Bed.Step(3);
+    const uint64 Before = Cid.GetDriver()->GetServerConnection()->GetCounters().BytesIn;
+    Secret->Banner = FString(std::string(2000, 'x'));
+    Secret->Score = 9;
+    B.Bed.StepSeconds(0.5);
+    EXPECT_FALSE(Cid.Find(Secret));
+    EXPECT_LT(Cid.GetDriver()->GetServerConnection()->GetCounters().BytesIn - Before, 200u)
+        << "only time replies may flow: the newcomer never had the actor";
+    // Destroying it tells nobody either.
+    Secret->Destroy();
+    B.Bed.StepSeconds(0.2);
+    EXPECT_LT(Cid.GetDriver()->GetServerConnection()->GetCounters().BytesIn - Before, 250u);
+}
+
 TEST(NetReplication, ActorReferencesResolveWhenTheActorExistsAndReadNullOtherwise) {
     FJoinedBed B;
     auto* Rec = B.HostWorld()->SpawnActor<ATestRecordActor>();
