@@ -102,7 +102,10 @@ FTransform USkeletalMeshComponent::GetBoneTransform(int32 Bone) const {
 }
 
 FVector USkeletalMeshComponent::GetBoneLocation(int32 Bone) const {
-    const FTransform Component = GetComponentTransform();
+    return GetBoneLocation(Bone, GetComponentTransform());
+}
+
+FVector USkeletalMeshComponent::GetBoneLocation(int32 Bone, const FTransform& Component) const {
     if (!ComponentSpaceTransforms.IsValidIndex(Bone)) return Component.GetLocation();
     return Component.TransformPosition(ComponentSpaceTransforms[Bone].GetLocation());
 }

@@ -58,6 +58,8 @@ public:
     // that look a bone up by name once and read it every frame.
     FTransform GetBoneTransform(int32 BoneIndex) const;
     FVector GetBoneLocation(int32 BoneIndex) const;
+    // The same, given the component's world place, for callers that read several bones at once.
+    FVector GetBoneLocation(int32 BoneIndex, const FTransform& ComponentPlace) const;
     bool DoesSocketExist(const FName& SocketName) const override {
         return GetBoneIndex(SocketName) != INDEX_NONE;
     }

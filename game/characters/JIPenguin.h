@@ -128,7 +128,7 @@ public:
     // The swing's pose at normalised time T (0 to 1 over the 0.42 s swing); all zero outside.
     static FJISwingPose SwingPoseCurve(float T);
     // The idle or run clip, unless a dash's jump clip still plays.
-    void UpdateBaseClip(float Now);
+    void UpdateBaseClip(float Now, UJIPenguinAnim* Anim);
     // The camera arm's length, kept within 900 to 3200.
     void AddZoom(float Delta);
 

@@ -97,7 +97,8 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
 
     const float H = (T - SwingStartedAt) * SwingRate;
     const FJISwingPose Pose = bFrozen ? FJISwingPose() : SwingPoseCurve(H);
-    const bool bKnocked = GetServerTime() < KnockedUntil && !bFrozen;
+    const float ServerNow = GetServerTime();
+    const bool bKnocked = ServerNow < KnockedUntil && !bFrozen;
     const bool bSliding = VisDuration > 0.f && T - VisStartAt < VisDuration + 0.06f;
     const bool bSlideMove = bSliding && VisKind == EJIMoveKind::Slide;
     if (!bKnocked && bSlideMove) {
@@ -123,13 +124,17 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
         Body->SetRelativeLocation(FVector(Step.X * F, Step.Y * F, KnockLean * 6.f + SlideLean * 10.f));
     }
 
-    // Socket places of the last evaluated pose. Nothing above the mesh moves from here on, so each
-    // is read once.
+    // Socket places of the last evaluated pose. Nothing above the mesh moves from here on, so the
+    // mesh's place is read once and each socket once.
     const FJIArmBones& Bones = GetArmBones();
+    std::optional<FTransform> MeshPlace;
     std::optional<FVector> Sockets[3][2];
     auto SocketAt = [&](int32 Which, bool bRightSide) {
         std::optional<FVector>& S = Sockets[Which][bRightSide ? 1 : 0];
-        if (!S) S = Mesh->GetBoneLocation(Bones.Index[Which][bRightSide ? 1 : 0]);
+        if (!S) {
+            if (!MeshPlace) MeshPlace = Mesh->GetComponentTransform();
+            S = Mesh->GetBoneLocation(Bones.Index[Which][bRightSide ? 1 : 0], *MeshPlace);
+        }
         return *S;
     };
 
@@ -141,7 +146,8 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
         ArmSide = R.X + R.Y >= L.X + L.Y ? 1.f : -1.f;
     }
     const bool bRight = ArmSide > 0.f;
-    if (UJIPenguinAnim* Anim = GetPenguinAnim()) {
+    UJIPenguinAnim* Anim = GetPenguinAnim();
+    if (Anim) {
         const double Yaw = FMath::DegreesToRadians(Pose.ArmYaw * ArmSide);
         const double Pitch = FMath::DegreesToRadians(Pose.ArmPitch);
         const FVector Dir(-std::sin(Yaw) * std::cos(Pitch), std::cos(Yaw) * std::cos(Pitch), std::sin(Pitch));
@@ -150,14 +156,19 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
 
     if (bHasArms && WeaponPivot && Body) {
         const FVector Hand = SocketAt(Palm, bRight);
-        const FVector Fore = SocketAt(Forearm, bRight);
-        const FVector D = (Hand - Fore).SizeSquared() < 1e-8 ? FVector() : (Hand - Fore).GetSafeNormal();
         WeaponPivot->SetWorldLocation(Hand + FVector(0.0, 0.0, (1.f - Pose.ArmAlpha) * 4.f));
         static const FQuat RestTilt = FRotator(-20.0, 0.0, 0.0).Quaternion();
         const FQuat Rest = Body->GetComponentQuat() * RestTilt;
-        const bool bAim = std::abs(D.X) > 1e-4 || std::abs(D.Y) > 1e-4 || std::abs(D.Z) > 1e-4;
-        const FQuat Aim = bAim ? AimAlong(D) : Rest;
-        WeaponPivot->SetWorldRotation(FQuat::Slerp(Rest, Aim, Pose.ArmAlpha).GetNormalized());
+        // Between swings the weapon rests: no aim to blend in.
+        if (Pose.ArmAlpha <= 0.f) {
+            WeaponPivot->SetWorldRotation(Rest.GetNormalized());
+        } else {
+            const FVector Fore = SocketAt(Forearm, bRight);
+            const FVector D = (Hand - Fore).SizeSquared() < 1e-8 ? FVector() : (Hand - Fore).GetSafeNormal();
+            const bool bAim = std::abs(D.X) > 1e-4 || std::abs(D.Y) > 1e-4 || std::abs(D.Z) > 1e-4;
+            const FQuat Aim = bAim ? AimAlong(D) : Rest;
+            WeaponPivot->SetWorldRotation(FQuat::Slerp(Rest, Aim, Pose.ArmAlpha).GetNormalized());
+        }
     }
 
     if (HeldBall) {
@@ -199,7 +210,7 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
 
     if (Mesh && StarMID) {
         UMaterialInterface* Overlay = nullptr;
-        const float StarLeft = StarUntil - GetServerTime();
+        const float StarLeft = StarUntil - ServerNow;
         if (StarLeft > 0.f && !bFrozen) {
             StarMID->SetVectorParameterValue(
                 "Color", FLinearColor::MakeFromHSV8(HueByte(T, StarLeft >= 2.f ? 200.f : 420.f), 220, 255));
@@ -218,7 +229,7 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
     }
     if (bFrozen && Ice) Ice->SetRelativeRotation(FRotator(0.0, 3.0 * std::sin(1.5 * T), 0.0));
 
-    UpdateBaseClip(T);
+    UpdateBaseClip(T, Anim);
 }
 
 FJISwingPose AJIPenguin::SwingPoseCurve(float T) {
@@ -253,8 +264,7 @@ FJISwingPose AJIPenguin::SwingPoseCurve(float T) {
             Lerp(A.ArmAlpha, B.ArmAlpha), Lerp(A.Lunge, B.Lunge)};
 }
 
-void AJIPenguin::UpdateBaseClip(float NowTime) {
-    UJIPenguinAnim* Anim = GetPenguinAnim();
+void AJIPenguin::UpdateBaseClip(float NowTime, UJIPenguinAnim* Anim) {
     if (bFrozen || !Anim) return;
     const bool bPlaying = Anim->Clip && Anim->Clip == CurrentAnim && !Anim->bFinished;
     if (CurrentAnim == AnimJump && bPlaying) return;
