@@ -167,10 +167,13 @@ int32 FJITileMap::HatPadIndex(FIntPoint Tile) const {
 int32 FJITileMap::MapPadIndex(FIntPoint Tile) const { return MapPads.Find(Tile); }
 
 int32 FJITileMap::ZoneOf(FIntPoint Tile) const {
-    for (int32 G = 0; G < NumArenaGrids; ++G) {
-        const FIntPoint Rel = Tile - Zones.Origin[G];
-        if (Rel.X >= 0 && Rel.X < Zones.Size[G].X && Rel.Y >= 0 && Rel.Y < Zones.Size[G].Y) return G;
-    }
+    // Unsigned offsets: one comparison per axis (a negative one reads as too large).
+    for (int32 G = 0; G < NumArenaGrids; ++G)
+        if (static_cast<uint32>(Tile.X) - static_cast<uint32>(Zones.Origin[G].X) <
+                static_cast<uint32>(Zones.Size[G].X) &&
+            static_cast<uint32>(Tile.Y) - static_cast<uint32>(Zones.Origin[G].Y) <
+                static_cast<uint32>(Zones.Size[G].Y))
+            return G;
     return -1;
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/Parse.h"
@@ -76,15 +77,18 @@ void ForEachBlocked(const AJIGameMode& GM, const AJIPenguin* Bot, FVisit Visit) 
     if (AJILeopard* Leopard = GM.GetLiveLeopard()) Visit(Leopard->Tile);
 }
 
-// The tiles of the bombs that blast within Horizon, in the bombs' order, as BlastTiles gives them.
-void ListDanger(const AJIGameMode& GM, float Horizon, TArray<FIntPoint>& Out) {
+// The tiles of the bombs that blast within Horizon, in the bombs' order, as BlastTiles gives them;
+// Ends, when given, receives for every bomb the end of its tiles in Out.
+void ListDanger(const AJIGameMode& GM, float Horizon, TArray<FIntPoint>& Out, TArray<int32>* Ends = nullptr) {
     const float T = GM.Now();
     const AJIWorld* Arena = GM.GetArenaWorld();
     const auto KindOf = [&](FIntPoint Tile) {
         return Arena ? GM.BotTileKind(Arena, Tile) : EJITileKind::None;
     };
-    for (const FJIBombRecord& Bomb : GM.Bombs)
+    for (const FJIBombRecord& Bomb : GM.Bombs) {
         if (Bomb.ExplodeAt - T < Horizon) JIBlastRules::AppendBlastTiles(Bomb.Tile, Bomb.Range, KindOf, Out);
+        if (Ends) Ends->Add(Out.Num());
+    }
 }
 
 // What the danger tiles are listed from: the bombs and the map (the time stands within a decision).
@@ -110,8 +114,9 @@ uint64 DangerKey(const AJIGameMode& GM) {
 }
 
 // The tiles of the bombs that blast within Horizon (BombDangerTiles), each handed to Visit. A
-// decision lists them once per horizon and reads the list again while nothing it is listed from
-// changed (a bomb it places, a wall it breaks); outside a decision they are listed each time.
+// decision lists every bomb's blast once and reads the list again, for any horizon, while nothing
+// it is listed from changed (a bomb it places, a wall it breaks); outside a decision they are
+// listed each time.
 template <typename FVisit>
 void ForEachDanger(const AJIGameMode& GM, float Horizon, FVisit Visit) {
     if (GM.Bombs.IsEmpty() || Horizon == JINoDanger) return;
@@ -123,27 +128,33 @@ void ForEachDanger(const AJIGameMode& GM, float Horizon, FVisit Visit) {
         return;
     }
     const uint64 Key = DangerKey(GM);
-    FJIDangerMemo* Memo = nullptr;
-    for (FJIDangerMemo& M : Scratch.Danger)
-        if (M.Decision == Scratch.Decision && M.Horizon == Horizon) Memo = &M;
-    if (!Memo) {
-        Memo = &Scratch.Danger[Scratch.Danger[0].Decision == Scratch.Decision ? 1 : 0];
-        Memo->Decision = 0;
+    FJIDangerMemo& Memo = Scratch.Danger;
+    if (Memo.Decision != Scratch.Decision || Memo.Key != Key) {
+        Memo.Decision = Scratch.Decision;
+        Memo.Key = Key;
+        Memo.Tiles.clear();
+        Memo.Ends.clear();
+        ListDanger(GM, std::numeric_limits<float>::infinity(), Memo.Tiles, &Memo.Ends);
     }
-    if (Memo->Decision != Scratch.Decision || Memo->Key != Key) {
-        Memo->Decision = Scratch.Decision;
-        Memo->Horizon = Horizon;
-        Memo->Key = Key;
-        Memo->Tiles.clear();
-        ListDanger(GM, Horizon, Memo->Tiles);
+    // The key holds every bomb's fuse and the time stands: each bomb's blast is the listed one.
+    const float T = GM.Now();
+    int32 Begin = 0;
+    for (int32 I = 0; I < GM.Bombs.Num(); ++I) {
+        const int32 End = Memo.Ends[I];
+        if (GM.Bombs[I].ExplodeAt - T < Horizon)
+            for (int32 At = Begin; At < End; ++At) Visit(Memo.Tiles[At]);
+        Begin = End;
     }
-    for (const FIntPoint& Tile : Memo->Tiles) Visit(Tile);
 }
 
 // A goal of BotStepsToAny: one of the Tiles, or a tile beside one of the Centres.
-bool IsGoalTile(FIntPoint Tile, const TArray<FIntPoint>& Tiles, const TArray<FIntPoint>& Centres) {
-    return Tiles.Contains(Tile) ||
-           Centres.ContainsByPredicate([&](FIntPoint C) { return TileDistance(C, Tile) == 1; });
+[[gnu::always_inline]] inline bool IsGoalTile(FIntPoint Tile, const TArray<FIntPoint>& Tiles,
+                                              const TArray<FIntPoint>& Centres) {
+    for (const FIntPoint& Goal : Tiles)
+        if (Goal == Tile) return true;
+    for (const FIntPoint& C : Centres)
+        if (TileDistance(C, Tile) == 1) return true;
+    return false;
 }
 
 // Marks a tile that a search tested and may not enter.
@@ -478,10 +489,12 @@ bool AJIGameMode::BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
     FJIBotPocket& Pocket = BotScratch.Pockets.FindOrAdd(Bot);
     AJIWorld* Arena = GetArenaWorld();
     const int32 From = Way.Find(Bot->Tile);
-    const auto IsGoal = [&](FIntPoint Tile) { return IsGoalTile(Tile, Tiles, Centres); };
-    bool bTryWay = false;
-    for (int32 I = From; Arena && From != INDEX_NONE && I < Way.Num() && I - From <= Limit && !bTryWay; ++I)
-        bTryWay = IsGoal(Way[I]);
+    // The first goal along the walk within Limit: the one the look along it ends at.
+    int32 Goal = INDEX_NONE;
+    for (int32 I = From;
+         Arena && From != INDEX_NONE && I < Way.Num() && I - From <= Limit && Goal == INDEX_NONE; ++I)
+        if (IsGoalTile(Way[I], Tiles, Centres)) Goal = I;
+    const bool bTryWay = Goal != INDEX_NONE;
     // A pocket holds whatever the limit: no walk leaves it.
     const bool bTryPocket = Arena && Pocket.Inside.Contains(Bot->Tile);
     if (bTryWay || bTryPocket) {
@@ -490,12 +503,11 @@ bool AJIGameMode::BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
         const auto Open = [&](FIntPoint Tile) {
             return !Shut.Get(Tile) && IsWalkableKind(BotTileKind(Arena, Tile));
         };
-        // Any goal along the walk, while the walk is open up to it, proves the reach: the walk's
-        // end may have stopped being one as the enemies moved.
-        for (int32 I = From; bTryWay && I < Way.Num() && I - From <= Limit; ++I) {
-            if (I > From && !Open(Way[I])) break;
-            if (IsGoal(Way[I])) return true;
-        }
+        // A goal along the walk, while the walk is open up to it, proves the reach: the walk's end
+        // may have stopped being one as the enemies moved.
+        bool bOpenToGoal = bTryWay;
+        for (int32 I = From + 1; bOpenToGoal && I <= Goal; ++I) bOpenToGoal = Open(Way[I]);
+        if (bOpenToGoal) return true;
         if (bTryPocket && !Pocket.Rim.ContainsByPredicate(Open)) {
             TJITileGrid<bool>& Inside = BotScratch.Marks;
             Inside.Reset(W);

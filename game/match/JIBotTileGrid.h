@@ -200,13 +200,13 @@ private:
     TArray<int32> Slack;
 };
 
-// The danger tiles of one horizon as a decision last listed them, with what they were listed from
-// (the bombs, the map's revision and entries); kept only while one decision runs.
+// Every bomb's blast tiles as a decision last listed them, with what they were listed from (the
+// bombs, the map's revision and entries); kept only while one decision runs.
 struct FJIDangerMemo {
     uint32 Decision = 0;
-    float Horizon = 0.f;
     uint64 Key = 0;
     TArray<FIntPoint> Tiles;
+    TArray<int32> Ends;  // per bomb, in the bombs' order: the end of its tiles
 };
 
 // Where a bot found no way to its goals: the tiles its search took, and the tiles it was refused
@@ -239,7 +239,7 @@ struct FJIBotScratch {
     // Counts the decisions; 0 while none runs, when no danger list is kept.
     uint32 Decision = 0;
     uint32 LastDecision = 0;
-    FJIDangerMemo Danger[2];
+    FJIDangerMemo Danger;
     // The world's penguins as the running decision listed them.
     uint32 PenguinsDecision = 0;
     TArray<AJIPenguin*> Penguins;
