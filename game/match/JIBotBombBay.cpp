@@ -225,6 +225,7 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
     const FIntPoint Middle = CurrentArena().LeopardTile;
     const TArray<AJIPenguin*> Enemies = UnfrozenEnemies(MatchPenguins, Bot);
     TArray<FIntPoint> EnemyTiles;
+    EnemyTiles.reserve(Enemies.size());
     for (const AJIPenguin* Enemy : Enemies) EnemyTiles.Add(Enemy->Tile);
     if (BotCanReachAny(Bot, ShutInReach, {Middle}, EnemyTiles)) return false;
 
@@ -240,7 +241,9 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
         const EJITileKind Kind = BotScratch.Kinds.Get(*Arena, Tile);
         return Kind == EJITileKind::BreakableWall || (IsWalkableKind(Kind) && !Blocked.Get(Tile));
     };
-    TArray<FIntPoint> GoalTiles{Middle};
+    TArray<FIntPoint> GoalTiles;
+    GoalTiles.reserve(1 + 4 * EnemyTiles.size());
+    GoalTiles.Add(Middle);
     for (const FIntPoint& Tile : EnemyTiles)
         for (const FIntPoint& D : JIDirDeltas) GoalTiles.Add(Tile + D);
     TArray<FIntPoint> Path;

@@ -16,6 +16,7 @@ inline bool Faces(const AJIPenguin* Bot, EJIDir Dir) { return Bot->Move.Facing =
 inline TArray<AJIPenguin*> UnfrozenEnemies(const TArray<TWeakObjectPtr<AJIPenguin>>& Penguins,
                                            const AJIPenguin* Bot) {
     TArray<AJIPenguin*> Out;
+    Out.reserve(Penguins.size());
     for (const TWeakObjectPtr<AJIPenguin>& Weak : Penguins)
         if (AJIPenguin* P = Weak.Get(); P && P != Bot && P->Team != Bot->Team && !P->bFrozen && !P->bAway)
             Out.Add(P);

@@ -128,6 +128,10 @@ struct FSides {
 
 FSides SidesOf(const TArray<TWeakObjectPtr<AJIPenguin>>& Match, const AJIPenguin* Bot) {
     FSides S;
+    // One allocation each, not one per doubling: the lists are made at every decision.
+    S.UpFoes.reserve(Match.size());
+    S.FrozenFoes.reserve(Match.size());
+    S.FrozenMates.reserve(Match.size());
     for (const TWeakObjectPtr<AJIPenguin>& Weak : Match) {
         AJIPenguin* P = Weak.Get();
         if (!P || P == Bot || P->bAway) continue;
@@ -243,6 +247,8 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
     // Lists, not sets: a handful of tiles, read by Contains and by marking, where repeats do no harm.
     TArray<FIntPoint> A;
     TArray<FIntPoint> B;
+    A.reserve(S.UpFoes.size());
+    B.reserve(4 * S.UpFoes.size());
     for (const AJIPenguin* E : S.UpFoes) {
         if (E->NextHitAt - T > ReadyWithin) continue;
         A.Add(FrontOf(E));
