@@ -56,10 +56,20 @@ layout(location = 6) in vec4 InColor;
 layout(location = 7) in vec4 InParams;  // glow, opacity, roughness, unlit
 uniform mat4 ViewProj;
 uniform float Translucent;
+// The shadow pass: each caster's vertices slide along the sunlight onto the shadow plane, in one colour.
+// It shares this program, as switching programs costs a software renderer more than the branch.
+uniform float ShadowPass;
+uniform float PlaneZ;
+uniform vec4 ShadowColor;
 out vec4 Color;
 void main() {
     mat4 M = mat4(M0, M1, M2, M3);
     vec4 W = M * vec4(InPos, 1.0);
+    if (ShadowPass > 0.5) {
+        Color = ShadowColor;
+        gl_Position = ViewProj * vec4(W.xyz + SunDir * ((PlaneZ - W.z) / SunDir.z), 1.0);
+        return;
+    }
     // The inverse transpose of rotation times scale is rotation over scale.
     vec3 Scale2 = max(vec3(dot(M0.xyz, M0.xyz), dot(M1.xyz, M1.xyz), dot(M2.xyz, M2.xyz)), vec3(1e-8));
     vec3 N = normalize(mat3(M) * (InNormal / Scale2));
@@ -94,24 +104,6 @@ void main() {
     Color = ToScreen(C);
     gl_Position = vec4(InNdc, 1.0, 1.0);
 }
-)";
-
-// Shadows: each caster's vertices slide along the sunlight onto the shadow plane.
-const char* ShadowVertexBody = R"(
-uniform mat4 ViewProj;
-uniform vec3 SunDir;
-uniform float PlaneZ;
-void main() {
-    vec4 W = mat4(M0, M1, M2, M3) * vec4(InPos, 1.0);
-    vec3 P = W.xyz + SunDir * ((PlaneZ - W.z) / SunDir.z);
-    gl_Position = ViewProj * vec4(P, 1.0);
-}
-)";
-
-const char* ShadowFragment = R"(#version 330 core
-uniform vec4 ShadowColor;
-out vec4 Out;
-void main() { Out = ShadowColor; }
 )";
 
 const char* SkyFragment = R"(#version 330 core
@@ -190,10 +182,6 @@ bool FSceneRenderer::Init(FString& Error) {
     }
     if (!SkyShader.Build(*Glsl({LightingGLSL, SkyVertexBody}), SkyFragment, {})) {
         Error = "sky shader: " + SkyShader.GetError();
-        return false;
-    }
-    if (!ShadowShader.Build(*Glsl({InstanceGLSL, ShadowVertexBody}), ShadowFragment, {})) {
-        Error = "shadow shader: " + ShadowShader.GetError();
         return false;
     }
     if (!QuadShader.Build(*Glsl({LightingGLSL, QuadVertexBody}), QuadFragment, {})) {
@@ -342,12 +330,10 @@ void FSceneRenderer::DrawShadows(const FSceneDrawList& List) {
     const FVector Sun = L.SunDirection.GetSafeNormal();
     // A low sun would stretch the shadows across the whole arena.
     if (!L.bHasSun || L.SunIntensity <= 0 || Sun.Z > -0.2) return;
-    ShadowShader.Use();
-    const FRenderMatrix Vp = List.View.GetViewProjectionMatrix();
-    GL.UniformMatrix4fv(ShadowShader.Uniform("ViewProj"), 1, GL_FALSE, Vp.M);
-    Uniform3(ShadowShader, "SunDir", Sun);
-    GL.Uniform1f(ShadowShader.Uniform("PlaneZ"), FSceneDrawList::ShadowPlaneZ);
-    GL.Uniform4f(ShadowShader.Uniform("ShadowColor"), 0.05f, 0.08f, 0.16f, 0.28f);
+    // The mesh shader is in use, with the view and the sun's direction set.
+    GL.Uniform1f(MeshShader.Uniform("ShadowPass"), 1.f);
+    GL.Uniform1f(MeshShader.Uniform("PlaneZ"), FSceneDrawList::ShadowPlaneZ);
+    GL.Uniform4f(MeshShader.Uniform("ShadowColor"), 0.05f, 0.08f, 0.16f, 0.28f);
     // Each pixel darkens once, however many casters overlap there.
     GL.Enable(GL_STENCIL_TEST);
     GL.StencilFunc(GL_EQUAL, 0, 0xFF);
@@ -356,6 +342,7 @@ void FSceneRenderer::DrawShadows(const FSceneDrawList& List) {
     GL.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     GL.DepthMask(GL_FALSE);
     for (int32 S = 0; S < DrawShapeCount; ++S) DrawInstances(EDrawShape(S), List.ShadowCasters[S]);
+    GL.Uniform1f(MeshShader.Uniform("ShadowPass"), 0.f);
     GL.Disable(GL_STENCIL_TEST);
     GL.Disable(GL_BLEND);
 }
@@ -511,12 +498,14 @@ void FSceneRenderer::Draw(FSceneDrawList& List) {
     GL.Disable(GL_CULL_FACE);
     for (int32 S = 0; S < DrawShapeCount; ++S) DrawInstances(EDrawShape(S), List.Mirrored[S]);
     // The sky goes behind everything, after the opaque pass, so that it only fills what is left.
-    if (!bPlainSky) DrawSky(List, InvViewProj);
+    if (!bPlainSky) {
+        DrawSky(List, InvViewProj);
+        MeshShader.Use();
+    }
     // The opaque layer holds most of the pixels: it rasterises while the rest is set up.
     GL.Flush();
     InstancesSinceFlush = 0;
     DrawShadows(List);
-    MeshShader.Use();
     // Translucent layers test depth but do not write it.
     GL.Enable(GL_BLEND);
     GL.DepthMask(GL_FALSE);

@@ -51,7 +51,6 @@ private:
     FShaderProgram MeshShader;
     FShaderProgram SkyShader;
     FShaderProgram QuadShader;
-    FShaderProgram ShadowShader;
     FShapeBuffers Shapes[DrawShapeCount];
     uint32 SkyVao = 0;
     uint32 SkyBuffer = 0;
