@@ -38,6 +38,17 @@ double Determinant3(const FRenderMatrix& M) {
     return FVector::DotProduct(Column(M, 0), FVector::CrossProduct(Column(M, 1), Column(M, 2)));
 }
 
+double MaxAbs(const FVector& V) {
+    return FMath::Max(std::abs(V.X), FMath::Max(std::abs(V.Y), std::abs(V.Z)));
+}
+
+// The radius round a mesh's origin that holds the sphere its bounds are tested with, at unit scale; -1
+// when the mesh has no bounds (then only its parts are tested).
+double MeshReach(const UStaticMesh& Mesh) {
+    const FBox Bounds = Mesh.GetBoundingBox();
+    return Bounds.bIsValid ? Bounds.GetCenter().Size() + Bounds.GetExtent().Size() : -1.0;
+}
+
 double MaxAxisScale(const FRenderMatrix& M) {
     return std::sqrt(FMath::Max(Column(M, 0).SizeSquared(),
                                 FMath::Max(Column(M, 1).SizeSquared(), Column(M, 2).SizeSquared())));
@@ -275,13 +286,25 @@ void FSceneCollector::Collect(const UWorld& World, const FSceneViewInfo& View, c
                 const UStaticMesh* Mesh = Ism->GetStaticMesh();
                 if (!IsValid(Mesh) || Mesh->Parts.IsEmpty()) continue;
                 const FRenderMatrix CompM = FRenderMatrix::FromTransform(Ism->GetComponentTransform());
-                for (const FTransform& T : Ism->GetInstances())
+                // Most instances lie outside the view: a sphere round each instance's origin that holds
+                // its mesh's bounds sphere drops them before their matrices are built (as below for
+                // single meshes).
+                const double Reach = MeshReach(*Mesh), CompScale = MaxAxisScale(CompM);
+                for (const FTransform& T : Ism->GetInstances()) {
+                    if (Reach >= 0 && !Frustum.Contains(CompM.TransformPoint(T.GetLocation()),
+                                                        Reach * CompScale * MaxAbs(T.GetScale3D())))
+                        continue;
                     AddMesh(*Mesh, *Ism, CompM * FRenderMatrix::FromTransform(T), Out);
+                }
             } else if (Kind == EKind::Mesh) {
                 auto* Smc = static_cast<UStaticMeshComponent*>(Comp);
                 const UStaticMesh* Mesh = Smc->GetStaticMesh();
                 if (!IsValid(Mesh) || Mesh->Parts.IsEmpty()) continue;
-                AddMesh(*Mesh, *Smc, FRenderMatrix::FromTransform(Smc->GetComponentTransform()), Out);
+                const FTransform T = Smc->GetComponentTransform();
+                const double Reach = MeshReach(*Mesh);
+                if (Reach >= 0 && !Frustum.Contains(T.GetLocation(), Reach * MaxAbs(T.GetScale3D())))
+                    continue;
+                AddMesh(*Mesh, *Smc, FRenderMatrix::FromTransform(T), Out);
             } else if (Kind == EKind::Text) {
                 auto* Text = static_cast<UTextRenderComponent*>(Comp);
                 if (Text->GetText().IsEmpty()) continue;

@@ -190,6 +190,31 @@ TEST(SceneCollector, SkeletalPartsFollowTheirBones) {
     EXPECT_GT(Moved, 0);
 }
 
+TEST(SceneCollector, AMeshWhosePartsLieFarFromItsOriginIsKeptWhereThePartsAreSeen) {
+    // The origins stand out of view to the right; scaled twice and turned a quarter to the left, the
+    // part 1500 units ahead of each origin lands in front of the camera.
+    FCollectorFixture F;
+    UStaticMesh* Far = NewObject<UStaticMesh>();
+    Far->Parts.Add({EBasicShape::Cube, FTransform(FVector(1500, 0, 0)), 0});
+    Far->ComputeBoundsFromParts();
+    Far->StaticMaterials.Add({"Body", F.Opaque});
+    const FTransform Turned(FRotator(0, -90, 0), FVector(1000, 3000, 0), FVector(2));
+    auto* Single = F.Holder->Add<UStaticMeshComponent>(FVector());
+    Single->SetStaticMesh(Far);
+    Single->SetRelativeTransform(Turned);
+    auto* Ism = F.Holder->Add<UInstancedStaticMeshComponent>(FVector());
+    Ism->SetStaticMesh(Far);
+    Ism->AddInstance(Turned);
+    Ism->AddInstance(FTransform(FRotator(0, 90, 0), FVector(1000, 3000, 0), FVector(2)));  // swings away
+    F.Collect();
+    const TArray<FDrawInstance>& Cubes = F.List.Bucket(EDrawBlend::Opaque, EDrawShape::Cube);
+    ASSERT_EQ(Cubes.Num(), 2) << "the component and its turned-in instance";
+    for (const FDrawInstance& C : Cubes) {
+        EXPECT_NEAR(C.Model.At(0, 3), 1000, 1e-3);
+        EXPECT_NEAR(C.Model.At(1, 3), 0, 1e-3);
+    }
+}
+
 TEST(SceneCollector, LargePlanesAreDrawnAsTilesAndOnlyTheSeenOnes) {
     FCollectorFixture F;
     UStaticMesh* Plane = NewObject<UStaticMesh>();
