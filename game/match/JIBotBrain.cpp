@@ -256,11 +256,17 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoin
     int32 NumOpen = 0;
     for (int32 I = 0; I < 4; ++I)
         if (Pass(Start + JIDirDeltas[I])) Open[NumOpen++] = I;
+    // The distance to the nearest open neighbour: one step less than to Start through a neighbour
+    // on the tile's side of Start, else one step more (JIDirDeltas: down, left, up, right).
+    uint32 OpenMask = 0;
+    for (int32 K = 0; K < NumOpen; ++K) OpenMask |= 1u << Open[K];
     const auto Estimate = [&](FIntPoint Tile) {
-        int32 Least = INT_MAX;
-        for (int32 K = 0; K < NumOpen; ++K)
-            Least = FMath::Min(Least, TileDistance(Tile, Start + JIDirDeltas[Open[K]]));
-        return Least;
+        const int32 DX = Tile.X - Start.X;
+        const int32 DY = Tile.Y - Start.Y;
+        const uint32 Toward =
+            (DY > 0 ? 1u : 0u) | (DX < 0 ? 2u : 0u) | (DY < 0 ? 4u : 0u) | (DX > 0 ? 8u : 0u);
+        const int32 Distance = (DX < 0 ? -DX : DX) + (DY < 0 ? -DY : DY);
+        return (Toward & OpenMask) ? Distance - 1 : Distance + 1;
     };
     if (NumOpen == 0) return Unfinished;
     FJIRankQueue& Ranked = Scratch.Ranked;
@@ -568,13 +574,19 @@ int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
     if (First > Limit) return -1;
     Steps.Set(Bot->Tile, 0);
     Ranked.Push(First, Bot->Tile, 0);
-    const auto Enter = [&](FIntPoint Next, int32) {
+    // A refused tile is kept in the steps too (-2), so that it is not asked again.
+    constexpr int32 RefusedSteps = -2;
+    const auto Enter = [&](FIntPoint Next, int32 Known) {
+        if (Known == RefusedSteps) return false;
         bool bOpen = !Refusals.Get(Next);
         if (bOpen && !IsWalkableKind(BotTileKind(Arena, Next))) {
             Refusals.Set(Next, true);
             bOpen = false;
         }
-        if (!bOpen && Pocket) Pocket->Rim.Add(Next);
+        if (!bOpen) {
+            Steps.Set(Next, RefusedSteps);
+            if (Pocket) Pocket->Rim.Add(Next);
+        }
         return bOpen;
     };
     FIntPoint Goal = JINoTile;
