@@ -136,6 +136,7 @@ void AJIGameMode::CollectPickups() {
         if (Item.LandAt > T) continue;
         if (!bListed) {
             Penguins.Empty();
+            Penguins.reserve(MatchPenguins.size());
             for (const TWeakObjectPtr<AJIPenguin>& Entry : MatchPenguins)
                 if (AJIPenguin* P = Entry.Get()) Penguins.Add(P);
             bListed = true;
