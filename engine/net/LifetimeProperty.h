@@ -30,25 +30,21 @@ enum ELifetimeCondition : uint8 {
 struct FLifetimeProperty {
     FString Name;
     ELifetimeCondition Condition = COND_None;
-    // Writes the actor's value (saving archive) or reads into it (loading archive).
-    void Serialize(FNetArchive& Ar, AActor* A) const {
-        if (MemberFn) {
-            MemberFn(Ar, A, Member);
-        } else {
-            CustomSerialize(Ar, A);
-        }
-    }
     std::function<void(AActor*)> Handler;
     // Identity of the handler, so shared handlers run once per update.
     std::array<uint8, 16> HandlerKey{};
-
-    // A member property: a plain function and the member pointer's bytes, so the host's encoding
-    // of every property of every due actor costs no indirection through a callable object.
-    using FMemberFn = void (*)(FNetArchive&, AActor*, const std::array<uint8, 16>&);
-    FMemberFn MemberFn = nullptr;
-    std::array<uint8, 16> Member{};
-    // A property read and written by hand.
+    // A property read and written by hand (a member property has its codec in the list).
     std::function<void(FNetArchive&, AActor*)> CustomSerialize;
+};
+
+// How a member property is written and read: a plain function and the member pointer's bytes, so
+// the host's encoding of every property of every due actor costs no indirection through a callable
+// object. The list keeps these apart from the rest, back to back, so encoding an actor reads a few
+// cache lines of them.
+struct FLifetimePropertyCodec {
+    using FMemberFn = void (*)(FNetArchive&, AActor*, const std::array<uint8, 16>&);
+    FMemberFn MemberFn = nullptr;  // null: the property's CustomSerialize
+    std::array<uint8, 16> Member{};
 };
 
 class FLifetimePropertyList {
@@ -67,6 +63,15 @@ public:
                    std::function<void(AActor*)> Handler = {}, ELifetimeCondition Condition = COND_None);
 
     int32 Num() const { return Props.Num(); }
+    // Writes the actor's value of property I (saving archive) or reads into it (loading archive).
+    void Serialize(int32 I, FNetArchive& Ar, AActor* A) const {
+        const FLifetimePropertyCodec& C = Codecs[I];
+        if (C.MemberFn) {
+            C.MemberFn(Ar, A, C.Member);
+        } else {
+            Props[I].CustomSerialize(Ar, A);
+        }
+    }
     const FLifetimeProperty& operator[](int32 Index) const { return Props[Index]; }
     auto begin() const { return Props.begin(); }
     auto end() const { return Props.end(); }
@@ -84,9 +89,10 @@ private:
         FLifetimeProperty P;
         P.Name = FString::Printf("#%d", Props.Num());
         P.Condition = Condition;
-        static_assert(sizeof(Member) <= sizeof(P.Member));
-        std::memcpy(P.Member.data(), &Member, sizeof(Member));
-        P.MemberFn = &SerializeMember<C, T>;
+        FLifetimePropertyCodec& Codec = Codecs.Emplace_GetRef();
+        static_assert(sizeof(Member) <= sizeof(Codec.Member));
+        std::memcpy(Codec.Member.data(), &Member, sizeof(Member));
+        Codec.MemberFn = &SerializeMember<C, T>;
         if (Handler) {
             P.Handler = [Handler](AActor* A) { (static_cast<H*>(static_cast<C*>(A))->*Handler)(); };
             static_assert(sizeof(Handler) <= sizeof(P.HandlerKey));
@@ -96,4 +102,5 @@ private:
     }
 
     TArray<FLifetimeProperty> Props;
+    TArray<FLifetimePropertyCodec> Codecs;  // one per property, in the same order
 };

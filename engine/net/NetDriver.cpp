@@ -63,6 +63,7 @@ void FLifetimePropertyList::AddCustom(const FString& Name,
     const int32 Index = Props.Num();
     std::memcpy(P.HandlerKey.data(), &Index, sizeof(Index));
     Props.Add(std::move(P));
+    Codecs.Emplace_GetRef();
 }
 
 UNetConnection::UNetConnection(UNetDriver* InDriver, FNetPeerId InPeer, const FString& InAddress)
@@ -638,10 +639,10 @@ bool UNetDriver::ApplyPropertyBlock(FNetArchive& Ar, AActor* Actor,
         const FLifetimeProperty& P = Props[static_cast<int32>(Index)];
         TArray<uint8> Local;
         FNetArchive LocalAr(Local, this);
-        P.Serialize(LocalAr, Actor);
+        Props.Serialize(static_cast<int32>(Index), LocalAr, Actor);
         if (BytesEqual(Local, Bytes, static_cast<int32>(Len))) continue;
         FNetArchive ValueAr(Bytes, static_cast<int32>(Len), this);
-        P.Serialize(ValueAr, Actor);
+        Props.Serialize(static_cast<int32>(Index), ValueAr, Actor);
         if (!ValueAr.IsError() && !ValueAr.AtEnd()) ValueAr.SetError("bytes left over");
         if (ValueAr.IsError()) {
             Ar.SetError(FString::Printf("property %s of %s: %s", *P.Name, *Actor->GetClass()->GetName(),
@@ -777,10 +778,10 @@ bool UNetDriver::HandleDestroy(const FNetMessageView& M, FString& OutError) {
         if (!R) continue;
         FEncoding After;
         Encode(*R, After);
-        for (int32 I = 0; I < After.Ends.Num(); ++I) {
+        for (int32 I = 0; I < After.Num(); ++I) {
             if (After.Equals(I, B.Values, I)) continue;
             FNetArchive Ar(After.Begin(I), After.Size(I), this);
-            (*R->Props)[I].Serialize(Ar, B.Actor);
+            R->Props->Serialize(I, Ar, B.Actor);
         }
     }
     return true;
@@ -918,13 +919,18 @@ void UNetDriver::RemoveClosedConnections() {
 void UNetDriver::Encode(const FReplicatedActor& R, FEncoding& Out) {
     AActor* A = R.Actor.Get();
     const FLifetimePropertyList& Props = *R.Props;
-    Out.Bytes.Reset();
-    Out.Ends.Reset();
-    FNetArchive Ar(Out.Bytes, this);
+    Out.Block.Reset();
+    Out.NumProps = Props.Num();
+    TArray<int32>& Ends = EndScratch;
+    Ends.Reset();
+    FNetArchive Ar(Out.Block, this);
     for (int32 I = 0; I < Props.Num(); ++I) {
-        Props[I].Serialize(Ar, A);
-        Out.Ends.Add(Out.Bytes.Num());
+        Props.Serialize(I, Ar, A);
+        Ends.Add(Out.Block.Num());
     }
+    const size_t At = Out.Block.size();
+    Out.Block.resize(At + sizeof(int32) * Ends.size());
+    if (!Ends.IsEmpty()) std::memcpy(Out.Block.data() + At, Ends.data(), sizeof(int32) * Ends.size());
 }
 
 UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId) {
@@ -934,9 +940,9 @@ UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId) {
     Encode(*R, Scratch);
     R = Replicated.Find(NetId);
     // Most updates change nothing: one comparison of the whole encoding settles that.
-    if (R->Changes != 0 && Scratch.Bytes == R->Last.Bytes && Scratch.Ends == R->Last.Ends) return R;
-    const int32 N = Scratch.Ends.Num();
-    const bool bFirst = R->Last.Ends.Num() != N;
+    if (R->Changes != 0 && Scratch == R->Last) return R;
+    const int32 N = Scratch.Num();
+    const bool bFirst = R->Last.Num() != N;
     R->Versions.SetNum(N);
     R->ChangedAt.SetNum(N);
     const uint32 Next = R->Changes + 1;
@@ -954,7 +960,7 @@ UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId) {
 
 void UNetDriver::WritePropertyBlock(FNetArchive& Ar, const UNetConnection* C, FReplicatedActor& R,
                                     bool bOwner, bool bAll, uint32 Since) {
-    const int32 N = R.Last.Ends.Num();
+    const int32 N = R.Last.Num();
     TArray<int32>& Send = SendScratch;
     Send.Reset();
     for (int32 I = 0; I < N; ++I) {
@@ -1059,7 +1065,7 @@ void UNetDriver::SendActorChanges(UNetConnection* C, FReplicatedActor& R, const 
     const uint32 Since = P.bSynced && P.bAsOwner == bOwner ? P.SyncedChanges : 0;
     if (Since != 0 && Since == R.Changes) return;
     bool bAny = false;
-    for (int32 I = 0; I < R.Last.Ends.Num() && !bAny; ++I) bAny = IsDue(R, C->Slot, I, bOwner, Since);
+    for (int32 I = 0; I < R.Last.Num() && !bAny; ++I) bAny = IsDue(R, C->Slot, I, bOwner, Since);
     if (!bAny) {
         NoteSynced(R, C->Slot, bOwner);
         return;

@@ -137,15 +137,25 @@ public:
 private:
     friend class UNetConnection;
 
-    // One encoding of every property of an actor, back to back.
+    // One encoding of every property of an actor in one block, so checking an actor for changes
+    // reads one: the values back to back, then per property where its value ends (int32).
     struct FEncoding {
-        TArray<uint8> Bytes;
-        TArray<int32> Ends;  // per property, where its bytes end
-        int32 Start(int32 I) const { return I == 0 ? 0 : Ends[I - 1]; }
-        const uint8* Begin(int32 I) const { return Bytes.data() + Start(I); }
-        int32 Size(int32 I) const { return Ends[I] - Start(I); }
+        TArray<uint8> Block;
+        int32 NumProps = 0;
+        int32 Num() const { return NumProps; }
+        int32 End(int32 I) const {
+            int32 E = 0;
+            std::memcpy(&E, Block.data() + Block.Num() - int32(sizeof(int32)) * (NumProps - I), sizeof(E));
+            return E;
+        }
+        int32 Start(int32 I) const { return I == 0 ? 0 : End(I - 1); }
+        const uint8* Begin(int32 I) const { return Block.data() + Start(I); }
+        int32 Size(int32 I) const { return End(I) - Start(I); }
         bool Equals(int32 I, const FEncoding& Other, int32 J) const {
             return Size(I) == Other.Size(J) && std::equal(Begin(I), Begin(I) + Size(I), Other.Begin(J));
+        }
+        bool operator==(const FEncoding& Other) const {
+            return NumProps == Other.NumProps && Block == Other.Block;
         }
     };
     // What the connections hold of one actor's properties, by connection slot.
@@ -284,6 +294,7 @@ private:
     TArray<FPendingPeer> PendingPeers;
     TMap<uint32, FReplicatedActor> Replicated;  // by net id, in order of first replication
     FEncoding Scratch;
+    TArray<int32> EndScratch;
     TArray<int32> SendScratch;
     // Names the flush in progress (0 outside TickFlush), for the owners found in it.
     uint32 FlushSerial = 0;
