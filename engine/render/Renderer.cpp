@@ -62,6 +62,7 @@ void FRenderer::RenderFrame(const UWorld& World, APlayerController* Controller, 
         ViewTarget = Controller->PlayerCameraManager->GetViewTarget();
     }
     const FSceneViewInfo View = MakeSceneView(POV, W, H);
+    Context.Scene.BeginFrame();
     Collector.Collect(World, View, ViewTarget, DrawList);
     Context.Scene.Draw(DrawList);
 

@@ -460,6 +460,16 @@ void FSceneRenderer::DrawQuads(const FSceneDrawList& List) {
     }
 }
 
+void FSceneRenderer::BeginFrame() {
+    GL.DepthMask(GL_TRUE);
+    GL.ClearDepth(1.0);
+    GL.ClearStencil(0);
+    GL.ClearColor(float(LastClear.X), float(LastClear.Y), float(LastClear.Z), 1);
+    GL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    GL.Flush();
+    bBegun = true;
+}
+
 void FSceneRenderer::Draw(FSceneDrawList& List) {
     const FSceneViewInfo& V = List.View;
     GL.Viewport(0, 0, V.Width, V.Height);
@@ -470,9 +480,14 @@ void FSceneRenderer::Draw(FSceneDrawList& List) {
     const FRenderMatrix InvViewProj = InverseViewProjection(V);
     const bool bPlainSky = SkyIsPlainGround(InvViewProj);
     const FVector Clear = bPlainSky ? ToScreenColor(SkyColorsOf(List.Lighting).Ground) : FVector();
-    GL.ClearColor(float(Clear.X), float(Clear.Y), float(Clear.Z), 1);
-    GL.ClearStencil(0);
-    GL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!bBegun || !(Clear == LastClear)) {
+        GL.ClearColor(float(Clear.X), float(Clear.Y), float(Clear.Z), 1);
+        GL.ClearStencil(0);
+        GL.Clear(bBegun ? GL_COLOR_BUFFER_BIT
+                        : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    bBegun = false;
+    LastClear = Clear;
     InstancesSinceFlush = 0;
     GL.Disable(GL_CULL_FACE);
     // World space is left-handed and camera space right-handed, so outward faces wind clockwise on screen.

@@ -17,7 +17,11 @@ public:
 
     // Needs a current GL context.
     bool Init(FString& Error);
-    // Clears the framebuffer and draws the list through its view.
+    // Optional, before the frame's list is collected: clears the framebuffer (to the last frame's clear
+    // colour) and hands that to the rasteriser, which then clears while the list is built.
+    void BeginFrame();
+    // Clears the framebuffer (what BeginFrame has not cleared as this list needs) and draws the list
+    // through its view.
     void Draw(FSceneDrawList& List);
     // Pixel height at which world texts are rasterised.
     static constexpr int32 WorldTextPixels = 48;
@@ -60,5 +64,7 @@ private:
     FTextRasterCache TextCache;
     TArray<float> InstanceScratch;
     int32 InstancesSinceFlush = 0;
+    bool bBegun = false;
+    FVector LastClear;  // the colour the last frame was cleared to
     TArray<FQuadVertex> QuadScratch;
 };

@@ -182,3 +182,33 @@ TEST(SceneRenderer, LongListsAreDrawnWholeWithEachInstancesOwnColour) {
     }
     EXPECT_GT(Checked, 200);
 }
+
+TEST(SceneRenderer, AFrameBegunBeforeItsListIsBuiltLooksAsOneDrawnAtOnce) {
+    REQUIRE_RENDER_CONTEXT(Ctx);
+    const int32 W = Ctx->Window.GetWidth(), H = Ctx->Window.GetHeight();
+    // Looking down on a cube, so the clear shows the sky's ground colour around it; the second list
+    // has other lighting (another clear colour) and no cube.
+    FSceneDrawList First = MakeGroundScene(W, H);
+    First.View.Location = FVector(0, 0, 3000);
+    First.View.Rotation = FRotator(-90, 0, 0);
+    First.Bucket(EDrawBlend::Opaque, EDrawShape::Cube)[0].Model = FRenderMatrix::FromTransform(FTransform());
+    FSceneDrawList Second = First;
+    Second.Bucket(EDrawBlend::Opaque, EDrawShape::Cube).Empty();
+    Second.Lighting.bHasFog = true;
+    Second.Lighting.FogColor = FLinearColor(0.9f, 0.2f, 0.1f);
+    TArray<FColor> Alone[2];
+    for (int32 I = 0; I < 2; ++I) {
+        Ctx->Scene.Draw(I == 0 ? First : Second);
+        Alone[I] = ReadFramebuffer(W, H);
+    }
+    ASSERT_NE(At(Alone[0], W, 0, 0), At(Alone[1], W, 0, 0)) << "the two lists clear to other colours";
+    ASSERT_NE(At(Alone[0], W, W / 2, H / 2), At(Alone[0], W, 0, 0)) << "the cube shows";
+    for (const int32 Order : {0, 1, 1, 0, 0}) {
+        Ctx->Scene.BeginFrame();
+        Ctx->Scene.Draw(Order == 0 ? First : Second);
+        const TArray<FColor> Begun = ReadFramebuffer(W, H);
+        for (const FVector2D& P : {FVector2D(0, 0), FVector2D(W / 2, H / 2), FVector2D(W - 1, H - 1)})
+            EXPECT_EQ(At(Begun, W, int32(P.X), int32(P.Y)), At(Alone[Order], W, int32(P.X), int32(P.Y)))
+                << "list " << Order << " at " << P.X << ", " << P.Y;
+    }
+}
