@@ -175,17 +175,23 @@ void AJIGameMode::BotChooseGoal(AJIPenguin* Bot) {
     const bool bPickupNear = GS->Pickups.ContainsByPredicate(
         [&](const FJIPickup& Item) { return TileDistance(Item.Tile, Bot->Tile) <= PickupReach; });
     if (bPickupNear) {
-        const FJITileSteps& Reach = BotScratch.Reach;
-        ReachableTiles(Bot, PickupReach, BotScratch.Reach);
+        // One search toward each item that could be nearer than the best so far (no walk is shorter
+        // than the distance); the searches share the grid of the tiles nobody may enter.
+        TJITileGrid<bool>& Shut = BotReachShut(Bot->Tile);
+        TArray<FIntPoint> Goal{JINoTile};
+        const TArray<FIntPoint> None;
         const float PerTile = Bot->WalkStep();
         FIntPoint Best = JINoTile;
         int32 BestSteps = INT_MAX;
         for (const FJIPickup& Item : GS->Pickups) {
-            const int32* Steps = Reach.Find(Item.Tile);
-            if (!Steps || *Steps >= BestSteps || Item.LandAt - T >= PerTile * *Steps + PickupLandSlack)
+            const int32 Distance = TileDistance(Item.Tile, Bot->Tile);
+            if (Distance > PickupReach || Distance >= BestSteps) continue;
+            Goal[0] = Item.Tile;
+            const int32 Steps = BotStepsToAny(Bot, PickupReach, Goal, None, &Shut);
+            if (Steps < 0 || Steps >= BestSteps || Item.LandAt - T >= PerTile * Steps + PickupLandSlack)
                 continue;
             Best = Item.Tile;
-            BestSteps = *Steps;
+            BestSteps = Steps;
         }
         // Best is a copy: taking an item on the way changes the list.
         if (Best != JINoTile && BestSteps >= 1 && BotMoveTo(Bot, {Best})) return;

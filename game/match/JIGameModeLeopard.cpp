@@ -117,11 +117,12 @@ void AJIGameMode::TickLeopard() {
 
     // Dodge.
     if (Danger.Contains(L->Tile)) {
+        const TArray<AJIPenguin*> Penguins = GetWorld()->GetActorsOfClass<AJIPenguin>();
         TSet<FIntPoint> Goals;
         for (int32 DY = -DodgeRadius; DY <= DodgeRadius; ++DY)
             for (int32 DX = -DodgeRadius; DX <= DodgeRadius; ++DX) {
                 const FIntPoint C = L->Tile + FIntPoint(DX, DY);
-                if (!Danger.Contains(C) && IsCellFree(C, L)) Goals.Add(C);
+                if (!Danger.Contains(C) && IsCellFree(C, L, Penguins)) Goals.Add(C);
             }
         if (MoveLeopardToward(L, Goals, {})) return;
     }
@@ -163,11 +164,13 @@ void AJIGameMode::TickLeopard() {
         const bool bWorth =
             Targets.ContainsByPredicate([&](const AJIPenguin* P) { return Blast.Contains(P->Tile); });
         bool bEscape = false;
+        const TArray<AJIPenguin*> Penguins =
+            bWorth ? GetWorld()->GetActorsOfClass<AJIPenguin>() : TArray<AJIPenguin*>();
         for (int32 DY = -EscapeRadius; DY <= EscapeRadius && bWorth && !bEscape; ++DY)
             for (int32 DX = -EscapeRadius; DX <= EscapeRadius && !bEscape; ++DX) {
                 const FIntPoint C = L->Tile + FIntPoint(DX, DY);
                 bEscape = std::abs(DX) + std::abs(DY) <= EscapeRadius && !Danger.Contains(C) &&
-                          !Blast.Contains(C) && IsCellFree(C, L);
+                          !Blast.Contains(C) && IsCellFree(C, L, Penguins);
             }
         if (bWorth && bEscape && PlaceBomb(L->Tile, nullptr, LeopardSource)) {
             L->NextBombAt = T + BombGap + BombGapSpread * FMath::RandUnit();
@@ -224,7 +227,10 @@ bool AJIGameMode::MoveLeopardToward(AJILeopard* L, const TSet<FIntPoint>& Goals,
     const float T = Now();
     const int32 Rotation = FMath::RandPick(4);
     const auto InBand = [&](FIntPoint C) { return C.X >= Arena.HuntMinX && C.X <= Arena.HuntMaxX; };
-    const auto Open = [&](FIntPoint C) { return IsCellFree(C, L) && !Avoid.Contains(C) && InBand(C); };
+    const TArray<AJIPenguin*> Penguins = GetWorld()->GetActorsOfClass<AJIPenguin>();
+    const auto Open = [&](FIntPoint C) {
+        return IsCellFree(C, L, Penguins) && !Avoid.Contains(C) && InBand(C);
+    };
 
     // Breadth first over the arena's grid (tiles beyond it are kept too), up to SearchLimit tiles reached.
     TJITileGrid<FJISearchNode>& Reached = LeopardReached;

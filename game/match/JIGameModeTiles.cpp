@@ -32,8 +32,14 @@ bool AJIGameMode::CanDashOverTile(FIntPoint Tile) {
 }
 
 bool AJIGameMode::IsCellFree(FIntPoint Tile, const AActor* Mover) const {
+    // The penguins are listed only for a cell that may be entered.
     if (!IsWalkableKind(TileKind(Tile)) || HasBombAt(Tile)) return false;
-    for (const AJIPenguin* Other : GetWorld()->GetActorsOfClass<AJIPenguin>())
+    return IsCellFree(Tile, Mover, GetWorld()->GetActorsOfClass<AJIPenguin>());
+}
+
+bool AJIGameMode::IsCellFree(FIntPoint Tile, const AActor* Mover, const TArray<AJIPenguin*>& Penguins) const {
+    if (!IsWalkableKind(TileKind(Tile)) || HasBombAt(Tile)) return false;
+    for (const AJIPenguin* Other : Penguins)
         if (Other != Mover && !Other->bAway && Other->Tile == Tile) return false;
     return !LiveLeopardOnCell(Tile, Mover);
 }
