@@ -12,8 +12,21 @@ TMap<const UWorld*, IJIMoveRules*>& Overrides() {
 
 IJIMoveRules* JIMoveRules::Find(UWorld* World) {
     if (!World) return nullptr;
-    if (IJIMoveRules* const* Set = Overrides().Find(World)) return *Set;
-    return dynamic_cast<IJIMoveRules*>(World->GetAuthGameMode());
+    if (!Overrides().IsEmpty())
+        if (IJIMoveRules* const* Set = Overrides().Find(World)) return *Set;
+    AGameModeBase* Mode = World->GetAuthGameMode();
+    if (!Mode) return nullptr;
+    // Movers ask every frame; the cross-cast is made once per game mode. An object of the same
+    // class at the same address casts to the same place, so address and class are the key.
+    struct FLast {
+        const AGameModeBase* Mode = nullptr;
+        const UClass* Class = nullptr;
+        IJIMoveRules* Rules = nullptr;
+    };
+    static thread_local FLast Last;
+    const UClass* Class = Mode->GetClass();
+    if (Mode != Last.Mode || Class != Last.Class) Last = {Mode, Class, dynamic_cast<IJIMoveRules*>(Mode)};
+    return Last.Rules;
 }
 
 void JIMoveRules::SetOverride(UWorld* World, IJIMoveRules* Rules) {

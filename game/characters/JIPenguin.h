@@ -254,6 +254,8 @@ public:
     UMaterialInstanceDynamic* StarMID = nullptr;
     TArray<UStaticMeshComponent*> WeaponParts;
     TArray<USceneComponent*> GhostPivots;
+    // False while every ghost pivot is known hidden, so the frames between swings need not visit them.
+    bool bGhostsMayShow = false;
     TArray<UMaterialInstanceDynamic*> GhostMIDs;
 
     UAnimSequence* AnimIdle = nullptr;

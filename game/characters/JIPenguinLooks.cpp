@@ -199,7 +199,10 @@ void AJIPenguin::OnRep_Frozen() {
                       0.f);
     }
     if (SnowmanShell) SnowmanShell->SetVisibility(bSnowman, true);
-    if (Body) Body->SetVisibility(!bSnowman, true);
+    if (Body) {
+        Body->SetVisibility(!bSnowman, true);
+        bGhostsMayShow = !bSnowman;  // shown with the body
+    }
     if (Mesh) Mesh->bPauseAnims = bFrozen;
     if (bFrozen) bPredSliding = false;
 }

@@ -179,13 +179,14 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
 
     // Swing trail: ghost copies of the weapon a little behind the arm, fading as the swing ends.
     const bool bTrail = bHasArms && H > 0.3f && H < 0.78f;
-    for (int32 I = 0; I < GhostPivots.Num(); ++I) {
-        USceneComponent* Ghost = GhostPivots[I];
-        if (!bTrail) {
-            // A hidden pivot was hidden with everything below it (here, at its making or with the body).
+    if (!bTrail && bGhostsMayShow) {
+        // A hidden pivot was hidden with everything below it (here, at its making or with the body).
+        for (USceneComponent* Ghost : GhostPivots)
             if (Ghost->IsVisible()) Ghost->SetVisibility(false, true);
-            continue;
-        }
+        bGhostsMayShow = false;
+    }
+    for (int32 I = 0; bTrail && I < GhostPivots.Num(); ++I) {
+        USceneComponent* Ghost = GhostPivots[I];
         const FVector Shoulder = SocketAt(UpperArm, bRight);
         const double Reach = (SocketAt(Palm, bRight) - Shoulder).Size();
         const FJISwingPose Past = SwingPoseCurve(H - (I + 1) * TrailStep);
@@ -197,6 +198,7 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
         Ghost->SetWorldLocation(Shoulder + Dir * Reach);
         Ghost->SetWorldRotation(AimAlong(Dir));
         Ghost->SetVisibility(true, true);
+        bGhostsMayShow = true;
         if (GhostMIDs.IsValidIndex(I)) {
             const float Opacity = FMath::Clamp((0.78f - H) * 5.f, 0.f, 1.f) *
                                   FMath::Clamp(Past.ArmAlpha, 0.f, 1.f) * (0.55f - 0.09f * I);

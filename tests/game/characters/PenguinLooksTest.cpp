@@ -116,4 +116,35 @@ TEST_F(PenguinLooksTest, FrozenPenguinHoldsItsClipAndPoseUntilTheThaw) {
         << "the idle clip moves on from where it stood";
 }
 
+TEST_F(PenguinLooksTest, SwingTrailShowsInTheStrikeAndHidesAfterItAndAfterTheThaw) {
+    ASSERT_EQ(P->GhostPivots.Num(), 5);
+    auto Frames = [&](int32 N) {
+        for (int32 I = 0; I < N; ++I) {
+            World.Tick(1.0 / 60.0);
+            FAnimationUpdate::UpdateWorld(&World, 1.f / 60.f);
+        }
+    };
+    auto ShownGhosts = [&] {
+        int32 N = 0;
+        for (USceneComponent* Ghost : P->GhostPivots) N += Ghost->IsVisible() ? 1 : 0;
+        return N;
+    };
+    Frames(10);
+    EXPECT_EQ(ShownGhosts(), 0);
+    P->SwingStartedAt = static_cast<float>(World.GetTimeSeconds());
+    Frames(12);  // 0.2 s into the 0.42 s swing
+    EXPECT_EQ(ShownGhosts(), 5);
+    Frames(12);
+    EXPECT_EQ(ShownGhosts(), 0) << "the trail ends before the swing";
+
+    // Showing the body again after a freeze shows everything below it, the ghosts too.
+    P->bFrozen = true;
+    P->OnRep_Frozen();
+    P->bFrozen = false;
+    P->OnRep_Frozen();
+    EXPECT_EQ(ShownGhosts(), 5);
+    Frames(1);
+    EXPECT_EQ(ShownGhosts(), 0);
+}
+
 }  // namespace
