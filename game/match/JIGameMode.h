@@ -121,9 +121,9 @@ public:
     void HandleHit(AJIPenguin* Hitter) override;
     void SnowTackle(AJIPenguin* Slider, FIntPoint Cell, EJIDir Dir) override;
     bool IsCellFree(FIntPoint Tile, const AActor* Mover) const;
-    // The same with the world's penguins as the caller listed them, for one that asks many cells at
-    // one moment.
-    bool IsCellFree(FIntPoint Tile, const AActor* Mover, const TArray<AJIPenguin*>& Penguins) const;
+    // The same with the world's penguins as the caller listed them (when given), for one that asks
+    // many cells at one moment.
+    bool IsCellFree(FIntPoint Tile, const AActor* Mover, const TArray<AJIPenguin*>* Penguins) const;
     bool LeopardOccupiesCell(const AJILeopard* InLeopard, FIntPoint Tile, float InNow) const;
     bool HasBombAt(FIntPoint Tile) const;
     EJITileKind TileKind(FIntPoint Tile) const;

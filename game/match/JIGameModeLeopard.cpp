@@ -122,7 +122,7 @@ void AJIGameMode::TickLeopard() {
         for (int32 DY = -DodgeRadius; DY <= DodgeRadius; ++DY)
             for (int32 DX = -DodgeRadius; DX <= DodgeRadius; ++DX) {
                 const FIntPoint C = L->Tile + FIntPoint(DX, DY);
-                if (!Danger.Contains(C) && IsCellFree(C, L, Penguins)) Goals.Add(C);
+                if (!Danger.Contains(C) && IsCellFree(C, L, &Penguins)) Goals.Add(C);
             }
         if (MoveLeopardToward(L, Goals, {})) return;
     }
@@ -170,7 +170,7 @@ void AJIGameMode::TickLeopard() {
             for (int32 DX = -EscapeRadius; DX <= EscapeRadius && !bEscape; ++DX) {
                 const FIntPoint C = L->Tile + FIntPoint(DX, DY);
                 bEscape = std::abs(DX) + std::abs(DY) <= EscapeRadius && !Danger.Contains(C) &&
-                          !Blast.Contains(C) && IsCellFree(C, L, Penguins);
+                          !Blast.Contains(C) && IsCellFree(C, L, &Penguins);
             }
         if (bWorth && bEscape && PlaceBomb(L->Tile, nullptr, LeopardSource)) {
             L->NextBombAt = T + BombGap + BombGapSpread * FMath::RandUnit();
@@ -229,7 +229,7 @@ bool AJIGameMode::MoveLeopardToward(AJILeopard* L, const TSet<FIntPoint>& Goals,
     const auto InBand = [&](FIntPoint C) { return C.X >= Arena.HuntMinX && C.X <= Arena.HuntMaxX; };
     const TArray<AJIPenguin*> Penguins = GetWorld()->GetActorsOfClass<AJIPenguin>();
     const auto Open = [&](FIntPoint C) {
-        return IsCellFree(C, L, Penguins) && !Avoid.Contains(C) && InBand(C);
+        return IsCellFree(C, L, &Penguins) && !Avoid.Contains(C) && InBand(C);
     };
 
     // Breadth first over the arena's grid (tiles beyond it are kept too), up to SearchLimit tiles reached.

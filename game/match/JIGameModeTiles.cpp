@@ -32,14 +32,15 @@ bool AJIGameMode::CanDashOverTile(FIntPoint Tile) {
 }
 
 bool AJIGameMode::IsCellFree(FIntPoint Tile, const AActor* Mover) const {
-    // The penguins are listed only for a cell that may be entered.
-    if (!IsWalkableKind(TileKind(Tile)) || HasBombAt(Tile)) return false;
-    return IsCellFree(Tile, Mover, GetWorld()->GetActorsOfClass<AJIPenguin>());
+    return IsCellFree(Tile, Mover, nullptr);
 }
 
-bool AJIGameMode::IsCellFree(FIntPoint Tile, const AActor* Mover, const TArray<AJIPenguin*>& Penguins) const {
+bool AJIGameMode::IsCellFree(FIntPoint Tile, const AActor* Mover, const TArray<AJIPenguin*>* Penguins) const {
     if (!IsWalkableKind(TileKind(Tile)) || HasBombAt(Tile)) return false;
-    for (const AJIPenguin* Other : Penguins)
+    // Without a list the world's penguins are listed, and only for a cell that may be entered.
+    const TArray<AJIPenguin*> Listed =
+        Penguins ? TArray<AJIPenguin*>() : GetWorld()->GetActorsOfClass<AJIPenguin>();
+    for (const AJIPenguin* Other : Penguins ? *Penguins : Listed)
         if (Other != Mover && !Other->bAway && Other->Tile == Tile) return false;
     return !LiveLeopardOnCell(Tile, Mover);
 }
