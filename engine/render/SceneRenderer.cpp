@@ -341,7 +341,16 @@ void FSceneRenderer::DrawShadows(const FSceneDrawList& List) {
     GL.Enable(GL_BLEND);
     GL.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     GL.DepthMask(GL_FALSE);
-    for (int32 S = 0; S < DrawShapeCount; ++S) DrawInstances(EDrawShape(S), List.ShadowCasters[S]);
+    // A closed convex shape's faces towards the sun and those away from it each cover its whole shadow
+    // (they fall on the plane with opposite windings): one half is enough. The plane keeps both sides.
+    for (int32 S = 0; S < DrawShapeCount; ++S) {
+        if (EDrawShape(S) == EDrawShape::Plane)
+            GL.Disable(GL_CULL_FACE);
+        else
+            GL.Enable(GL_CULL_FACE);
+        DrawInstances(EDrawShape(S), List.ShadowCasters[S]);
+    }
+    GL.Disable(GL_CULL_FACE);
     GL.Uniform1f(MeshShader.Uniform("ShadowPass"), 0.f);
     GL.Disable(GL_STENCIL_TEST);
     GL.Disable(GL_BLEND);

@@ -34,13 +34,18 @@ struct FBuilder {
         Tri(I, J, K);
         Tri(I, K, L);
     }
-    // A disc of radius R at height Z facing along NormalZ (+1 or -1).
+    // A disc of radius R at height Z facing along NormalZ (+1 or -1), wound like every other face (the
+    // turn from its first edge to its second points out), so face culling keeps its outer side.
     void Disc(double Z, double NormalZ) {
         const uint32 Centre = Vertex({0, 0, Z}, {0, 0, NormalZ});
         for (int32 S = 0; S <= Segments; ++S) {
             const double A = 2 * PI * S / Segments;
             const uint32 V = Vertex({R * std::cos(A), R * std::sin(A), Z}, {0, 0, NormalZ});
-            if (S > 0) Tri(Centre, V - 1, V);
+            if (S == 0) continue;
+            if (NormalZ > 0)
+                Tri(Centre, V - 1, V);
+            else
+                Tri(Centre, V, V - 1);
         }
     }
 };

@@ -212,3 +212,36 @@ TEST(SceneRenderer, AFrameBegunBeforeItsListIsBuiltLooksAsOneDrawnAtOnce) {
                 << "list " << Order << " at " << P.X << ", " << P.Y;
     }
 }
+
+TEST(SceneRenderer, EveryShapeCastsItsWholeShadowMirroredOrNot) {
+    REQUIRE_RENDER_CONTEXT(Ctx);
+    const int32 W = Ctx->Window.GetWidth(), H = Ctx->Window.GetHeight();
+    // As above, the sun from +X: a caster over the centre darkens the ground just beyond it on -X and
+    // at both sides, whichever of its faces are drawn.
+    FSceneDrawList List = MakeGroundScene(W, H);
+    List.View.Location = FVector(0, 0, 3000);
+    List.View.Rotation = FRotator(-90, 0, 0);
+    List.Lighting.SunDirection = FRotator(-60, 180, 0).Vector();
+    List.Bucket(EDrawBlend::Opaque, EDrawShape::Cube)[0].Model =
+        FRenderMatrix::FromTransform(FTransform(FRotator(), FVector(0, 0, -38), FVector(60, 60, 1)));
+    Ctx->Scene.Draw(List);
+    const TArray<FColor> Before = ReadFramebuffer(W, H);
+    const FVector Probes[3] = {FVector(-130, 0, 13), FVector(-130, 40, 13), FVector(-130, -40, 13)};
+    for (const EDrawShape Shape :
+         {EDrawShape::Cube, EDrawShape::Sphere, EDrawShape::Cylinder, EDrawShape::Cone})
+        for (const double Mirror : {1.0, -1.0}) {
+            FSceneDrawList Cast = List;
+            FDrawInstance Caster;
+            Caster.Model = FRenderMatrix::FromTransform(
+                FTransform(FRotator(), FVector(0, 0, 250), FVector(2 * Mirror, 2, 2)));
+            Cast.ShadowCasters[int32(Shape)].Add(Caster);
+            Ctx->Scene.Draw(Cast);
+            const TArray<FColor> After = ReadFramebuffer(W, H);
+            for (const FVector& Probe : Probes) {
+                const FVector P = List.View.Project(Probe);
+                const size_t I = size_t(P.Y) * W + size_t(P.X);
+                EXPECT_LT(After[I].G + 10, Before[I].G)
+                    << "shape " << int32(Shape) << " mirrored " << (Mirror < 0) << " at " << Probe.Y;
+            }
+        }
+}
