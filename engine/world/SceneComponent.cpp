@@ -21,7 +21,7 @@ bool USceneComponent::AttachToComponent(USceneComponent* InParent, const FAttach
     for (USceneComponent* P = InParent; P; P = P->AttachParent)
         if (P == this) return false;
     const FTransform World = GetComponentTransform();
-    if (AttachParent) AttachParent->AttachChildren.RemoveSingle(this);
+    LeaveParent();
     AttachParent = InParent;
     AttachSocketName = InSocketName;
     if (InParent) InParent->AttachChildren.Add(this);
@@ -66,9 +66,18 @@ void USceneComponent::MarkTransformDirty() {
 
 void USceneComponent::MarkChildTransformsDirty() {
     // Children that nobody read since the last marking are stale already: they need no visit.
-    if (!bChildMayBeFresh) return;
-    bChildMayBeFresh = false;
-    for (USceneComponent* Child : AttachChildren) Child->MarkTransformDirty();
+    for (USceneComponent* Child : FreshChildren) {
+        Child->bListedFresh = false;
+        Child->MarkTransformDirty();
+    }
+    FreshChildren.Reset();
+}
+
+void USceneComponent::LeaveParent() {
+    if (!AttachParent) return;
+    AttachParent->AttachChildren.RemoveSingle(this);
+    if (bListedFresh) AttachParent->FreshChildren.RemoveSingle(this);
+    bListedFresh = false;
 }
 
 const FRotator& USceneComponent::GetRelativeRotation() const {
@@ -98,7 +107,7 @@ void USceneComponent::SetRotationQuat(const FQuat& Q) {
 void USceneComponent::DetachFromComponent(const FAttachmentTransformRules& Rules) {
     if (!AttachParent) return;
     const FTransform World = GetComponentTransform();
-    AttachParent->AttachChildren.RemoveSingle(this);
+    LeaveParent();
     AttachParent = nullptr;
     AttachSocketName = FName();
     if (Rules.LocationRule == EAttachmentRule::KeepWorld) RelativeLocation = World.GetLocation();
@@ -147,7 +156,10 @@ FTransform USceneComponent::GetComponentTransform() const {
     if (bCachesTransform) {
         CachedComponentTransform = Out;
         bTransformDirty = false;
-        if (AttachParent) AttachParent->bChildMayBeFresh = true;
+        if (AttachParent && !bListedFresh) {
+            AttachParent->FreshChildren.Add(const_cast<USceneComponent*>(this));
+            bListedFresh = true;
+        }
     }
     return Out;
 }

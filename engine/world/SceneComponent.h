@@ -145,6 +145,8 @@ private:
     void SetRotationValue(const FRotator& R);
     // A rotation set as a quaternion is kept as given (normalised); its rotator is made when read.
     void SetRotationQuat(const FQuat& Q);
+    // Leaves the parent's lists of children; AttachParent itself is the caller's to change.
+    void LeaveParent();
     // Whether this component may keep its world transform: no parent above it recomputes its sockets
     // on its own. Set on attaching, for the whole subtree.
     void UpdateTransformCaching();
@@ -159,8 +161,10 @@ private:
     FVector RelativeScale3D = FVector::OneVector();
     mutable FTransform CachedComponentTransform;
     mutable bool bTransformDirty = true;
-    // False while every child is stale, so marking this component stale need not visit them.
-    mutable bool bChildMayBeFresh = false;
+    // The children read since this component was last marked stale: the only ones that marking it
+    // must visit, so the children nobody reads (hidden parts, say) are never touched.
+    TArray<USceneComponent*> FreshChildren;
+    mutable bool bListedFresh = false;  // this component is in its parent's FreshChildren
     bool bCachesTransform = true;
     bool bAbsoluteLocation = false;
     bool bAbsoluteRotation = false;

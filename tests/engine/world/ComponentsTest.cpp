@@ -102,6 +102,42 @@ TEST(SceneComponent, AMoveReachesAPartReadAfterItsParentWasReadAlone) {
     ExpectNear(Rig->Leaf->GetComponentLocation(), FVector(410, 7, 0));
 }
 
+TEST(SceneComponent, AMoveReachesEveryChildReadSinceThroughItsOwnMovesAndAReattachment) {
+    UWorld World;
+    ARig* Rig = World.SpawnActor<ARig>(FVector::ZeroVector(), FRotator::ZeroRotator());
+    USceneComponent* Side = NewObject<USceneComponent>(Rig);
+    Side->SetupAttachment(Rig->Root);
+    Side->SetRelativeLocation(FVector(0, 50, 0));
+    // A child read, moved on its own and read again, several frames over: the parent's move still
+    // reaches it, and its sibling read once.
+    ExpectNear(Side->GetComponentLocation(), FVector(0, 50, 0));
+    for (int32 I = 1; I <= 3; ++I) {
+        Rig->Pivot->SetRelativeLocation(FVector(I, 0, 0));
+        ExpectNear(Rig->Pivot->GetComponentLocation(), FVector(I, 0, 0));
+    }
+    Rig->SetActorLocation(FVector(100, 0, 0));
+    ExpectNear(Rig->Pivot->GetComponentLocation(), FVector(103, 0, 0));
+    ExpectNear(Side->GetComponentLocation(), FVector(100, 50, 0));
+    ExpectNear(Rig->Leaf->GetComponentLocation(), FVector(103, 0, 0));
+
+    // Moved under the pivot while fresh: the root's moves reach it through the pivot only.
+    ASSERT_TRUE(Side->AttachToComponent(Rig->Pivot, FAttachmentTransformRules::KeepRelativeTransform));
+    ExpectNear(Side->GetComponentLocation(), FVector(103, 50, 0));
+    Rig->Pivot->SetRelativeLocation(FVector(0, 0, 0));
+    ExpectNear(Side->GetComponentLocation(), FVector(100, 50, 0));
+    Rig->SetActorLocation(FVector(200, 0, 0));
+    ExpectNear(Side->GetComponentLocation(), FVector(200, 50, 0));
+
+    // Detached while fresh: nothing above moves it any more, and a destroyed part leaves no trace.
+    Side->DetachFromComponent(FAttachmentTransformRules::KeepWorldTransform);
+    Rig->SetActorLocation(FVector(300, 0, 0));
+    ExpectNear(Side->GetComponentLocation(), FVector(200, 50, 0));
+    ExpectNear(Rig->Leaf->GetComponentLocation(), FVector(300, 0, 0));
+    Rig->Leaf->DestroyComponent();
+    Rig->SetActorLocation(FVector(400, 0, 0));
+    ExpectNear(Rig->Pivot->GetComponentLocation(), FVector(400, 0, 0));
+}
+
 TEST(SceneComponent, AbsoluteRotationAndScaleIgnoreTheParent) {
     UWorld World;
     ARig* Rig = World.SpawnActor<ARig>(FVector::ZeroVector(), FRotator(0, 90, 0));
