@@ -534,11 +534,19 @@ bool AJIGameMode::BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
 
 int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
                                  const TArray<FIntPoint>& Centres, TJITileGrid<bool>* Shut,
-                                 TArray<FIntPoint>* Way, FJIBotPocket* Pocket) const {
+                                 TArray<FIntPoint>* Way, FJIBotPocket* Pocket, TArray<int32>* Each) const {
     if (Pocket) Pocket->Reset();
-    if (IsGoalTile(Bot->Tile, Tiles, Centres)) return 0;
+    if (Each) {
+        Each->assign(Tiles.size(), -1);
+        for (size_t I = 0; I < Tiles.size(); ++I)
+            if (Tiles[I] == Bot->Tile) (*Each)[I] = 0;
+    } else if (IsGoalTile(Bot->Tile, Tiles, Centres)) {
+        return 0;
+    }
+    // What the call returns without a goal found by the search: 0 for Each holding the bot's tile.
+    const int32 NoneFound = Each && Each->Contains(0) ? 0 : -1;
     AJIWorld* Arena = GetArenaWorld();
-    if (!Arena || Limit <= 0) return -1;
+    if (!Arena || Limit <= 0) return NoneFound;
     const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, Limit);
     TJITileGrid<bool>& Refusals = Shut ? *Shut : BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
     // Only goals in reach that may be entered are marked; none, and no search is needed.
@@ -562,7 +570,10 @@ int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
         for (const FIntPoint& D : JIDirDeltas) Mark(Centre + D);
         Targets.Add(Centre, 1);
     }
-    if (!bAnyGoal) return -1;
+    // Each: the listed tiles still to be taken.
+    int32 Left = 0;
+    for (size_t I = 0; Each && I < Tiles.size(); ++I) Left += (*Each)[I] < 0 && GoalMarks.Get(Tiles[I]);
+    if (!bAnyGoal || (Each && Left == 0)) return NoneFound;
     // Best first toward the goals (A*): a tile ranks by its steps plus the estimate, so the first
     // goal taken is a nearest one, a tile ranked over Limit leads to no goal within it and is never
     // queued, and the ranks are taken in rising order from one bucket each.
@@ -571,7 +582,7 @@ int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
     FJIRankQueue& Ranked = BotScratch.Ranked;
     Ranked.Reset(Limit);
     const int32 First = Targets.Nearest(Bot->Tile);
-    if (First > Limit) return -1;
+    if (First > Limit) return NoneFound;
     Steps.Set(Bot->Tile, 0);
     Ranked.Push(First, Bot->Tile, 0);
     // A refused tile is kept in the steps too (-2), so that it is not asked again.
@@ -591,12 +602,22 @@ int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
     };
     FIntPoint Goal = JINoTile;
     int32 GoalSteps = -1;
+    // The estimate no walk beats to any of the goals never ranks a tile over its steps to a goal,
+    // so every tile is taken at its fewest steps: Each goes on past the first goal.
     const auto Visit = [&](FIntPoint Tile, int32 Here) {
         if (Pocket) Pocket->Inside.Add(Tile);
         if (!GoalMarks.Get(Tile)) return false;
-        Goal = Tile;
-        GoalSteps = Here;
-        return true;
+        if (Goal == JINoTile) {
+            Goal = Tile;
+            GoalSteps = Here;
+        }
+        if (!Each) return true;
+        for (size_t I = 0; I < Tiles.size(); ++I)
+            if (Tiles[I] == Tile && (*Each)[I] < 0) {
+                (*Each)[I] = Here;
+                --Left;
+            }
+        return Left == 0;
     };
     const auto Estimate = [&](FIntPoint Tile) { return Targets.Nearest(Tile); };
     bool bCut = false;
@@ -604,7 +625,7 @@ int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
         Ranked, Steps, First, Limit, Enter, Estimate, Visit, [] { return false; }, bCut);
     // Only a search that ran out of tiles without leaving one out proves a pocket.
     if (Pocket && (bFound || bCut)) Pocket->Reset();
-    if (!bFound) return -1;
+    if (Goal == JINoTile) return NoneFound;
     // Back from the goal through tiles one step nearer each: only the start has 0.
     if (Way) {
         Way->clear();
@@ -617,7 +638,7 @@ int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
                 }
         std::reverse(Way->begin(), Way->end());
     }
-    return GoalSteps;
+    return NoneFound == 0 ? 0 : GoalSteps;
 }
 
 int32 AJIGameMode::ThreatLevel(FIntPoint Tile, const TArray<AJIPenguin*>& Enemies, float T) const {

@@ -266,14 +266,19 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
         TJITileGrid<bool>& Shut = BotReachShut(Bot->Tile);
         const int32 MyReach = FMath::Min(MyThawSearch, L.ThawReach);
         float BestScore = 0.f;
-        // The one goal of each search, in an array the searches share.
+        // The one goal of each enemy's search, in an array the searches share.
         TArray<FIntPoint> Goal{JINoTile};
         const TArray<FIntPoint> None;
+        // The bot's steps to the four tiles beside a mate come from one search.
+        TArray<FIntPoint> Around{JINoTile, JINoTile, JINoTile, JINoTile};
+        TArray<int32> MyStepsTo;
         for (AJIPenguin* Mate : S.FrozenMates) {
-            for (const FIntPoint& D : JIDirDeltas) {
-                const FIntPoint Tile = Mate->Tile + D;
+            for (int32 K = 0; K < 4; ++K) Around[K] = Mate->Tile + JIDirDeltas[K];
+            BotStepsToAny(Bot, MyReach, Around, None, &Shut, nullptr, nullptr, &MyStepsTo);
+            for (int32 K = 0; K < 4; ++K) {
+                const FIntPoint Tile = Around[K];
                 Goal[0] = Tile;
-                const int32 MySteps = BotStepsToAny(Bot, MyReach, Goal, None, &Shut);
+                const int32 MySteps = MyStepsTo[K];
                 if (MySteps < 0) continue;
                 const float MyTime = FMath::Max(Bot->MoveEndAt - T, 0.f) + StepTime * MySteps + 0.25f;
                 // Whether the tile would win with this enemy time; a lower one never makes it win.

@@ -192,10 +192,13 @@ public:
     // Tiles and the tiles beside the Centres), -1 when it reaches none; found without searching the rest.
     // Way, when given, receives the tiles of one such walk from the bot's tile to the goal. Pocket,
     // when given, receives the tiles a search took and those it was refused beside them when it
-    // ran to its end without a goal and left no tile out for the limit; else it is emptied.
+    // ran to its end without a goal and left no tile out for the limit; else it is emptied. Each,
+    // when given (without Way and Pocket), receives the fewest steps to every one of the Tiles
+    // (-1 for one not reached), from the one search going on until it took them all.
     int32 BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
                         const TArray<FIntPoint>& Centres, TJITileGrid<bool>* Shut = nullptr,
-                        TArray<FIntPoint>* Way = nullptr, FJIBotPocket* Pocket = nullptr) const;
+                        TArray<FIntPoint>* Way = nullptr, FJIBotPocket* Pocket = nullptr,
+                        TArray<int32>* Each = nullptr) const;
     // BotStepsToAny (...) >= 0, at the cost of one look along the walk it found the time before
     // while that walk still leads to a goal, or, for a bot found shut in the time before, one look
     // round the edge of its pocket while that edge still holds and no goal lies inside.

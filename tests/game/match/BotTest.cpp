@@ -346,6 +346,23 @@ protected:
                     << *Where << " within " << Limit;
                 EXPECT_EQ(GM->BotStepsToAny(B, Limit, Goals, Centres), Fewest(All))
                     << *Where << " within " << Limit;
+                // The steps to each goal from one search, with and without the bot's own tile.
+                const auto CheckEach = [&](const TArray<FIntPoint>& Listed) {
+                    TArray<int32> Each;
+                    EXPECT_EQ(GM->BotStepsToAny(B, Limit, Listed, {}, nullptr, nullptr, nullptr, &Each),
+                              Fewest(Listed))
+                        << *Where << " within " << Limit;
+                    ASSERT_EQ(Each.Num(), Listed.Num());
+                    for (int32 I = 0; I < Listed.Num(); ++I) {
+                        const int32* Found = Steps.Find(Listed[I]);
+                        EXPECT_EQ(Each[I], Found ? *Found : -1)
+                            << *Where << " within " << Limit << ", goal " << I;
+                    }
+                };
+                CheckEach(Goals);
+                TArray<FIntPoint> WithOwn = Goals;
+                WithOwn.Add(B->Tile);
+                CheckEach(WithOwn);
                 // The walk kept from the search before (other limits, the case before) is tried first.
                 EXPECT_EQ(GM->BotCanReachAny(B, Limit, Goals, Centres), Fewest(All) >= 0)
                     << *Where << " within " << Limit;
