@@ -195,18 +195,20 @@ private:
         const uint8* Values(int32 Slot) const {
             return reinterpret_cast<const uint8*>(Ends(Slot) + NumProps);
         }
+        // The first peers sit inside the record, first of its sent state and next to the record's
+        // other fields read every frame, so checking an actor in step reads no other block.
+        std::array<FPeer, NumInlinePeers> PeersInline{};
         int32 NumProps = 0;
         int32 NumSlots = 0;  // columns of Versions and stretches of Held
         int32 Capacity = 0;  // bytes of values a stretch of Held takes, a multiple of 4
         int32 Stride = 0;    // words of a stretch: NumProps ends, then Capacity bytes
-        // The first peers sit inside the record, so checking an actor in step reads no other block.
-        std::array<FPeer, NumInlinePeers> PeersInline{};
         TArray<FPeer> PeersMore;
         TArray<uint32> Versions;  // [property * NumSlots + slot]
         TArray<int32> Held;       // per slot: the end of each property's bytes, then the bytes
     };
     struct FReplicatedActor {
-        // Read for every actor every frame, so kept together at the front.
+        // Read for every actor every frame, so kept together at the front, up to the first peers
+        // of Sent.
         TWeakObjectPtr<AActor> Actor;
         double NextUpdateAt = 0.0;
         const FLifetimePropertyList* Props = nullptr;
@@ -223,9 +225,9 @@ private:
         // holds per property the update (by Changes) of its last change, so a connection that was in
         // step at an earlier count looks only at the properties changed since.
         FEncoding Last;
+        FSentState Sent;
         TArray<uint32> Versions;
         TArray<uint32> ChangedAt;
-        FSentState Sent;
     };
     struct FPendingPeer {
         FNetPeerId Peer;
