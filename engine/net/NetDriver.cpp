@@ -928,9 +928,8 @@ void UNetDriver::Encode(const FReplicatedActor& R, FEncoding& Out) {
         Props.Serialize(I, Ar, A);
         Ends.Add(Out.Block.Num());
     }
-    const size_t At = Out.Block.size();
-    Out.Block.resize(At + sizeof(int32) * Ends.size());
-    if (!Ends.IsEmpty()) std::memcpy(Out.Block.data() + At, Ends.data(), sizeof(int32) * Ends.size());
+    const uint8* EndBytes = reinterpret_cast<const uint8*>(Ends.data());
+    Out.Block.insert(Out.Block.end(), EndBytes, EndBytes + sizeof(int32) * Ends.size());
 }
 
 UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId) {
@@ -1127,6 +1126,11 @@ void UNetDriver::TickFlush(float) {
         for (int32 Index = 0; Index < NumTracked; ++Index) {
             const uint32 Id = (Replicated.begin() + Index)->Key;
             FReplicatedActor* R = &(Replicated.begin() + Index)->Value;
+            // The frame starts cold: the next actor's last encoding loads while this one is encoded.
+            if (Index + 1 < NumTracked) {
+                const TArray<uint8>& NextBlock = (Replicated.begin() + Index + 1)->Value.Last.Block;
+                for (int32 At = 0; At < NextBlock.Num(); At += 64) __builtin_prefetch(NextBlock.data() + At);
+            }
             AActor* A = R->Actor.Get();
             if (!A) continue;
             const bool bForced = A->ConsumeForcedNetUpdate();

@@ -18,14 +18,15 @@
 // Memory of the server's replication: a host frame starts with cold caches, so its cost is the
 // cache lines it reads. Each replicated actor has one record (FReplicatedActor) in a table by net
 // id, and every connection a small slot number (its column). The record holds the actor's last
-// encoding (bytes back to back, with where each property ends), per property a version that grows
-// when its bytes change, and the sent state of every connection (FSentState): per slot a few bytes
-// (spawned, and the change count at which it held everything it is sent) stored inside the record,
-// the versions it was last sent in one array by property then slot, so one line serves every
-// connection for a property, and the bytes it holds in one buffer with a stretch per slot. A
+// encoding in one block (the values back to back, then where each ends), per property a version
+// that grows when its bytes change, and the sent state of every connection (FSentState): per slot a
+// few bytes (spawned, and the change count at which it held everything it is sent) inside the
+// record, the versions it was last sent in one array by property then slot, so one line serves
+// every connection for a property, and the bytes it holds in one buffer with a stretch per slot. A
 // connection holding a property's current version holds its value; one holding the version before
-// holds a different value; only an older one needs its bytes compared. An actor that changed
-// nothing is passed over by reading its record alone.
+// holds a different value; only an older one needs its bytes compared. An actor due for an update
+// is encoded afresh (its class's codecs lie back to back, FLifetimePropertyList) and compared with
+// its last block; when nothing changed, its connections are passed over through the record alone.
 //
 // Server time: a client asks once a second; the game state's offset (host time minus local time)
 // is the largest of the last 8 answers' host time minus the local time on arrival, so it trails
