@@ -29,6 +29,17 @@ FSceneDrawList MakeGroundScene(int32 W, int32 H) {
     return List;
 }
 
+// Looking straight down on a ground slab with its top at 12; the sun shines from +X, steeply.
+FSceneDrawList MakeSunlitSlabScene(int32 W, int32 H) {
+    FSceneDrawList List = MakeGroundScene(W, H);
+    List.View.Location = FVector(0, 0, 3000);
+    List.View.Rotation = FRotator(-90, 0, 0);
+    List.Lighting.SunDirection = FRotator(-60, 180, 0).Vector();
+    List.Bucket(EDrawBlend::Opaque, EDrawShape::Cube)[0].Model =
+        FRenderMatrix::FromTransform(FTransform(FRotator(), FVector(0, 0, -38), FVector(60, 60, 1)));
+    return List;
+}
+
 FColor At(const TArray<FColor>& Pixels, int32 W, int32 X, int32 Y) { return Pixels[size_t(Y) * W + X]; }
 }  // namespace
 
@@ -108,13 +119,7 @@ TEST(SceneRenderer, WorldTextIsDrawnFacingTheCamera) {
 TEST(SceneRenderer, SunShadowsDarkenTheGroundBehindCasters) {
     REQUIRE_RENDER_CONTEXT(Ctx);
     const int32 W = Ctx->Window.GetWidth(), H = Ctx->Window.GetHeight();
-    // Looking straight down on a ground slab with its top at 12; the sun shines from +X, steeply.
-    FSceneDrawList List = MakeGroundScene(W, H);
-    List.View.Location = FVector(0, 0, 3000);
-    List.View.Rotation = FRotator(-90, 0, 0);
-    List.Lighting.SunDirection = FRotator(-60, 180, 0).Vector();
-    List.Bucket(EDrawBlend::Opaque, EDrawShape::Cube)[0].Model =
-        FRenderMatrix::FromTransform(FTransform(FRotator(), FVector(0, 0, -38), FVector(60, 60, 1)));
+    FSceneDrawList List = MakeSunlitSlabScene(W, H);
     Ctx->Scene.Draw(List);
     const TArray<FColor> Before = ReadFramebuffer(W, H);
 
@@ -216,14 +221,9 @@ TEST(SceneRenderer, AFrameBegunBeforeItsListIsBuiltLooksAsOneDrawnAtOnce) {
 TEST(SceneRenderer, EveryShapeCastsItsWholeShadowMirroredOrNot) {
     REQUIRE_RENDER_CONTEXT(Ctx);
     const int32 W = Ctx->Window.GetWidth(), H = Ctx->Window.GetHeight();
-    // As above, the sun from +X: a caster over the centre darkens the ground just beyond it on -X and
-    // at both sides, whichever of its faces are drawn.
-    FSceneDrawList List = MakeGroundScene(W, H);
-    List.View.Location = FVector(0, 0, 3000);
-    List.View.Rotation = FRotator(-90, 0, 0);
-    List.Lighting.SunDirection = FRotator(-60, 180, 0).Vector();
-    List.Bucket(EDrawBlend::Opaque, EDrawShape::Cube)[0].Model =
-        FRenderMatrix::FromTransform(FTransform(FRotator(), FVector(0, 0, -38), FVector(60, 60, 1)));
+    // A caster over the centre darkens the ground just beyond it on -X and at both sides, whichever of
+    // its faces are drawn.
+    FSceneDrawList List = MakeSunlitSlabScene(W, H);
     Ctx->Scene.Draw(List);
     const TArray<FColor> Before = ReadFramebuffer(W, H);
     const FVector Probes[3] = {FVector(-130, 0, 13), FVector(-130, 40, 13), FVector(-130, -40, 13)};
