@@ -8,14 +8,14 @@
 #include <vector>
 
 namespace {
-char LowerAscii(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
+using FCString::ToLowerAscii;
 char UpperAscii(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
 
 bool EqualRange(std::string_view A, std::string_view B, ESearchCase Case) {
     if (A.size() != B.size()) return false;
     if (Case == ESearchCase::CaseSensitive) return A == B;
     for (size_t I = 0; I < A.size(); ++I)
-        if (LowerAscii(A[I]) != LowerAscii(B[I])) return false;
+        if (ToLowerAscii(A[I]) != ToLowerAscii(B[I])) return false;
     return true;
 }
 
@@ -68,10 +68,13 @@ FString FString::Join(const TArray<FString>& Parts, const char* Separator) {
     return Out;
 }
 
-bool FString::Equals(std::string_view Other, ESearchCase Case) const { return EqualRange(*this, Other, Case); }
+bool FString::Equals(std::string_view Other, ESearchCase Case) const {
+    return EqualRange(*this, Other, Case);
+}
 
 bool FString::StartsWith(std::string_view Prefix, ESearchCase Case) const {
-    return size() >= Prefix.size() && EqualRange(std::string_view(*this).substr(0, Prefix.size()), Prefix, Case);
+    return size() >= Prefix.size() &&
+           EqualRange(std::string_view(*this).substr(0, Prefix.size()), Prefix, Case);
 }
 
 bool FString::EndsWith(std::string_view Suffix, ESearchCase Case) const {
@@ -95,7 +98,7 @@ bool FString::Contains(std::string_view Sub, ESearchCase Case) const { return Fi
 
 FString FString::ToLower() const {
     FString Out(*this);
-    for (char& C : Out) C = LowerAscii(C);
+    for (char& C : Out) C = ToLowerAscii(C);
     return Out;
 }
 
@@ -200,8 +203,8 @@ int32 FName::Compare(const FName& Other) const { return FCString::Stricmp(Text, 
 int32 FCString::Stricmp(std::string_view A, std::string_view B) {
     const size_t N = A.size() < B.size() ? A.size() : B.size();
     for (size_t I = 0; I < N; ++I) {
-        const unsigned char CA = static_cast<unsigned char>(LowerAscii(A[I]));
-        const unsigned char CB = static_cast<unsigned char>(LowerAscii(B[I]));
+        const unsigned char CA = static_cast<unsigned char>(ToLowerAscii(A[I]));
+        const unsigned char CB = static_cast<unsigned char>(ToLowerAscii(B[I]));
         if (CA != CB) return CA < CB ? -1 : 1;
     }
     if (A.size() == B.size()) return 0;

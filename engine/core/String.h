@@ -91,20 +91,9 @@ private:
     FString Text;
 };
 
-template <>
-struct std::hash<FName> {
-    // The hash of the lower-case text; short names are lowered on the stack, so a lookup allocates nothing.
-    size_t operator()(const FName& N) const noexcept {
-        const FString& Text = N.ToString();
-        char Lower[64];
-        if (Text.size() > sizeof(Lower)) return std::hash<std::string>()(Text.ToLower());
-        for (size_t I = 0; I < Text.size(); ++I)
-            Lower[I] = Text[I] >= 'A' && Text[I] <= 'Z' ? static_cast<char>(Text[I] - 'A' + 'a') : Text[I];
-        return std::hash<std::string_view>()(std::string_view(Lower, Text.size()));
-    }
-};
-
 namespace FCString {
+// ASCII letters only; every other byte stays as it is.
+constexpr char ToLowerAscii(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
 // Case-insensitive ASCII comparison.
 int32 Stricmp(std::string_view A, std::string_view B);
 // Leading blanks, an optional sign and the leading digits, like atoi: "12abc" is 12, "abc" is 0.
@@ -120,3 +109,15 @@ bool TryAtoi64(const char* Text, int64& Out);
 bool TryAtod(const char* Text, double& Out);
 bool TryAtof(const char* Text, float& Out);  // also false beyond float's range
 }  // namespace FCString
+
+template <>
+struct std::hash<FName> {
+    // The hash of the lower-case text; short names are lowered on the stack, so a lookup allocates nothing.
+    size_t operator()(const FName& N) const noexcept {
+        const FString& Text = N.ToString();
+        char Lower[64];
+        if (Text.size() > sizeof(Lower)) return std::hash<std::string>()(Text.ToLower());
+        for (size_t I = 0; I < Text.size(); ++I) Lower[I] = FCString::ToLowerAscii(Text[I]);
+        return std::hash<std::string_view>()(std::string_view(Lower, Text.size()));
+    }
+};

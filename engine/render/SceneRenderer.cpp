@@ -469,12 +469,16 @@ void FSceneRenderer::DrawQuads(const FSceneDrawList& List) {
     }
 }
 
-void FSceneRenderer::BeginFrame() {
+void FSceneRenderer::ClearTo(const FVector& Color, uint32 Buffers) {
     GL.DepthMask(GL_TRUE);
     GL.ClearDepth(1.0);
     GL.ClearStencil(0);
-    GL.ClearColor(float(LastClear.X), float(LastClear.Y), float(LastClear.Z), 1);
-    GL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    GL.ClearColor(float(Color.X), float(Color.Y), float(Color.Z), 1);
+    GL.Clear(Buffers);
+}
+
+void FSceneRenderer::BeginFrame() {
+    ClearTo(LastClear, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     GL.Flush();
     bBegun = true;
 }
@@ -482,19 +486,14 @@ void FSceneRenderer::BeginFrame() {
 void FSceneRenderer::Draw(FSceneDrawList& List) {
     const FSceneViewInfo& V = List.View;
     GL.Viewport(0, 0, V.Width, V.Height);
-    GL.DepthMask(GL_TRUE);
-    GL.ClearDepth(1.0);
     // A view that only looks down (the game's cameras do) sees the sky as its plain ground colour
     // wherever nothing else is drawn: the clear gives that colour and the sky pass is left out.
     const FRenderMatrix InvViewProj = InverseViewProjection(V);
     const bool bPlainSky = SkyIsPlainGround(InvViewProj);
     const FVector Clear = bPlainSky ? ToScreenColor(SkyColorsOf(List.Lighting).Ground) : FVector();
-    if (!bBegun || !(Clear == LastClear)) {
-        GL.ClearColor(float(Clear.X), float(Clear.Y), float(Clear.Z), 1);
-        GL.ClearStencil(0);
-        GL.Clear(bBegun ? GL_COLOR_BUFFER_BIT
-                        : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    }
+    if (!bBegun || !(Clear == LastClear))
+        ClearTo(Clear, bBegun ? GL_COLOR_BUFFER_BIT
+                              : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     bBegun = false;
     LastClear = Clear;
     InstancesSinceFlush = 0;

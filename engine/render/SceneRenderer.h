@@ -49,6 +49,8 @@ private:
     void DrawInstances(EDrawShape Shape, const TArray<FDrawInstance>& Instances);
     void PointInstanceAttributes(FShapeBuffers& S, int32 First);
     void DrawShadows(const FSceneDrawList& List);
+    // Clears the given buffers: colour to Color, depth to the far plane, stencil to 0.
+    void ClearTo(const FVector& Color, uint32 Buffers);  // GL_*_BUFFER_BIT
     void LayOutTexts(FSceneDrawList& List);
     void DrawQuads(const FSceneDrawList& List);
 
