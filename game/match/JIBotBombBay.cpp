@@ -148,15 +148,16 @@ void AJIGameMode::BotChooseGoal(AJIPenguin* Bot) {
         Bot->BotLeopardReactAt = T + BotReactionDelay(Level);
     if (bLeopardBeside && IsIdle(Bot, T) && T >= Bot->BotLeopardReactAt) {
         if (T >= Bot->StarUntil && Level > 0 && Beast->NextThinkAt - T <= LeopardThinksSoon) {
-            const TSet<FIntPoint> Danger = BombDangerTiles(DangerHorizon);
-            TArray<FIntPoint> Away;
+            FIntPoint Away[4];
+            int32 NumAway = 0;
             for (const FIntPoint& D : JIDirDeltas) {
                 const FIntPoint Tile = Bot->Tile + D;
-                if (TileDistance(Tile, Beast->Tile) >= 2 && CanEnterTile(Bot, Tile) && !Danger.Contains(Tile))
-                    Away.Add(Tile);
+                if (TileDistance(Tile, Beast->Tile) >= 2 && CanEnterTile(Bot, Tile) &&
+                    !IsBombDanger(Tile, DangerHorizon))
+                    Away[NumAway++] = Tile;
             }
-            if (!Away.IsEmpty()) {
-                BotStepTo(Bot, Away[FMath::RandPick(Away.Num())]);
+            if (NumAway > 0) {
+                BotStepTo(Bot, Away[FMath::RandPick(NumAway)]);
                 return;
             }
         }
@@ -178,7 +179,8 @@ void AJIGameMode::BotChooseGoal(AJIPenguin* Bot) {
         // One search toward each item that could be nearer than the best so far (no walk is shorter
         // than the distance); the searches share the grid of the tiles nobody may enter.
         TJITileGrid<bool>& Shut = BotReachShut(Bot->Tile);
-        TArray<FIntPoint> Goal{JINoTile};
+        TArray<FIntPoint>& Goal = BotScratch.OneGoal;
+        Goal.assign(1, JINoTile);
         const TArray<FIntPoint> None;
         const float PerTile = Bot->WalkStep();
         FIntPoint Best = JINoTile;
@@ -194,7 +196,10 @@ void AJIGameMode::BotChooseGoal(AJIPenguin* Bot) {
             BestSteps = Steps;
         }
         // Best is a copy: taking an item on the way changes the list.
-        if (Best != JINoTile && BestSteps >= 1 && BotMoveTo(Bot, {Best})) return;
+        if (Best != JINoTile && BestSteps >= 1) {
+            Goal.assign(1, Best);
+            if (BotMoveTo(Bot, Goal)) return;
+        }
     }
 
     if (BotWallTactics(Bot)) return;
@@ -229,11 +234,13 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
 
     // The goals: the middle of the arena and the tiles beside the unfrozen enemies.
     const FIntPoint Middle = CurrentArena().LeopardTile;
-    const TArray<AJIPenguin*> Enemies = UnfrozenEnemies(MatchPenguins, Bot);
-    TArray<FIntPoint> EnemyTiles;
-    EnemyTiles.reserve(Enemies.size());
-    for (const AJIPenguin* Enemy : Enemies) EnemyTiles.Add(Enemy->Tile);
-    if (BotCanReachAny(Bot, ShutInReach, {Middle}, EnemyTiles)) return false;
+    TArray<FIntPoint>& EnemyTiles = BotScratch.WallCentres;
+    EnemyTiles.clear();
+    for (const TWeakObjectPtr<AJIPenguin>& Weak : MatchPenguins)
+        if (const AJIPenguin* P = Weak.Get(); IsUnfrozenEnemy(P, Bot)) EnemyTiles.Add(P->Tile);
+    TArray<FIntPoint>& GoalTiles = BotScratch.WallGoals;
+    GoalTiles.assign(1, Middle);
+    if (BotCanReachAny(Bot, ShutInReach, GoalTiles, EnemyTiles)) return false;
 
     if (PlacedBombsOf(Bombs, Bot) > 0) {
         ReleaseKey(Bot);
@@ -247,12 +254,10 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
         const EJITileKind Kind = BotScratch.Kinds.Get(*Arena, Tile);
         return Kind == EJITileKind::BreakableWall || (IsWalkableKind(Kind) && !Blocked.Get(Tile));
     };
-    TArray<FIntPoint> GoalTiles;
-    GoalTiles.reserve(1 + 4 * EnemyTiles.size());
-    GoalTiles.Add(Middle);
     for (const FIntPoint& Tile : EnemyTiles)
         for (const FIntPoint& D : JIDirDeltas) GoalTiles.Add(Tile + D);
-    TArray<FIntPoint> Path;
+    TArray<FIntPoint>& Path = BotScratch.WallPath;
+    Path.clear();
     const EFlatSearch Flat = FlatSearch(BotScratch, W, Bot->Tile, GoalTiles, WallSearchCap, Enter, Path);
     if (Flat == EFlatSearch::None) return false;
     if (Flat == EFlatSearch::Left) {
@@ -263,7 +268,7 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
         const auto IsGoal = [&](FIntPoint Tile) { return Goals.Get(Tile); };
         const FIntPoint Goal = Search(BotScratch, W, Bot->Tile, WallSearchCap, INT_MAX, Enter, IsGoal);
         if (Goal == JINoTile) return false;
-        Path = {Goal};
+        Path.assign(1, Goal);
         while (Path.Last() != Bot->Tile) Path.Add(BotScratch.Nodes.Get(Path.Last()).From);
     }
     if (Path.Num() < 2) return false;
@@ -277,7 +282,9 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
         if (!BotPlaceBomb(Bot, "bomb-wall")) ReleaseKey(Bot);
         return true;
     }
-    BotMoveTo(Bot, {Before});
+    TArray<FIntPoint>& Goal = BotScratch.OneGoal;
+    Goal.assign(1, Before);
+    BotMoveTo(Bot, Goal);
     return true;
 }
 
@@ -307,7 +314,7 @@ bool AJIGameMode::BotHasEscape(AJIPenguin* Bot, FIntPoint Tile, int32 Range) {
     // Danger: every 3 s danger and the blast of the bomb about to be placed.
     TJITileGrid<bool>& Danger = BotScratch.Marks;
     Danger.Reset(W);
-    for (const FIntPoint& At : BombDangerTiles(DangerHorizon)) Danger.Set(At, true);
+    MarkBombDanger(Danger, DangerHorizon);
     for (const FIntPoint& Blast : BlastTiles(Tile, Range)) Danger.Set(Blast, true);
     auto Enter = [&](FIntPoint Next) {
         return Next != Tile && IsWalkableKind(BotTileKind(Arena, Next)) && !Blocked.Get(Next);

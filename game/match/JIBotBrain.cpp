@@ -335,6 +335,16 @@ TSet<FIntPoint> AJIGameMode::BombDangerTiles(float Horizon) const {
     return Out;
 }
 
+bool AJIGameMode::IsBombDanger(FIntPoint Tile, float Horizon) const {
+    bool bIn = false;
+    ForEachDanger(*this, Horizon, [&](FIntPoint At) { bIn |= At == Tile; });
+    return bIn;
+}
+
+void AJIGameMode::MarkBombDanger(TJITileGrid<bool>& Grid, float Horizon) const {
+    ForEachDanger(*this, Horizon, [&](FIntPoint At) { Grid.Set(At, true); });
+}
+
 TSet<FIntPoint> AJIGameMode::BotBlockedTiles(const AJIPenguin* Bot) const {
     TSet<FIntPoint> Out;
     ForEachBlocked(*this, Bot, [&](FIntPoint Tile) { Out.Add(Tile); });
@@ -652,12 +662,11 @@ int32 AJIGameMode::ThreatLevel(FIntPoint Tile, const TArray<AJIPenguin*>& Enemie
 }
 
 bool AJIGameMode::BotStepAway(AJIPenguin* Bot, const TArray<AJIPenguin*>& Enemies) {
-    const TSet<FIntPoint> Danger = BombDangerTiles(PlayDangerHorizon);
     FIntPoint Best = JINoTile;
     int32 BestGap = 1;  // only a tile more than 1 from every enemy is worth the step
     for (const FIntPoint& D : JIDirDeltas) {
         const FIntPoint Next = Bot->Tile + D;
-        if (!CanEnterTile(Bot, Next) || Danger.Contains(Next)) continue;
+        if (!CanEnterTile(Bot, Next) || IsBombDanger(Next, PlayDangerHorizon)) continue;
         int32 Gap = INT_MAX;
         for (const AJIPenguin* E : Enemies)
             if (E) Gap = FMath::Min(Gap, TileDistance(E->Tile, Next));
@@ -771,9 +780,7 @@ void AJIGameMode::BotThink(AJIPenguin* Bot) {
 void AJIGameMode::BotPlayStep(AJIPenguin* Bot) {
     // The danger set is built only for a bot that stands in danger and flees.
     const float Horizon = IsBombBayMatch() ? BombBayDangerHorizon : PlayDangerHorizon;
-    bool bInDanger = false;
-    ForEachDanger(*this, Horizon, [&](FIntPoint Tile) { bInDanger |= Tile == Bot->Tile; });
-    if (bInDanger && BotFlee(Bot, BombDangerTiles(Horizon))) return;
+    if (IsBombDanger(Bot->Tile, Horizon) && BotFlee(Bot, BombDangerTiles(Horizon))) return;
     static const bool bIdle = HasSwitch("JIBotsIdle");
     if (bIdle) {
         if (FMath::RandUnit() < 0.1f)

@@ -12,14 +12,18 @@ inline bool IsIdle(const AJIPenguin* Bot, float Now) { return Now >= Bot->MoveEn
 
 inline bool Faces(const AJIPenguin* Bot, EJIDir Dir) { return Bot->Move.Facing == Dir; }
 
+// A penguin of the other team that is neither frozen nor away.
+inline bool IsUnfrozenEnemy(const AJIPenguin* P, const AJIPenguin* Bot) {
+    return P && P != Bot && P->Team != Bot->Team && !P->bFrozen && !P->bAway;
+}
+
 // The other team's match penguins that are neither frozen nor away, in list order.
 inline TArray<AJIPenguin*> UnfrozenEnemies(const TArray<TWeakObjectPtr<AJIPenguin>>& Penguins,
                                            const AJIPenguin* Bot) {
     TArray<AJIPenguin*> Out;
     Out.reserve(Penguins.size());
     for (const TWeakObjectPtr<AJIPenguin>& Weak : Penguins)
-        if (AJIPenguin* P = Weak.Get(); P && P != Bot && P->Team != Bot->Team && !P->bFrozen && !P->bAway)
-            Out.Add(P);
+        if (AJIPenguin* P = Weak.Get(); IsUnfrozenEnemy(P, Bot)) Out.Add(P);
     return Out;
 }
 

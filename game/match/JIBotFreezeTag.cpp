@@ -99,14 +99,15 @@ constexpr float CommitDashIn = 0.6f;
 // The tiles at distance 2 around a tile, in the order the goals are tried.
 constexpr FIntPoint Ring2[8] = {{-2, 0}, {-1, -1}, {-1, 1}, {0, -2}, {0, 2}, {1, -1}, {1, 1}, {2, 0}};
 
-TArray<FIntPoint> RingAround(FIntPoint Centre) {
-    TArray<FIntPoint> Out;
+// The tiles into Out, whose storage is kept.
+const TArray<FIntPoint>& RingAround(FIntPoint Centre, TArray<FIntPoint>& Out) {
+    Out.clear();
     for (const FIntPoint& D : Ring2) Out.Add(Centre + D);
     return Out;
 }
 
-TArray<FIntPoint> Beside(FIntPoint Centre) {
-    TArray<FIntPoint> Out;
+const TArray<FIntPoint>& Beside(FIntPoint Centre, TArray<FIntPoint>& Out) {
+    Out.clear();
     for (const FIntPoint& D : JIDirDeltas) Out.Add(Centre + D);
     return Out;
 }
@@ -118,20 +119,20 @@ bool IsIdle(const AJIPenguin* P, float T) { return T >= P->MoveEndAt; }
 void ReleaseBotKey(AJIPenguin* Bot) { Bot->bKeyHeld = false; }
 
 // The match penguins the new brain looks at, in match order: the bot, empty entries and away
-// penguins left out.
+// penguins left out. The lists are the scratch's, made anew at every decision.
 struct FSides {
-    TArray<AJIPenguin*> UpFoes;
-    TArray<AJIPenguin*> FrozenFoes;
-    TArray<AJIPenguin*> FrozenMates;
+    TArray<AJIPenguin*>& UpFoes;
+    TArray<AJIPenguin*>& FrozenFoes;
+    TArray<AJIPenguin*>& FrozenMates;
     int32 UpMates = 1;  // the bot included
 };
 
-FSides SidesOf(const TArray<TWeakObjectPtr<AJIPenguin>>& Match, const AJIPenguin* Bot) {
-    FSides S;
-    // One allocation each, not one per doubling: the lists are made at every decision.
-    S.UpFoes.reserve(Match.size());
-    S.FrozenFoes.reserve(Match.size());
-    S.FrozenMates.reserve(Match.size());
+FSides SidesOf(const TArray<TWeakObjectPtr<AJIPenguin>>& Match, const AJIPenguin* Bot,
+               FJIBotScratch& Scratch) {
+    FSides S{Scratch.UpFoes, Scratch.FrozenFoes, Scratch.FrozenMates};
+    S.UpFoes.clear();
+    S.FrozenFoes.clear();
+    S.FrozenMates.clear();
     for (const TWeakObjectPtr<AJIPenguin>& Weak : Match) {
         AJIPenguin* P = Weak.Get();
         if (!P || P == Bot || P->bAway) continue;
@@ -174,7 +175,7 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
     const float T = Now();
     const int32 Level = BotLevel();
     const FBrainLevel& L = Levels[Level];
-    const FSides S = SidesOf(MatchPenguins, Bot);
+    const FSides S = SidesOf(MatchPenguins, Bot, BotScratch);
     if (S.UpFoes.IsEmpty()) {
         ReleaseBotKey(Bot);
         return;
@@ -245,10 +246,10 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
 
     // Tiles the ready enemies can strike at once (A) or after a turn (B).
     // Lists, not sets: a handful of tiles, read by Contains and by marking, where repeats do no harm.
-    TArray<FIntPoint> A;
-    TArray<FIntPoint> B;
-    A.reserve(S.UpFoes.size());
-    B.reserve(4 * S.UpFoes.size());
+    TArray<FIntPoint>& A = BotScratch.StrikeTiles;
+    TArray<FIntPoint>& B = BotScratch.TurnTiles;
+    A.clear();
+    B.clear();
     for (const AJIPenguin* E : S.UpFoes) {
         if (E->NextHitAt - T > ReadyWithin) continue;
         A.Add(FrontOf(E));
@@ -267,11 +268,13 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
         const int32 MyReach = FMath::Min(MyThawSearch, L.ThawReach);
         float BestScore = 0.f;
         // The one goal of each enemy's search, in an array the searches share.
-        TArray<FIntPoint> Goal{JINoTile};
+        TArray<FIntPoint>& Goal = BotScratch.ThawGoal;
+        Goal.assign(1, JINoTile);
         const TArray<FIntPoint> None;
         // The bot's steps to the four tiles beside a mate come from one search.
-        TArray<FIntPoint> Around{JINoTile, JINoTile, JINoTile, JINoTile};
-        TArray<int32> MyStepsTo;
+        TArray<FIntPoint>& Around = BotScratch.ThawAround;
+        Around.assign(4, JINoTile);
+        TArray<int32>& MyStepsTo = BotScratch.ThawSteps;
         for (AJIPenguin* Mate : S.FrozenMates) {
             for (int32 K = 0; K < 4; ++K) Around[K] = Mate->Tile + JIDirDeltas[K];
             BotStepsToAny(Bot, MyReach, Around, None, &Shut, nullptr, nullptr, &MyStepsTo);
@@ -333,7 +336,9 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
             }
             return;
         }
-        if (!BotMoveTo(Bot, {ThawTile}, ThawAvoid) && ThawAvoid) BotMoveTo(Bot, {ThawTile});
+        TArray<FIntPoint>& Goal = BotScratch.OneGoal;
+        Goal.assign(1, ThawTile);
+        if (!BotMoveTo(Bot, Goal, ThawAvoid) && ThawAvoid) BotMoveTo(Bot, Goal);
         Bot->BotActAt = T + L.ThawSwingDelay.Draw();
         return;
     }
@@ -366,7 +371,8 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
         AJIPenguin* Mate = Nearest(S.FrozenMates, Bot->Tile, [&](const AJIPenguin* M) {
             return TileDistance(M->Tile, Bot->Tile) <= L.ThawReach;
         });
-        if (Mate && TileDistance(Mate->Tile, Bot->Tile) > 2 && BotMoveTo(Bot, RingAround(Mate->Tile), &B))
+        if (Mate && TileDistance(Mate->Tile, Bot->Tile) > 2 &&
+            BotMoveTo(Bot, RingAround(Mate->Tile, BotScratch.ChaseGoals), &B))
             return;
         if (S.UpFoes.Num() < S.UpMates && !S.FrozenFoes.IsEmpty() && NearestFoe > 8 &&
             BotGuard(Bot, S.FrozenFoes, S.UpFoes, &B)) {
@@ -382,7 +388,7 @@ void AJIGameMode::BotChase(AJIPenguin* Bot, AJIPenguin* Target, const TArray<AJI
     const int32 Level = BotLevel();
     const FBrainLevel& L = Levels[Level];
     if (Level == 0) {
-        BotMoveTo(Bot, Beside(Target->Tile));  // rush
+        BotMoveTo(Bot, Beside(Target->Tile, BotScratch.ChaseGoals));  // rush
         return;
     }
     const float T = Now();
@@ -436,11 +442,14 @@ void AJIGameMode::BotChase(AJIPenguin* Bot, AJIPenguin* Target, const TArray<AJI
 
         if (Best == Bot->Tile) {
             // Nothing beside the target is free: walk round to a tile from which one is.
-            TArray<FIntPoint> Goals;
-            for (const FIntPoint& Tile : RingAround(Target->Tile)) {
+            TArray<FIntPoint>& Goals = BotScratch.ChaseGoals;
+            Goals.clear();
+            for (const FIntPoint& Ring : Ring2) {
+                const FIntPoint Tile = Target->Tile + Ring;
                 if (Tile == Bot->Tile || !CanEnterTile(Bot, Tile)) continue;
-                const bool bOpening = Beside(Tile).ContainsByPredicate(
-                    [&](const FIntPoint& Next) { return BesideTarget(Next) && CanEnterTile(Bot, Next); });
+                bool bOpening = false;
+                for (const FIntPoint& D : JIDirDeltas)
+                    if (!bOpening && BesideTarget(Tile + D) && CanEnterTile(Bot, Tile + D)) bOpening = true;
                 if (bOpening) Goals.Add(Tile);
             }
             if (!Goals.IsEmpty() && BotMoveTo(Bot, Goals, &B)) {
@@ -451,18 +460,20 @@ void AJIGameMode::BotChase(AJIPenguin* Bot, AJIPenguin* Target, const TArray<AJI
 
         if (T >= Bot->BotNextFeintAt) {
             Bot->BotNextFeintAt = T + L.FeintGap.Draw();
-            const TSet<FIntPoint> Danger = BombDangerTiles(1.9f);
-            TArray<FIntPoint> Feints;
-            for (const FIntPoint& Next : Beside(Bot->Tile)) {
+            FIntPoint Feints[4];
+            int32 NumFeints = 0;
+            for (const FIntPoint& D : JIDirDeltas) {
+                const FIntPoint Next = Bot->Tile + D;
                 const int32 Gap = TileDistance(Next, Target->Tile);
                 if ((Gap == 2 || Gap == 3) && CanEnterTile(Bot, Next) && !B.Contains(Next) &&
-                    !Danger.Contains(Next))
-                    Feints.Add(Next);
+                    !IsBombDanger(Next, 1.9f))
+                    Feints[NumFeints++] = Next;
             }
-            if (!Feints.IsEmpty()) {
+            if (NumFeints > 0) {
                 CountEvent("feint");
-                BotStepTo(Bot, Feints[FMath::Min(static_cast<int32>(Feints.Num() * FMath::RandUnit()),
-                                                 Feints.Num() - 1)]);
+                BotStepTo(
+                    Bot,
+                    Feints[FMath::Min(static_cast<int32>(NumFeints * FMath::RandUnit()), NumFeints - 1)]);
                 return;
             }
         }
@@ -495,7 +506,7 @@ void AJIGameMode::BotChase(AJIPenguin* Bot, AJIPenguin* Target, const TArray<AJI
     }
 
     // Approach to two tiles off, keeping out of the ready enemies' reach where possible.
-    const TArray<FIntPoint> Goals = RingAround(Target->Tile);
+    const TArray<FIntPoint>& Goals = RingAround(Target->Tile, BotScratch.ChaseGoals);
     if (!BotMoveTo(Bot, Goals, &B)) BotMoveTo(Bot, Goals, &A);
 }
 
@@ -539,6 +550,6 @@ void AJIGameMode::BotBrainOld(AJIPenguin* Bot) {
         }
         return;
     }
-    BotMoveTo(Bot, Beside(Target->Tile));
+    BotMoveTo(Bot, Beside(Target->Tile, BotScratch.ChaseGoals));
     Bot->BotActAt = T + L.OldWalkWait.Draw();
 }

@@ -247,4 +247,19 @@ struct FJIBotScratch {
     TMap<const void*, TArray<FIntPoint>> Ways;
     // Each bot's pocket from the last shut-in check that found none of its goals (BotCanReachAny).
     TMap<const void*, FJIBotPocket> Pockets;
+    // The lists a brain builds at each decision keep their storage for the next one; no brain runs
+    // inside another, and each list belongs to one brain step.
+    TArray<AJIPenguin*> UpFoes;
+    TArray<AJIPenguin*> FrozenFoes;
+    TArray<AJIPenguin*> FrozenMates;
+    TArray<FIntPoint> StrikeTiles;  // in front of the ready enemies
+    TArray<FIntPoint> TurnTiles;    // beside the ready enemies
+    TArray<FIntPoint> ThawGoal;
+    TArray<FIntPoint> ThawAround;
+    TArray<int32> ThawSteps;
+    TArray<FIntPoint> ChaseGoals;
+    TArray<FIntPoint> WallGoals;
+    TArray<FIntPoint> WallCentres;
+    TArray<FIntPoint> WallPath;
+    TArray<FIntPoint> OneGoal;
 };

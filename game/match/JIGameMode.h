@@ -176,6 +176,10 @@ public:
     // Bot senses and moves (JIBotBrain.cpp).
     float BotReactionDelay(int32 Level) const;
     TSet<FIntPoint> BombDangerTiles(float Horizon) const;
+    // Whether BombDangerTiles (Horizon) holds the tile, without building the set.
+    bool IsBombDanger(FIntPoint Tile, float Horizon) const;
+    // Marks the tiles of BombDangerTiles (Horizon) in the grid.
+    void MarkBombDanger(TJITileGrid<bool>& Grid, float Horizon) const;
     TSet<FIntPoint> BotBlockedTiles(const AJIPenguin* Bot) const;
     bool BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, const TArray<FIntPoint>* Avoid = nullptr);
     bool BotFlee(AJIPenguin* Bot, const TSet<FIntPoint>& Danger);
@@ -316,6 +320,8 @@ public:
     // jump, 0 after a walk, -1 unreached) and the queue.
     TJITileGrid<FJISearchNode> LeopardReached;
     TArray<FIntPoint> LeopardQueue;
+    // The match penguins as the frame's pickup step listed them, in storage kept from frame to frame.
+    TArray<AJIPenguin*> PickupTakers;
 
 private:
     // The per-match pickup and snow fields back to their start values.

@@ -128,15 +128,14 @@ void AJIGameMode::CollectPickups() {
     if (!GS) return;
     const float T = Now();
     // The match penguins are looked up once a frame, and again after an item took effect.
-    TArray<AJIPenguin*> Penguins;
+    TArray<AJIPenguin*>& Penguins = PickupTakers;
     bool bListed = false;
     for (int32 I = GS->Pickups.Num() - 1; I >= 0; --I) {
         if (!GS->Pickups.IsValidIndex(I)) continue;  // an effect may have changed the list
         const FJIPickup Item = GS->Pickups[I];
         if (Item.LandAt > T) continue;
         if (!bListed) {
-            Penguins.Empty();
-            Penguins.reserve(MatchPenguins.size());
+            Penguins.clear();
             for (const TWeakObjectPtr<AJIPenguin>& Entry : MatchPenguins)
                 if (AJIPenguin* P = Entry.Get()) Penguins.Add(P);
             bListed = true;
