@@ -275,9 +275,25 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
         TArray<FIntPoint>& Around = BotScratch.ThawAround;
         Around.assign(4, JINoTile);
         TArray<int32>& MyStepsTo = BotScratch.ThawSteps;
+        // In a grid that no walk leaves, the searches run in flat arrays over it and ask each tile
+        // once whether it may be entered; they give the same steps as BotStepsToAny.
+        AJIWorld* Arena = GetArenaWorld();
+        const int32 Zone = Arena->ZoneOf(Bot->Tile);
+        const bool bFlat = Zone >= 0 && BotScratch.Kinds.KeepsToGrids(*Arena);
+        FJIGridSteps& Grid = BotScratch.ThawGrid;
+        if (bFlat) Grid.Reset(BotSearchWindow(Arena, Bot->Tile, 1 << 20));
+        const auto Open = [&](FIntPoint Tile) {
+            return !Shut.Get(Tile) && IsWalkableKind(BotTileKind(Arena, Tile));
+        };
+        int32 Beside[4];
         for (AJIPenguin* Mate : S.FrozenMates) {
             for (int32 K = 0; K < 4; ++K) Around[K] = Mate->Tile + JIDirDeltas[K];
-            BotStepsToAny(Bot, MyReach, Around, None, &Shut, nullptr, nullptr, &MyStepsTo);
+            if (bFlat) {
+                Grid.StepsBeside(Bot->Tile, Mate->Tile, MyReach, false, Open, Beside);
+                MyStepsTo.assign(Beside, Beside + 4);
+            } else {
+                BotStepsToAny(Bot, MyReach, Around, None, &Shut, nullptr, nullptr, &MyStepsTo);
+            }
             for (int32 K = 0; K < 4; ++K) {
                 const FIntPoint Tile = Around[K];
                 Goal[0] = Tile;
@@ -305,7 +321,10 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
                         for (const FIntPoint& Step : JIDirDeltas)
                             Least = FMath::Min(Least, TileDistance(E->Tile, Tile + Step));
                         if (EnemyTime(E, Least) >= FoeTime) continue;
-                        const int32 FoeSteps = BotStepsToAny(E, FoeThawSearch, None, Goal, &Shut);
+                        const int32 FoeSteps =
+                            bFlat && Grid.Holds(E->Tile)
+                                ? Grid.StepsBeside(E->Tile, Tile, FoeThawSearch, true, Open, Beside)
+                                : BotStepsToAny(E, FoeThawSearch, None, Goal, &Shut);
                         Reach = FoeSteps >= 0 ? FoeSteps : 99;
                     }
                     FoeTime = FMath::Min(FoeTime, EnemyTime(E, Reach));

@@ -12,6 +12,7 @@
 #include "engine/core/Math.h"
 #include "game/match/JIBotTileKinds.h"
 #include "game/module/JITileKind.h"
+#include "game/module/JITypes.h"
 
 class AJIPenguin;
 class FJITileMap;
@@ -200,6 +201,115 @@ private:
     TArray<int32> Slack;
 };
 
+// Steps over one grid of the tile map in flat arrays, for the searches of one moment that share
+// what may be entered (the thaw choice): whether a tile may be entered is asked once per reset.
+// Only for a grid that no walk leaves: a tile outside the window is never entered.
+class FJIGridSteps {
+public:
+    void Reset(const FJITileWindow& InW) {
+        W = InW;
+        Width = W.Max.X >= W.Min.X ? W.Max.X - W.Min.X + 1 : 0;
+        Height = W.Max.Y >= W.Min.Y ? W.Max.Y - W.Min.Y + 1 : 0;
+        Flags.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), 0);
+    }
+    bool Holds(FIntPoint Tile) const { return IndexOf(Tile) >= 0; }
+
+    // The fewest steps from Start, a tile of the window, to each of the four tiles beside Centre
+    // (in JIDirDeltas order) through tiles that Open allows, into Out; -1 for one that Open refuses
+    // or that lies more than Limit steps off. Start itself counts 0 steps whatever Open says.
+    // With bFirst only the fewest over the four is sought and returned (-1 for none), and Out is
+    // left partly filled. Best first (A*) by the steps plus the distance to Centre less one.
+    template <typename FOpen>
+    int32 StepsBeside(FIntPoint Start, FIntPoint Centre, int32 Limit, bool bFirst, FOpen Open, int32 Out[4]) {
+        int32 Goals[4];
+        int32 Left = 0;
+        for (int32 K = 0; K < 4; ++K) {
+            Out[K] = -1;
+            Goals[K] = -1;
+            const FIntPoint Goal = Centre + JIDirDeltas[K];
+            if (Goal == Start) {
+                Out[K] = 0;
+                if (bFirst) return 0;
+                continue;
+            }
+            const int32 I = IndexOf(Goal);
+            if (I < 0 || TileDistance(Goal, Start) > Limit || !IsOpen(I, Goal, Open)) continue;
+            Goals[K] = I;
+            ++Left;
+        }
+        if (Left == 0) return -1;
+        const auto Estimate = [&](FIntPoint Tile) {
+            const int32 DX = Tile.X - Centre.X;
+            const int32 DY = Tile.Y - Centre.Y;
+            const int32 D = (DX < 0 ? -DX : DX) + (DY < 0 ? -DY : DY) - 1;
+            return D > 0 ? D : 0;
+        };
+        const int32 First = Estimate(Start);
+        if (First > Limit) return -1;
+        Steps.assign(Flags.size(), -1);
+        for (TArray<FEntry>& Bucket : Ring) Bucket.clear();
+        Steps[static_cast<size_t>(IndexOf(Start))] = 0;
+        Ring[First % 3].Add({Start, 0});
+        // A step changes the estimate by one at most: the ranks pushed while one is taken lie
+        // within two above it, so three buckets in turn hold them all.
+        for (int32 Rank = First; Rank <= Limit; ++Rank) {
+            TArray<FEntry>& Bucket = Ring[Rank % 3];
+            while (!Bucket.IsEmpty()) {
+                const FEntry E = Bucket.Last();
+                Bucket.pop_back();
+                const int32 At = IndexOf(E.Tile);
+                if (Steps[static_cast<size_t>(At)] != E.Steps) continue;  // reached since on a shorter way
+                for (int32 K = 0; K < 4; ++K)
+                    if (Goals[K] == At && Out[K] < 0) {
+                        Out[K] = E.Steps;
+                        if (bFirst) return E.Steps;
+                        if (--Left == 0) return E.Steps;
+                    }
+                const int32 Next = E.Steps + 1;
+                for (const FIntPoint& D : JIDirDeltas) {
+                    const FIntPoint Tile = E.Tile + D;
+                    const int32 I = IndexOf(Tile);
+                    if (I < 0) continue;
+                    const int32 Known = Steps[static_cast<size_t>(I)];
+                    if (Known >= 0 ? Known <= Next : !IsOpen(I, Tile, Open)) continue;
+                    const int32 NextRank = Next + Estimate(Tile);
+                    if (NextRank > Limit) continue;
+                    Steps[static_cast<size_t>(I)] = static_cast<int8>(Next);
+                    Ring[NextRank % 3].Add({Tile, Next});
+                }
+            }
+        }
+        return -1;
+    }
+
+private:
+    struct FEntry {
+        FIntPoint Tile;
+        int32 Steps;
+    };
+    enum : uint8 { Asked = 1, OpenFlag = 2 };
+    int32 IndexOf(FIntPoint Tile) const {
+        const uint32 X = static_cast<uint32>(Tile.X) - static_cast<uint32>(W.Min.X);
+        const uint32 Y = static_cast<uint32>(Tile.Y) - static_cast<uint32>(W.Min.Y);
+        return X < static_cast<uint32>(Width) && Y < static_cast<uint32>(Height)
+                   ? static_cast<int32>(Y) * Width + static_cast<int32>(X)
+                   : -1;
+    }
+    template <typename FOpen>
+    bool IsOpen(int32 I, FIntPoint Tile, FOpen& Open) {
+        uint8& F = Flags[static_cast<size_t>(I)];
+        if (!(F & Asked)) F = Asked | (Open(Tile) ? OpenFlag : 0);
+        return F & OpenFlag;
+    }
+
+    FJITileWindow W{{0, 0}, {-1, -1}};
+    int32 Width = 0;
+    int32 Height = 0;
+    TArray<uint8> Flags;
+    TArray<int8> Steps;  // -1 unreached; the limits stay far below 127
+    TArray<FEntry> Ring[3];
+};
+
 // Every bomb's blast tiles as a decision last listed them, with what they were listed from (the
 // bombs, the map's revision and entries); kept only while one decision runs.
 struct FJIDangerMemo {
@@ -262,4 +372,5 @@ struct FJIBotScratch {
     TArray<FIntPoint> WallCentres;
     TArray<FIntPoint> WallPath;
     TArray<FIntPoint> OneGoal;
+    FJIGridSteps ThawGrid;
 };
