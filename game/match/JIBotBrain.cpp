@@ -59,15 +59,19 @@ uint32 NameHash(const FString& Name) {
 // The tiles taken by others (BotBlockedTiles), each handed to Visit; a tile may come more than once.
 template <typename FVisit>
 void ForEachBlocked(const AJIGameMode& GM, const AJIPenguin* Bot, FVisit Visit) {
-    // A decision neither spawns nor destroys penguins: it lists them once.
+    // A decision neither spawns nor destroys penguins: it lists them once, or once for the walk
+    // over the roster it runs in.
     FJIBotScratch& Scratch = GM.BotScratch;
     if (Scratch.Decision == 0) {
         for (AJIPenguin* P : GM.GetWorld()->GetActorsOfClass<AJIPenguin>())
             if (P != Bot) Visit(P->Tile);
     } else {
-        if (Scratch.PenguinsDecision != Scratch.Decision) {
+        const bool bListed = Scratch.Walk != 0 ? Scratch.PenguinsWalk == Scratch.Walk
+                                               : Scratch.PenguinsDecision == Scratch.Decision;
+        if (!bListed) {
             Scratch.Penguins = GM.GetWorld()->GetActorsOfClass<AJIPenguin>();
             Scratch.PenguinsDecision = Scratch.Decision;
+            Scratch.PenguinsWalk = Scratch.Walk;
         }
         for (AJIPenguin* P : Scratch.Penguins)
             if (P != Bot && !P->IsPendingKill()) Visit(P->Tile);

@@ -126,8 +126,11 @@ void AJIGameMode::Tick(float DeltaSeconds) {
     // the roster, which a decision may change; the copy's storage is kept from frame to frame.
     BotRoster.clear();
     for (const auto& Entry : BotTeams) BotRoster.Add(Entry.Key);
+    BotScratch.LastWalk = BotScratch.LastWalk == UINT32_MAX ? 1 : BotScratch.LastWalk + 1;
+    BotScratch.Walk = BotScratch.LastWalk;
     for (const TWeakObjectPtr<AJIPenguin>& Bot : BotRoster)
         if (AJIPenguin* P = Bot.Get()) BotThink(P);
+    BotScratch.Walk = 0;
 
     AnnounceJoins(T);
 }
