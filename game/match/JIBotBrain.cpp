@@ -299,11 +299,12 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoin
         Steps.Set(Next, Shut);
         return false;
     };
+    // The first open neighbour ends the search at once: no other can come before it.
     const auto Visit = [&](FIntPoint Tile, int32) {
         if (TileDistance(Tile, Start) == 1)
             for (int32 K = 0; K < NumOpen; ++K)
                 if (Tile == Start + JIDirDeltas[Open[K]]) Found = FMath::Min(Found, Open[K]);
-        return false;
+        return Found == Open[0];
     };
     if (RankedSearch(
             Ranked, Steps, First, Bound, Enter, Estimate, Visit, [&] { return Found < 4; }, bCut))
