@@ -72,6 +72,7 @@ public:
     void EvaluatePose();
 
 protected:
+    bool HasOwnSockets() const override { return true; }
     void OnRegister() override;
     void OnUnregister() override;
 

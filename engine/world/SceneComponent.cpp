@@ -53,6 +53,7 @@ bool USceneComponent::AttachToComponent(USceneComponent* InParent, const FAttach
 void USceneComponent::UpdateTransformCaching() {
     bCachesTransform =
         !AttachParent || (AttachParent->bCachesTransform && AttachParent->KeepsChildTransforms());
+    bParentHasSockets = AttachParent && AttachParent->HasOwnSockets();
     bTransformDirty = true;
     for (USceneComponent* Child : AttachChildren) Child->UpdateTransformCaching();
 }
@@ -66,17 +67,26 @@ void USceneComponent::MarkTransformDirty() {
 
 void USceneComponent::MarkChildTransformsDirty() {
     // Children that nobody read since the last marking are stale already: they need no visit.
-    for (USceneComponent* Child : FreshChildren) {
+    USceneComponent* Child = FirstFresh;
+    FirstFresh = nullptr;
+    while (Child) {
+        USceneComponent* Next = Child->NextFresh;
+        Child->NextFresh = nullptr;
         Child->bListedFresh = false;
         Child->MarkTransformDirty();
+        Child = Next;
     }
-    FreshChildren.Reset();
 }
 
 void USceneComponent::LeaveParent() {
     if (!AttachParent) return;
     AttachParent->AttachChildren.RemoveSingle(this);
-    if (bListedFresh) AttachParent->FreshChildren.RemoveSingle(this);
+    if (bListedFresh) {
+        USceneComponent** Link = &AttachParent->FirstFresh;
+        while (*Link != this) Link = &(*Link)->NextFresh;
+        *Link = NextFresh;
+        NextFresh = nullptr;
+    }
     bListedFresh = false;
 }
 
@@ -135,9 +145,10 @@ void USceneComponent::SetRelativeTransform(const FTransform& T) {
 }
 
 FTransform USceneComponent::GetParentTransform() const {
-    if (AttachParent) return AttachParent->GetSocketTransform(AttachSocketName);
     // A root component is placed in the world directly.
-    return FTransform();
+    if (!AttachParent) return FTransform();
+    if (!bParentHasSockets) return AttachParent->GetComponentTransform();
+    return AttachParent->GetSocketTransform(AttachSocketName);
 }
 
 FTransform USceneComponent::GetSocketTransform(const FName& SocketName) const {
@@ -157,7 +168,8 @@ FTransform USceneComponent::GetComponentTransform() const {
         CachedComponentTransform = Out;
         bTransformDirty = false;
         if (AttachParent && !bListedFresh) {
-            AttachParent->FreshChildren.Add(const_cast<USceneComponent*>(this));
+            NextFresh = AttachParent->FirstFresh;
+            AttachParent->FirstFresh = const_cast<USceneComponent*>(this);
             bListedFresh = true;
         }
     }

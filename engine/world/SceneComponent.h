@@ -108,6 +108,7 @@ public:
     }
     void SetWorldTransform(const FTransform& T);
     // Where children attached to SocketName sit, in world space; the component itself when unknown.
+    // A class that overrides it says so with HasOwnSockets.
     virtual FTransform GetSocketTransform(const FName& SocketName) const;
     virtual bool DoesSocketExist(const FName& SocketName) const { return false; }
     FVector GetSocketLocation(const FName& SocketName) const {
@@ -137,6 +138,9 @@ protected:
     // False for a component whose sockets move with state of its own, which no setter here sees:
     // whatever hangs below it is recomputed on every read.
     virtual bool KeepsChildTransforms() const { return true; }
+    // True for a component whose sockets are not simply its own place (bones, an arm's end): the
+    // children of every other parent read the parent's place without a virtual call.
+    virtual bool HasOwnSockets() const { return false; }
     // The places of the children (and everything below them) are stale: the sockets moved.
     void MarkChildTransformsDirty();
 
@@ -151,23 +155,29 @@ private:
     // on its own. Set on attaching, for the whole subtree.
     void UpdateTransformCaching();
 
+    // Hot fields first, in the order a move, a read of the world place and the marking of the
+    // children touch them, so that those need the fewest cache lines of a component; the fields of
+    // attaching and detaching follow.
     USceneComponent* AttachParent = nullptr;
-    FName AttachSocketName;
-    TArray<USceneComponent*> AttachChildren;
-    FVector RelativeLocation;
-    mutable FRotator RelativeRotation;  // stale while bRotatorStale: RelativeQuat holds the rotation
-    FQuat RelativeQuat;                 // the rotation the transform uses
-    mutable bool bRotatorStale = false;
-    FVector RelativeScale3D = FVector::OneVector();
-    mutable FTransform CachedComponentTransform;
+    // The children read since this component was last marked stale, linked through their
+    // NextFresh: the only ones that marking it must visit, so the children nobody reads (hidden
+    // parts, say) are never touched, and the visit reads nothing but the children themselves.
+    mutable USceneComponent* FirstFresh = nullptr;
+    mutable USceneComponent* NextFresh = nullptr;
     mutable bool bTransformDirty = true;
-    // The children read since this component was last marked stale: the only ones that marking it
-    // must visit, so the children nobody reads (hidden parts, say) are never touched.
-    TArray<USceneComponent*> FreshChildren;
-    mutable bool bListedFresh = false;  // this component is in its parent's FreshChildren
+    mutable bool bListedFresh = false;  // this component is in its parent's list of fresh children
     bool bCachesTransform = true;
+    bool bParentHasSockets = false;  // the parent's HasOwnSockets, kept on attaching
     bool bAbsoluteLocation = false;
     bool bAbsoluteRotation = false;
     bool bAbsoluteScale = false;
+    mutable bool bRotatorStale = false;
     bool bVisible = true;
+    mutable FTransform CachedComponentTransform;
+    FVector RelativeLocation;
+    FQuat RelativeQuat;  // the rotation the transform uses
+    FVector RelativeScale3D = FVector::OneVector();
+    mutable FRotator RelativeRotation;  // stale while bRotatorStale: RelativeQuat holds the rotation
+    FName AttachSocketName;
+    TArray<USceneComponent*> AttachChildren;
 };

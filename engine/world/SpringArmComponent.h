@@ -33,6 +33,7 @@ public:
 protected:
     // The arm's end follows its length, offsets and lag, which are plain fields.
     bool KeepsChildTransforms() const override { return false; }
+    bool HasOwnSockets() const override { return true; }
 
 private:
     FVector LaggedOrigin;

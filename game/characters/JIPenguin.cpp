@@ -257,7 +257,13 @@ bool AJIPenguin::IsRemoteOnServer() const {
 }
 
 UJIPenguinAnim* AJIPenguin::GetPenguinAnim() const {
-    return Mesh ? Cast<UJIPenguinAnim>(Mesh->GetAnimInstance()) : nullptr;
+    const UAnimInstance* Instance = Mesh ? Mesh->GetAnimInstance() : nullptr;
+    // A mesh keeps every instance it made until it goes, so one address is always one instance.
+    if (Instance != CheckedAnim) {
+        CheckedAnim = Instance;
+        PenguinAnim = const_cast<UJIPenguinAnim*>(Cast<UJIPenguinAnim>(Instance));
+    }
+    return PenguinAnim;
 }
 
 float AJIPenguin::GetServerTime() const {

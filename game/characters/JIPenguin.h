@@ -16,6 +16,7 @@
 class AJIGameState;
 class AJIWorld;
 class IJIMoveRules;
+class UAnimInstance;
 class UAnimSequence;
 class UCameraComponent;
 class UJIPenguinAnim;
@@ -204,16 +205,17 @@ public:
     FString SpeechText;        // last chat line said, for the speech bubble
     float SpeechAt = -100.f;
 
-    // Body parts; Body turns, leans and lifts every frame and carries the mesh.
+    // Parts and looks the frame does not visit.
     USceneComponent* Root = nullptr;
-    USceneComponent* Body = nullptr;
-    USkeletalMeshComponent* Mesh = nullptr;
     USceneComponent* HatRoot = nullptr;
-    USceneComponent* WeaponPivot = nullptr;
-    UStaticMeshComponent* Ice = nullptr;
     UStaticMeshComponent* Ring = nullptr;
-    USpringArmComponent* Arm = nullptr;
     UCameraComponent* Camera = nullptr;
+    USceneComponent* SnowmanShell = nullptr;  // made on the first freeze on "Snowball Fort"
+    UMaterialInstanceDynamic* RingMID = nullptr;
+    TArray<UStaticMeshComponent*> WeaponParts;
+    UAnimSequence* AnimBite = nullptr;
+    int32 AppliedHat = -2;  // -2: nothing attached yet, so the first look update builds
+    int32 AppliedWeapon = -2;
 
     // Owner prediction state (meaningful on the owning client).
     FIntPoint PredTile;
@@ -228,12 +230,19 @@ public:
     bool bPredSliding = false;
     EJIDir SlideDir = EJIDir::Down;
 
+    // What the presentation reads every frame, kept together (with the arm bones below) so that a
+    // frame touches few lines of the penguin. Body turns, leans and lifts every frame and carries
+    // the mesh.
+    USceneComponent* Body = nullptr;
+    USkeletalMeshComponent* Mesh = nullptr;
+    USceneComponent* WeaponPivot = nullptr;
+    UStaticMeshComponent* Ice = nullptr;
+    USpringArmComponent* Arm = nullptr;
     // Visual state (every machine), in local world seconds.
     FVector VisFrom;
     FVector VisTo;
     float VisStartAt = 0.f;
     float VisDuration = 0.f;  // 0 places the penguin at VisTo
-    EJIMoveKind VisKind = EJIMoveKind::Teleport;
     float SwingStartedAt = -10.f;
     float SlideLean = 0.f;
     float KnockLean = 0.f;
@@ -241,26 +250,19 @@ public:
     float ScoopAt = -10.f;
     float ThrowAt = -10.f;
     float ArmSide = 1.f;
-    int32 AppliedHat = -2;  // -2: nothing attached yet, so the first look update builds
-    int32 AppliedWeapon = -2;
-
+    EJIMoveKind VisKind = EJIMoveKind::Teleport;
+    // False while every ghost pivot is known hidden, so the frames between swings need not visit them.
+    bool bGhostsMayShow = false;
     // Made in BeginPlay; the held balls and the snow coat only when this machine renders.
     UStaticMeshComponent* HeldBall = nullptr;
     UStaticMeshComponent* HeldGiant = nullptr;
-    USceneComponent* SnowmanShell = nullptr;  // made on the first freeze on "Snowball Fort"
     UMaterialInstanceDynamic* SnowCoatMID = nullptr;
-    UMaterialInstanceDynamic* RingMID = nullptr;
     UMaterialInstanceDynamic* GlowMID = nullptr;
     UMaterialInstanceDynamic* StarMID = nullptr;
-    TArray<UStaticMeshComponent*> WeaponParts;
     TArray<USceneComponent*> GhostPivots;
-    // False while every ghost pivot is known hidden, so the frames between swings need not visit them.
-    bool bGhostsMayShow = false;
     TArray<UMaterialInstanceDynamic*> GhostMIDs;
-
     UAnimSequence* AnimIdle = nullptr;
     UAnimSequence* AnimRun = nullptr;
-    UAnimSequence* AnimBite = nullptr;
     UAnimSequence* AnimJump = nullptr;
     UAnimSequence* CurrentAnim = nullptr;
 
@@ -286,6 +288,10 @@ private:
     };
     const FJIArmBones& GetArmBones();
     FJIArmBones ArmBones;
+    // The mesh's instance last checked by GetPenguinAnim and what the check gave: the class check
+    // reads the instance's class, so it is made once per instance.
+    mutable const UAnimInstance* CheckedAnim = nullptr;
+    mutable UJIPenguinAnim* PenguinAnim = nullptr;
     // The owner's part of the tick, before the presentation.
     void OwnerTick(float Now);
     void OwnerSwing(float Now);

@@ -61,6 +61,16 @@ FQuat AimAlong(const FVector& Dir) {
     return Q.GetNormalized();
 }
 
+// Parameter names made once, not on every set.
+const FName& OpacityName() {
+    static const FName Name("Opacity");
+    return Name;
+}
+const FName& ColorName() {
+    static const FName Name("Color");
+    return Name;
+}
+
 uint8 HueByte(float Now, float Speed) { return static_cast<uint8>(std::fmod(Now * Speed, 255.f)); }
 }  // namespace
 
@@ -197,28 +207,31 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
         const FVector Dir = Body->GetComponentQuat().RotateVector(Local);
         Ghost->SetWorldLocation(Shoulder + Dir * Reach);
         Ghost->SetWorldRotation(AimAlong(Dir));
-        Ghost->SetVisibility(true, true);
+        // A shown pivot was shown with everything below it, as a hidden one was hidden.
+        if (!Ghost->IsVisible()) Ghost->SetVisibility(true, true);
         bGhostsMayShow = true;
         if (GhostMIDs.IsValidIndex(I)) {
             const float Opacity = FMath::Clamp((0.78f - H) * 5.f, 0.f, 1.f) *
                                   FMath::Clamp(Past.ArmAlpha, 0.f, 1.f) * (0.55f - 0.09f * I);
-            GhostMIDs[I]->SetScalarParameterValue("Opacity", Opacity);
+            GhostMIDs[I]->SetScalarParameterValue(OpacityName(), Opacity);
         }
     }
 
     const TArray<FJIGlowDef>& Glows = GetGlowCatalog();
     if (GlowMID && GlowIndex == Glows.Num() - 1)
-        GlowMID->SetVectorParameterValue("Color", FLinearColor::MakeFromHSV8(HueByte(T, 120.f), 230, 255));
+        GlowMID->SetVectorParameterValue(ColorName(),
+                                         FLinearColor::MakeFromHSV8(HueByte(T, 120.f), 230, 255));
 
     if (Mesh && StarMID) {
         UMaterialInterface* Overlay = nullptr;
         const float StarLeft = StarUntil - ServerNow;
         if (StarLeft > 0.f && !bFrozen) {
             StarMID->SetVectorParameterValue(
-                "Color", FLinearColor::MakeFromHSV8(HueByte(T, StarLeft >= 2.f ? 200.f : 420.f), 220, 255));
+                ColorName(),
+                FLinearColor::MakeFromHSV8(HueByte(T, StarLeft >= 2.f ? 200.f : 420.f), 220, 255));
             Overlay = StarMID;
         } else if (SnowHits > 0 && !bFrozen && SnowCoatMID) {
-            SnowCoatMID->SetScalarParameterValue("Opacity", SnowHits * 0.24f);
+            SnowCoatMID->SetScalarParameterValue(OpacityName(), SnowHits * 0.24f);
             Overlay = SnowCoatMID;
         }
         if (Mesh->GetOverlayMaterial() != Overlay) Mesh->SetOverlayMaterial(Overlay);

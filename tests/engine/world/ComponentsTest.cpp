@@ -138,6 +138,29 @@ TEST(SceneComponent, AMoveReachesEveryChildReadSinceThroughItsOwnMovesAndAReatta
     ExpectNear(Rig->Pivot->GetComponentLocation(), FVector(400, 0, 0));
 }
 
+TEST(SceneComponent, ChildrenReadTogetherAllFollowWhicheverOfThemLeaves) {
+    // Three children read since the last move; one leaves (first, middle or last read), and the
+    // parent's next moves still reach the other two and no longer the one that left.
+    for (int32 Leaving = 0; Leaving < 3; ++Leaving) {
+        UWorld World;
+        ARig* Rig = World.SpawnActor<ARig>(FVector::ZeroVector(), FRotator::ZeroRotator());
+        USceneComponent* Kids[3];
+        for (int32 I = 0; I < 3; ++I) {
+            Kids[I] = NewObject<USceneComponent>(Rig);
+            Kids[I]->SetupAttachment(Rig->Root);
+            Kids[I]->SetRelativeLocation(FVector(0, 10.0 * I, 0));
+            ExpectNear(Kids[I]->GetComponentLocation(), FVector(0, 10.0 * I, 0));
+        }
+        Kids[Leaving]->DetachFromComponent(FAttachmentTransformRules::KeepWorldTransform);
+        for (int32 Step = 1; Step <= 2; ++Step) {
+            Rig->SetActorLocation(FVector(100.0 * Step, 0, 0));
+            for (int32 I = 0; I < 3; ++I)
+                ExpectNear(Kids[I]->GetComponentLocation(),
+                           FVector(I == Leaving ? 0 : 100.0 * Step, 10.0 * I, 0));
+        }
+    }
+}
+
 TEST(SceneComponent, AbsoluteRotationAndScaleIgnoreTheParent) {
     UWorld World;
     ARig* Rig = World.SpawnActor<ARig>(FVector::ZeroVector(), FRotator(0, 90, 0));
