@@ -156,6 +156,12 @@ void AJIPenguin::BeginPlay() {
 
 void AJIPenguin::Tick(float DeltaSeconds) {
     Super::Tick(DeltaSeconds);
+    // The parts the presentation moves and reads, loaded while the moves below are worked out.
+    for (const USceneComponent* Part :
+         {GetRootComponent(), static_cast<USceneComponent*>(Body), static_cast<USceneComponent*>(Mesh),
+          WeaponPivot, static_cast<USceneComponent*>(Arm)})
+        if (Part) Part->PrefetchTransform();
+    if (PenguinAnim) PenguinAnim->PrefetchPose();
     const float T = Now();
     if (HasAuthority()) ServerTickMovement(T);
     if (IsPredictingOwner()) OwnerTick(T);

@@ -18,6 +18,11 @@ public:
     // A looping clip asked for again keeps its position; anything else starts from the beginning.
     void PlayClip(UAnimSequence* NewClip, bool bNewLoop, float Rate);
     void SetArmPose(float Alpha, const FVector& Target, float Twist, bool bRight);
+    // Starts loading the clip and arm fields that the penguin's frame reads and writes.
+    void PrefetchPose() const {
+        __builtin_prefetch(&Clip);
+        __builtin_prefetch(&bRightArm);
+    }
 
     UAnimSequence* Clip = nullptr;
     float Time = 0.f;
