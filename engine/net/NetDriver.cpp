@@ -637,9 +637,12 @@ bool UNetDriver::ApplyPropertyBlock(FNetArchive& Ar, AActor* Actor,
         const uint8* Bytes = Ar.ReadView(static_cast<int32>(std::min<uint32>(Len, 0x7FFFFFFF)));
         if (!Bytes) return false;
         const FLifetimeProperty& P = Props[static_cast<int32>(Index)];
-        TArray<uint8> Local;
-        FNetArchive LocalAr(Local, this);
-        Props.Serialize(static_cast<int32>(Index), LocalAr, Actor);
+        TArray<uint8>& Local = ApplyScratch;
+        Local.Reset();
+        {
+            FNetArchive LocalAr(Local, this);
+            Props.Serialize(static_cast<int32>(Index), LocalAr, Actor);
+        }
         if (BytesEqual(Local, Bytes, static_cast<int32>(Len))) continue;
         FNetArchive ValueAr(Bytes, static_cast<int32>(Len), this);
         Props.Serialize(static_cast<int32>(Index), ValueAr, Actor);
@@ -892,7 +895,7 @@ void UNetDriver::LogoutConnection(UNetConnection* C) {
     if (C->State == ENetConnectionState::Closed) return;
     const bool bWasOpen = C->IsOpen();
     C->State = ENetConnectionState::Closed;
-    C->Out = FNetPacketWriter();
+    C->Out.Reset();
     APlayerController* PC = C->GetPlayerController();
     if (!PC) return;
     PC->NetConnection = nullptr;
@@ -919,17 +922,17 @@ void UNetDriver::RemoveClosedConnections() {
 void UNetDriver::Encode(const FReplicatedActor& R, FEncoding& Out) {
     AActor* A = R.Actor.Get();
     const FLifetimePropertyList& Props = *R.Props;
+    const int32 N = Props.Num();
     Out.Block.Reset();
-    Out.NumProps = Props.Num();
+    Out.NumProps = N;
     TArray<int32>& Ends = EndScratch;
-    Ends.Reset();
+    Ends.SetNum(N);
     FNetArchive Ar(Out.Block, this);
-    for (int32 I = 0; I < Props.Num(); ++I) {
+    for (int32 I = 0; I < N; ++I) {
         Props.Serialize(I, Ar, A);
-        Ends.Add(Out.Block.Num());
+        Ends[I] = Ar.Tell();
     }
-    const uint8* EndBytes = reinterpret_cast<const uint8*>(Ends.data());
-    Out.Block.insert(Out.Block.end(), EndBytes, EndBytes + sizeof(int32) * Ends.size());
+    Ar.SerializeBytes(Ends.data(), static_cast<int32>(sizeof(int32)) * N);
 }
 
 UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId) {
@@ -1090,12 +1093,11 @@ void UNetDriver::SendCall(UNetConnection* C, AActor* Actor, const FRemoteFunctio
         }
     }
     // Written with this driver as resolver, so actor parameters travel as their network ids.
-    TArray<uint8> Body;
-    FNetArchive Ar(Body, this);
     uint32 Id = GetNetIdForActor(Actor), FunctionId = Function.GetId();
+    FNetArchive& Ar = C->Out.BeginMessage(ENetMessage::Call, this);
     Ar << Id << FunctionId;
     Encode(Ar);
-    C->Out.AddMessage(ENetMessage::Call, Body);
+    C->Out.EndMessage();
 }
 
 void UNetDriver::SendTimeAsk() {
@@ -1153,38 +1155,43 @@ void UNetDriver::SendPackets() {
     if (!Transport) return;
     for (auto& C : Connections) {
         if (C->Out.IsEmpty()) continue;
-        TArray<uint8> Bytes = C->Out.Take();
-        if (C->State == ENetConnectionState::Closed) continue;
-        // Cut at message boundaries; one message larger than the cut goes whole.
-        TArray<FNetMessageView> Messages;
-        FString Error;
-        TArray<TArray<uint8>> Packets;
-        if (Bytes.Num() <= MaxOutgoingPacketBytes ||
-            !SplitPacket(Bytes.data(), Bytes.Num(), Messages, Error)) {
-            Packets.Add(std::move(Bytes));
-        } else {
-            Packets.Emplace_GetRef();
-            for (const FNetMessageView& M : Messages) {
-                const uint8* Start = M.Body;
-                // Re-find the header start: type byte and varint length precede the body.
-                int32 HeaderLen = 1;
-                for (uint32 L = static_cast<uint32>(M.Size); L >= 0x80; L >>= 7) ++HeaderLen;
-                ++HeaderLen;
-                Start -= HeaderLen;
-                if (!Packets.Last().IsEmpty() &&
-                    Packets.Last().Num() + M.Size + HeaderLen > MaxOutgoingPacketBytes)
-                    Packets.Emplace_GetRef();
-                Packets.Last().insert(Packets.Last().end(), Start, M.Body + M.Size);
+        // The packet's memory stays with the connection for the next frame's messages.
+        const TArray<uint8>& Bytes = C->Out.GetBytes();
+        if (C->State != ENetConnectionState::Closed) {
+            // Cut at message boundaries; one message larger than the cut goes whole.
+            TArray<FNetMessageView> Messages;
+            FString Error;
+            if (Bytes.Num() <= MaxOutgoingPacketBytes ||
+                !SplitPacket(Bytes.data(), Bytes.Num(), Messages, Error)) {
+                SendPacket(*C, Bytes);
+            } else {
+                TArray<TArray<uint8>> Packets;
+                Packets.Emplace_GetRef();
+                for (const FNetMessageView& M : Messages) {
+                    const uint8* Start = M.Body;
+                    // Re-find the header start: type byte and varint length precede the body.
+                    int32 HeaderLen = 1;
+                    for (uint32 L = static_cast<uint32>(M.Size); L >= 0x80; L >>= 7) ++HeaderLen;
+                    ++HeaderLen;
+                    Start -= HeaderLen;
+                    if (!Packets.Last().IsEmpty() &&
+                        Packets.Last().Num() + M.Size + HeaderLen > MaxOutgoingPacketBytes)
+                        Packets.Emplace_GetRef();
+                    Packets.Last().insert(Packets.Last().end(), Start, M.Body + M.Size);
+                }
+                for (const TArray<uint8>& P : Packets) SendPacket(*C, P);
             }
         }
-        for (const TArray<uint8>& P : Packets) {
-            if (!Transport->Send(C->Peer, P)) {
-                UE_LOG(LogNet, Warning, "Could not send %d bytes to %s", P.Num(), *C->RemoteAddress);
-                continue;
-            }
-            C->Counters.PacketsOut++;
-            C->Counters.BytesOut += static_cast<uint64>(P.Num());
-        }
+        C->Out.Reset();
     }
     Transport->Flush();
+}
+
+void UNetDriver::SendPacket(UNetConnection& C, const TArray<uint8>& Packet) {
+    if (!Transport->Send(C.Peer, Packet)) {
+        UE_LOG(LogNet, Warning, "Could not send %d bytes to %s", Packet.Num(), *C.RemoteAddress);
+        return;
+    }
+    C.Counters.PacketsOut++;
+    C.Counters.BytesOut += static_cast<uint64>(Packet.Num());
 }

@@ -281,6 +281,7 @@ private:
     void SendActorChanges(UNetConnection* Connection, FReplicatedActor& R, const UNetConnection* Owner);
     void OnActorDestroyed(AActor* Actor);
     void SendPackets();
+    void SendPacket(UNetConnection& Connection, const TArray<uint8>& Packet);
     void SendTimeAsk();
     void LogoutConnection(UNetConnection* Connection);
     void RemoveClosedConnections();
@@ -298,6 +299,7 @@ private:
     TMap<uint32, FReplicatedActor> Replicated;  // by net id, in order of first replication
     FEncoding Scratch;
     TArray<int32> EndScratch;
+    TArray<uint8> ApplyScratch;
     TArray<int32> SendScratch;
     // Names the flush in progress (0 outside TickFlush), for the owners found in it.
     uint32 FlushSerial = 0;

@@ -37,33 +37,49 @@ bool IsKnownMessage(uint8 Type) {
 }
 }  // namespace
 
-FNetArchive& FNetPacketWriter::BeginMessage(ENetMessage Type) {
-    Body.Reset();
-    BodyAr = FNetArchive(Body);
-    Current = Type;
+FNetArchive& FNetPacketWriter::BeginMessage(ENetMessage Type, FNetObjectResolver* Resolver) {
+    DropOpenMessage();
+    MessageStart = Packet.Num();
+    Packet.push_back(static_cast<uint8>(Type));
+    Packet.push_back(0);
     bOpen = true;
-    return BodyAr;
+    return BodyAr.emplace(Packet, Resolver);
 }
 
 void FNetPacketWriter::EndMessage() {
     if (!bOpen) return;
     bOpen = false;
-    AddMessage(Current, Body);
-}
-
-void FNetPacketWriter::AddMessage(ENetMessage Type, const TArray<uint8>& InBody) {
-    FNetArchive Ar(Packet);
-    uint8 T = static_cast<uint8>(Type);
-    Ar << T;
-    uint32 Len = static_cast<uint32>(InBody.Num());
-    Ar.SerializeVarUint(Len);
-    Packet.insert(Packet.end(), InBody.begin(), InBody.end());
+    BodyAr->Finish();
+    const int32 BodyStart = MessageStart + 2;
+    const uint32 Len = static_cast<uint32>(Packet.Num() - BodyStart);
+    if (Len < 0x80) {
+        Packet[static_cast<size_t>(MessageStart + 1)] = static_cast<uint8>(Len);
+        return;
+    }
+    uint8 Header[5];
+    const int32 N = NetWriteVarUint(Len, Header);
+    Packet.insert(Packet.begin() + BodyStart, static_cast<size_t>(N - 1), uint8(0));
+    std::memcpy(Packet.data() + MessageStart + 1, Header, static_cast<size_t>(N));
 }
 
 TArray<uint8> FNetPacketWriter::Take() {
+    DropOpenMessage();
     TArray<uint8> Out = std::move(Packet);
-    Packet.Reset();
+    Reset();
     return Out;
+}
+
+void FNetPacketWriter::DropOpenMessage() {
+    if (!bOpen) return;
+    BodyAr->Finish();
+    Packet.SetNum(MessageStart);
+    bOpen = false;
+}
+
+void FNetPacketWriter::Reset() {
+    BodyAr.reset();
+    Packet.Reset();
+    bOpen = false;
 }
 
 bool SplitPacket(const uint8* Data, int32 Size, TArray<FNetMessageView>& Out, FString& OutError) {

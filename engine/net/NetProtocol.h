@@ -31,6 +31,8 @@
 // ENet's disconnect data carries an ENetCloseCode; 0 means the peer vanished (timeout).
 #pragma once
 
+#include <optional>
+
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 #include "engine/net/NetSerialization.h"
@@ -74,25 +76,30 @@ enum class ENetCloseCode : uint32 {
     HelloTimeout = 4  // no valid hello in time
 };
 
-// Appends messages to a packet.
+// Appends messages to a packet. A message's body is written in place, after its type and a length
+// byte; a body of 128 bytes or more moves up when its length is known, to make room for the longer
+// varint.
 class FNetPacketWriter {
 public:
-    // Starts a message; write its body into the returned archive, then call EndMessage.
-    FNetArchive& BeginMessage(ENetMessage Type);
+    // Starts a message; write its body into the returned archive (actor references travel through
+    // Resolver, when given), then call EndMessage. The packet is read only between messages.
+    FNetArchive& BeginMessage(ENetMessage Type, FNetObjectResolver* Resolver = nullptr);
     void EndMessage();
-    // A whole message from a body written elsewhere.
-    void AddMessage(ENetMessage Type, const TArray<uint8>& Body);
 
     bool IsEmpty() const { return Packet.IsEmpty(); }
     int32 Num() const { return Packet.Num(); }
     const TArray<uint8>& GetBytes() const { return Packet; }
     TArray<uint8> Take();
+    // Drops every message and keeps the memory for the next packet.
+    void Reset();
 
 private:
+    // A message begun and not ended is dropped by the next BeginMessage or Take.
+    void DropOpenMessage();
+
     TArray<uint8> Packet;
-    TArray<uint8> Body;
-    FNetArchive BodyAr{Body};  // re-made by each BeginMessage, so copies of the writer stay sound
-    ENetMessage Current = ENetMessage::Hello;
+    std::optional<FNetArchive> BodyAr;  // writes into Packet while a message is open
+    int32 MessageStart = 0;             // the open message's type byte
     bool bOpen = false;
 };
 

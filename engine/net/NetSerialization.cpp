@@ -1,33 +1,33 @@
 #include "engine/net/NetSerialization.h"
 
-#include <bit>
+#include <algorithm>
 
 void FNetArchive::SetError(const FString& Reason) {
     if (!bError) Error = Reason;
     bError = true;
 }
 
-void FNetArchive::SerializeBytes(void* V, int32 Count) {
-    if (Count <= 0) return;
-    if (IsSaving()) {
-        Append(static_cast<const uint8*>(V), Count);
-        return;
-    }
+void FNetArchive::MakeRoom(int32 Count) {
+    const size_t Used = Cursor ? static_cast<size_t>(Cursor - Buffer->data()) : Buffer->size();
+    const size_t Need = Used + static_cast<size_t>(Count);
+    const size_t Capacity = Buffer->capacity();
+    // Room comes in steps that grow with the bytes written, within the capacity the array already
+    // has (an array once grown large is not cleared whole for a short write); beyond it the array
+    // doubles, so appending stays amortised.
+    size_t Room = Used + std::max<size_t>({static_cast<size_t>(Count), 256, Used / 2});
+    if (Room > Capacity) Room = Need > Capacity ? std::max(Need, Capacity * 2) : Capacity;
+    Buffer->resize(Room);
+    Cursor = Buffer->data() + Used;
+    Limit = Buffer->data() + Room;
+}
+
+void FNetArchive::ReadBytes(void* V, int32 Count) {
     const uint8* Src = ReadView(Count);
     if (Src) {
         std::memcpy(V, Src, static_cast<size_t>(Count));
     } else {
         std::memset(V, 0, static_cast<size_t>(Count));
     }
-}
-
-void FNetArchive::Append(const uint8* P, int32 Count) {
-    // Most values are a few bytes: appended one by one they cost no call into the general insert.
-    if (Count <= 8) {
-        for (int32 I = 0; I < Count; ++I) Buffer->push_back(P[I]);
-        return;
-    }
-    Buffer->insert(Buffer->end(), P, P + Count);
 }
 
 const uint8* FNetArchive::ReadView(int32 Count) {
@@ -40,19 +40,7 @@ const uint8* FNetArchive::ReadView(int32 Count) {
     return P;
 }
 
-void FNetArchive::SerializeVarUint(uint32& V) {
-    if (IsSaving()) {
-        uint8 Bytes[5];
-        int32 N = 0;
-        uint32 X = V;
-        while (X >= 0x80) {
-            Bytes[N++] = static_cast<uint8>(X | 0x80);
-            X >>= 7;
-        }
-        Bytes[N++] = static_cast<uint8>(X);
-        Append(Bytes, N);
-        return;
-    }
+void FNetArchive::ReadVarUint(uint32& V) {
     uint32 Result = 0;
     for (int32 Shift = 0; Shift < 35; Shift += 7) {
         const uint8* B = ReadView(1);
@@ -72,44 +60,7 @@ void FNetArchive::SerializeVarUint(uint32& V) {
     V = 0;
 }
 
-void FNetArchive::SerializeVarInt(int32& V) {
-    uint32 Zig = (static_cast<uint32>(V) << 1) ^ static_cast<uint32>(V >> 31);
-    SerializeVarUint(Zig);
-    if (IsLoading()) V = static_cast<int32>((Zig >> 1) ^ (~(Zig & 1) + 1));
-}
-
-void NetSerialize(FNetArchive& Ar, bool& V) {
-    uint8 B = V ? 1 : 0;
-    Ar.SerializeBytes(&B, 1);
-    if (Ar.IsLoading()) {
-        if (B > 1) Ar.SetError("bool out of range");
-        V = B == 1;
-    }
-}
-
-void NetSerialize(FNetArchive& Ar, uint8& V) { Ar.SerializeBytes(&V, 1); }
-
-void NetSerialize(FNetArchive& Ar, uint16& V) {
-    uint8 B[2] = {static_cast<uint8>(V), static_cast<uint8>(V >> 8)};
-    Ar.SerializeBytes(B, 2);
-    if (Ar.IsLoading()) V = static_cast<uint16>(B[0] | (B[1] << 8));
-}
-
-void NetSerialize(FNetArchive& Ar, uint32& V) { Ar.SerializeVarUint(V); }
-void NetSerialize(FNetArchive& Ar, int32& V) { Ar.SerializeVarInt(V); }
-
 namespace {
-template <class TInt>
-void SerializeLittleEndian(FNetArchive& Ar, TInt& Bits) {
-    uint8 B[sizeof(TInt)];
-    for (size_t I = 0; I < sizeof(TInt); ++I) B[I] = static_cast<uint8>(Bits >> (8 * I));
-    Ar.SerializeBytes(B, sizeof(TInt));
-    if (Ar.IsLoading()) {
-        Bits = 0;
-        for (size_t I = 0; I < sizeof(TInt); ++I) Bits |= static_cast<TInt>(B[I]) << (8 * I);
-    }
-}
-
 int32 Quantize(double V) {
     if (!std::isfinite(V)) return 0;
     const double R = std::round(V);
@@ -118,18 +69,6 @@ int32 Quantize(double V) {
     return static_cast<int32>(R);
 }
 }  // namespace
-
-void NetSerialize(FNetArchive& Ar, float& V) {
-    uint32 Bits = std::bit_cast<uint32>(V);
-    SerializeLittleEndian(Ar, Bits);
-    if (Ar.IsLoading()) V = std::bit_cast<float>(Bits);
-}
-
-void NetSerialize(FNetArchive& Ar, double& V) {
-    uint64 Bits = std::bit_cast<uint64>(V);
-    SerializeLittleEndian(Ar, Bits);
-    if (Ar.IsLoading()) V = std::bit_cast<double>(Bits);
-}
 
 void NetSerialize(FNetArchive& Ar, FString& V) {
     uint32 Len = static_cast<uint32>(V.Len());
@@ -155,11 +94,6 @@ void NetSerialize(FNetArchive& Ar, FName& V) {
     FString S = V.ToString();
     NetSerialize(Ar, S);
     if (Ar.IsLoading()) V = FName(S);
-}
-
-void NetSerialize(FNetArchive& Ar, FIntPoint& V) {
-    Ar.SerializeVarInt(V.X);
-    Ar.SerializeVarInt(V.Y);
 }
 
 void NetSerialize(FNetArchive& Ar, FVector& V) {

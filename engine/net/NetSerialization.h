@@ -18,8 +18,13 @@
 // Reading never throws and never reads past the end: the first fault (short input, a value out of
 // range, a string or array over its cap) puts the archive into the error state with a reason, every
 // later read yields zeroes, and the caller drops the message and closes that connection.
+//
+// Writing appends through a cursor into spare room it makes at the end of the output array, so a
+// value costs a few stores and no allocation once the array has grown; the array holds exactly the
+// bytes written once the writer is finished (Finish, or its end of life), and is not read before.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -35,6 +40,14 @@ class FNetObjectResolver;
 inline constexpr int32 NetMaxStringBytes = 4096;
 inline constexpr int32 NetMaxArrayNum = 16384;
 
+// Writes V as an unsigned varint at Out (room for 5 bytes); returns the bytes written.
+inline int32 NetWriteVarUint(uint32 V, uint8* Out) {
+    int32 N = 0;
+    for (; V >= 0x80; V >>= 7) Out[N++] = static_cast<uint8>(V | 0x80);
+    Out[N++] = static_cast<uint8>(V);
+    return N;
+}
+
 class FNetArchive {
 public:
     // A writer appending to Out.
@@ -43,6 +56,10 @@ public:
     // A reader over Size bytes at Data.
     FNetArchive(const uint8* InData, int32 InSize, FNetObjectResolver* InResolver = nullptr)
         : Data(InData), Size(InSize < 0 ? 0 : InSize), Resolver(InResolver) {}
+    ~FNetArchive() { Finish(); }
+    // One writer per array: a copy would write over the other's bytes.
+    FNetArchive(const FNetArchive&) = delete;
+    FNetArchive& operator=(const FNetArchive&) = delete;
 
     bool IsLoading() const { return Buffer == nullptr; }
     bool IsSaving() const { return Buffer != nullptr; }
@@ -51,23 +68,64 @@ public:
     // Keeps the first reason; later reads return zeroes.
     void SetError(const FString& Reason);
 
-    int32 Tell() const { return Pos; }
+    // Reading: bytes read so far; writing: the bytes the output array holds (finished or not).
+    int32 Tell() const {
+        if (IsLoading()) return Pos;
+        return Cursor ? static_cast<int32>(Cursor - Buffer->data()) : Buffer->Num();
+    }
     int32 GetRemaining() const { return IsLoading() ? Size - Pos : 0; }
     bool AtEnd() const { return GetRemaining() == 0; }
     const uint8* GetData() const { return Data; }
     FNetObjectResolver* GetResolver() const { return Resolver; }
+    // Writing: trims the output array to the bytes written; later writes append after them.
+    void Finish() {
+        if (!Cursor) return;
+        Buffer->resize(static_cast<size_t>(Cursor - Buffer->data()));
+        Cursor = Limit = nullptr;
+    }
 
     // Raw bytes: copies Count bytes in or out.
-    void SerializeBytes(void* V, int32 Count);
-    void SerializeVarUint(uint32& V);
-    void SerializeVarInt(int32& V);
+    void SerializeBytes(void* V, int32 Count) {
+        if (Count <= 0) return;
+        if (IsSaving()) {
+            Append(static_cast<const uint8*>(V), Count);
+        } else {
+            ReadBytes(V, Count);
+        }
+    }
+    void SerializeVarUint(uint32& V) {
+        if (IsLoading()) {
+            ReadVarUint(V);
+            return;
+        }
+        if (Limit - Cursor < MaxVarUintBytes) MakeRoom(MaxVarUintBytes);
+        Cursor += NetWriteVarUint(V, Cursor);
+    }
+    void SerializeVarInt(int32& V) {
+        uint32 Zig = (static_cast<uint32>(V) << 1) ^ static_cast<uint32>(V >> 31);
+        SerializeVarUint(Zig);
+        if (IsLoading()) V = static_cast<int32>((Zig >> 1) ^ (~(Zig & 1) + 1));
+    }
     // Reading: points Out at the next Count bytes and skips them (no copy); null on a short input.
     const uint8* ReadView(int32 Count);
 
 private:
-    void Append(const uint8* P, int32 Count);
+    static constexpr int32 MaxVarUintBytes = 5;
+    void Append(const uint8* P, int32 Count) {
+        if (Limit - Cursor < Count) MakeRoom(Count);
+        std::memcpy(Cursor, P, static_cast<size_t>(Count));
+        Cursor += Count;
+    }
+    // Grows the output array so that Count more bytes fit after the cursor.
+    void MakeRoom(int32 Count);
+    void ReadBytes(void* V, int32 Count);
+    void ReadVarUint(uint32& V);
 
     TArray<uint8>* Buffer = nullptr;
+    // Writing: the next byte and the end of the room made for it, both inside Buffer (null before
+    // the first write and after Finish).
+    uint8* Cursor = nullptr;
+    uint8* Limit = nullptr;
     const uint8* Data = nullptr;
     int32 Size = 0;
     int32 Pos = 0;
@@ -76,16 +134,51 @@ private:
     FNetObjectResolver* Resolver = nullptr;
 };
 
-void NetSerialize(FNetArchive& Ar, bool& V);
-void NetSerialize(FNetArchive& Ar, uint8& V);
-void NetSerialize(FNetArchive& Ar, uint16& V);
-void NetSerialize(FNetArchive& Ar, uint32& V);
-void NetSerialize(FNetArchive& Ar, int32& V);
-void NetSerialize(FNetArchive& Ar, float& V);
-void NetSerialize(FNetArchive& Ar, double& V);
+// The small values are written inline: a property's codec then costs one call.
+inline void NetSerialize(FNetArchive& Ar, bool& V) {
+    uint8 B = V ? 1 : 0;
+    Ar.SerializeBytes(&B, 1);
+    if (Ar.IsLoading()) {
+        if (B > 1) Ar.SetError("bool out of range");
+        V = B == 1;
+    }
+}
+inline void NetSerialize(FNetArchive& Ar, uint8& V) { Ar.SerializeBytes(&V, 1); }
+inline void NetSerialize(FNetArchive& Ar, uint16& V) {
+    uint8 B[2] = {static_cast<uint8>(V), static_cast<uint8>(V >> 8)};
+    Ar.SerializeBytes(B, 2);
+    if (Ar.IsLoading()) V = static_cast<uint16>(B[0] | (B[1] << 8));
+}
+inline void NetSerialize(FNetArchive& Ar, uint32& V) { Ar.SerializeVarUint(V); }
+inline void NetSerialize(FNetArchive& Ar, int32& V) { Ar.SerializeVarInt(V); }
+namespace net_detail {
+template <class TInt>
+void SerializeLittleEndian(FNetArchive& Ar, TInt& Bits) {
+    uint8 B[sizeof(TInt)];
+    for (size_t I = 0; I < sizeof(TInt); ++I) B[I] = static_cast<uint8>(Bits >> (8 * I));
+    Ar.SerializeBytes(B, sizeof(TInt));
+    if (Ar.IsLoading()) {
+        Bits = 0;
+        for (size_t I = 0; I < sizeof(TInt); ++I) Bits |= static_cast<TInt>(B[I]) << (8 * I);
+    }
+}
+}  // namespace net_detail
+inline void NetSerialize(FNetArchive& Ar, float& V) {
+    uint32 Bits = std::bit_cast<uint32>(V);
+    net_detail::SerializeLittleEndian(Ar, Bits);
+    if (Ar.IsLoading()) V = std::bit_cast<float>(Bits);
+}
+inline void NetSerialize(FNetArchive& Ar, double& V) {
+    uint64 Bits = std::bit_cast<uint64>(V);
+    net_detail::SerializeLittleEndian(Ar, Bits);
+    if (Ar.IsLoading()) V = std::bit_cast<double>(Bits);
+}
+inline void NetSerialize(FNetArchive& Ar, FIntPoint& V) {
+    Ar.SerializeVarInt(V.X);
+    Ar.SerializeVarInt(V.Y);
+}
 void NetSerialize(FNetArchive& Ar, FString& V);
 void NetSerialize(FNetArchive& Ar, FName& V);
-void NetSerialize(FNetArchive& Ar, FIntPoint& V);
 void NetSerialize(FNetArchive& Ar, FVector& V);
 void NetSerialize(FNetArchive& Ar, FVector2D& V);
 void NetSerialize(FNetArchive& Ar, FRotator& V);
@@ -140,7 +233,9 @@ FNetArchive& operator<<(FNetArchive& Ar, T& V) {
 template <class T>
 TArray<uint8> NetEncode(const T& V, FNetObjectResolver* Resolver = nullptr) {
     TArray<uint8> Out;
-    FNetArchive Ar(Out, Resolver);
-    NetSerialize(Ar, const_cast<T&>(V));
+    {
+        FNetArchive Ar(Out, Resolver);
+        NetSerialize(Ar, const_cast<T&>(V));
+    }
     return Out;
 }
