@@ -29,7 +29,6 @@ enum ELifetimeCondition : uint8 {
 
 struct FLifetimeProperty {
     FString Name;
-    ELifetimeCondition Condition = COND_None;
     std::function<void(AActor*)> Handler;
     // Identity of the handler, so shared handlers run once per update.
     std::array<uint8, 16> HandlerKey{};
@@ -39,12 +38,14 @@ struct FLifetimeProperty {
 
 // How a member property is written and read: a plain function and the member pointer's bytes, so
 // the host's encoding of every property of every due actor costs no indirection through a callable
-// object. The list keeps these apart from the rest, back to back, so encoding an actor reads a few
-// cache lines of them.
+// object; and the property's condition. The list keeps these apart from the rest, back to back, so
+// encoding an actor and choosing what goes to a connection read a few cache lines of them.
 struct FLifetimePropertyCodec {
-    using FMemberFn = void (*)(FNetArchive&, AActor*, const std::array<uint8, 16>&);
+    using FMemberBytes = std::array<uint8, 15>;
+    using FMemberFn = void (*)(FNetArchive&, AActor*, const FMemberBytes&);
     FMemberFn MemberFn = nullptr;  // null: the property's CustomSerialize
-    std::array<uint8, 16> Member{};
+    FMemberBytes Member{};
+    ELifetimeCondition Condition = COND_None;
 };
 
 class FLifetimePropertyList {
@@ -63,6 +64,7 @@ public:
                    std::function<void(AActor*)> Handler = {}, ELifetimeCondition Condition = COND_None);
 
     int32 Num() const { return Props.Num(); }
+    bool IsSkipOwner(int32 I) const { return Codecs[I].Condition == COND_SkipOwner; }
     // Writes the actor's value of property I (saving archive) or reads into it (loading archive).
     void Serialize(int32 I, FNetArchive& Ar, AActor* A) const {
         const FLifetimePropertyCodec& C = Codecs[I];
@@ -78,7 +80,8 @@ public:
 
 private:
     template <class C, class T>
-    static void SerializeMember(FNetArchive& Ar, AActor* A, const std::array<uint8, 16>& Bytes) {
+    static void SerializeMember(FNetArchive& Ar, AActor* A,
+                                const FLifetimePropertyCodec::FMemberBytes& Bytes) {
         T C::*Member;
         std::memcpy(&Member, Bytes.data(), sizeof(Member));
         NetSerialize(Ar, static_cast<C*>(A)->*Member);
@@ -88,11 +91,11 @@ private:
         static_assert(std::is_base_of_v<AActor, C>, "replicated properties belong to actors");
         FLifetimeProperty P;
         P.Name = FString::Printf("#%d", Props.Num());
-        P.Condition = Condition;
         FLifetimePropertyCodec& Codec = Codecs.Emplace_GetRef();
         static_assert(sizeof(Member) <= sizeof(Codec.Member));
         std::memcpy(Codec.Member.data(), &Member, sizeof(Member));
         Codec.MemberFn = &SerializeMember<C, T>;
+        Codec.Condition = Condition;
         if (Handler) {
             P.Handler = [Handler](AActor* A) { (static_cast<H*>(static_cast<C*>(A))->*Handler)(); };
             static_assert(sizeof(Handler) <= sizeof(P.HandlerKey));

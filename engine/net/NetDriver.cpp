@@ -55,7 +55,6 @@ void FLifetimePropertyList::AddCustom(const FString& Name,
                                       std::function<void(AActor*)> Handler, ELifetimeCondition Condition) {
     FLifetimeProperty P;
     P.Name = Name;
-    P.Condition = Condition;
     P.CustomSerialize = std::move(Serialize);
     P.Handler = std::move(Handler);
     // A key no member-function pointer has: a marker byte and the index.
@@ -63,7 +62,7 @@ void FLifetimePropertyList::AddCustom(const FString& Name,
     const int32 Index = Props.Num();
     std::memcpy(P.HandlerKey.data(), &Index, sizeof(Index));
     Props.Add(std::move(P));
-    Codecs.Emplace_GetRef();
+    Codecs.Emplace_GetRef().Condition = Condition;
 }
 
 UNetConnection::UNetConnection(UNetDriver* InDriver, FNetPeerId InPeer, const FString& InAddress)
@@ -197,6 +196,8 @@ void UNetDriver::Shutdown() {
         if (APlayerController* PC = C->GetPlayerController()) PC->NetConnection = nullptr;
     Connections.Empty();
     Replicated.Empty();
+    Untracked.Empty();
+    SeenSpawnIndex = 0;
     if (World) {
         if (DestroyedHandle) World->RemoveActorHandler(DestroyedHandle);
         if (World->GetNetDriver() == this) World->SetNetDriver(nullptr);
@@ -271,9 +272,21 @@ UNetConnection* UNetDriver::OwnerOf(FReplicatedActor& R, const AActor* A) {
 }
 
 bool UNetDriver::IsRelevant(FReplicatedActor& R, const UNetConnection* Connection) {
-    const AActor* A = R.Actor.Get();
-    if (!A || !A->bReplicates) return false;
-    return !A->bOnlyRelevantToOwner || (Connection && OwnerOf(R, A) == Connection);
+    // Like owners, relevance holds for the whole flush, so the spawn pass of every connection
+    // finds it once.
+    if (!FlushSerial || R.RelevanceFlush != FlushSerial) {
+        const AActor* A = R.Actor.Get();
+        R.Relevance = !A || !A->bReplicates      ? ERelevance::None
+                      : !A->bOnlyRelevantToOwner ? ERelevance::All
+                                                 : ERelevance::Owner;
+        R.RelevanceFlush = FlushSerial;
+        if (R.Relevance == ERelevance::Owner) {
+            const UNetConnection* Owner = OwnerOf(R, A);
+            return Connection && Owner == Connection;
+        }
+    }
+    if (R.Relevance != ERelevance::Owner) return R.Relevance == ERelevance::All;
+    return Connection && R.Owner == Connection;  // found by OwnerOf in this flush
 }
 
 TArray<UNetConnection*> UNetDriver::GetConnectionsFor(const AActor* Actor) const {
@@ -305,8 +318,21 @@ UNetDriver::FReplicatedActor* UNetDriver::Track(AActor* Actor) {
 
 void UNetDriver::TrackWorldActors() {
     if (!World) return;
-    for (AActor* A : World->GetActorList())
-        if (A->bReplicates && !A->IsPendingKill()) Track(A);
+    // The world's list is in spawn order, so the actors spawned since the last look end it.
+    const TArray<AActor*>& List = World->GetActorList();
+    int32 First = List.Num();
+    while (First > 0 && List[First - 1]->GetSpawnIndex() > SeenSpawnIndex) --First;
+    for (int32 I = First; I < List.Num(); ++I) Untracked.Add(List[I]);
+    if (First < List.Num()) SeenSpawnIndex = List.Last()->GetSpawnIndex();
+    // In spawn order, as a walk of the whole list would track them; an actor that does not
+    // replicate now is looked at again next time.
+    int32 Kept = 0;
+    for (int32 I = 0; I < Untracked.Num(); ++I) {
+        AActor* A = Untracked[I].Get();
+        if (!A || A->IsPendingKill() || (A->bReplicates && Track(A))) continue;
+        Untracked[Kept++] = Untracked[I];
+    }
+    Untracked.SetNum(Kept);
 }
 
 uint32 UNetDriver::GetNetIdForActor(const AActor* Actor) {
@@ -935,12 +961,11 @@ void UNetDriver::Encode(const FReplicatedActor& R, FEncoding& Out) {
     Ar.SerializeBytes(Ends.data(), static_cast<int32>(sizeof(int32)) * N);
 }
 
-UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId) {
-    FReplicatedActor* R = Replicated.Find(NetId);
-    if (!R) return nullptr;
+UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId, FReplicatedActor* R) {
     // Into the scratch first: encoding a reference may track a new actor and move the table's entries.
+    const int32 Tracked = Replicated.Num();
     Encode(*R, Scratch);
-    R = Replicated.Find(NetId);
+    if (Replicated.Num() != Tracked) R = Replicated.Find(NetId);
     // Most updates change nothing: one comparison of the whole encoding settles that.
     if (R->Changes != 0 && Scratch == R->Last) return R;
     const int32 N = Scratch.Num();
@@ -948,28 +973,36 @@ UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId) {
     R->Versions.SetNum(N);
     R->ChangedAt.SetNum(N);
     const uint32 Next = R->Changes + 1;
-    bool bChanged = false;
+    TArray<int32>& Changed = ChangedScratch;
+    Changed.Reset();
     for (int32 I = 0; I < N; ++I) {
         if (!bFirst && R->Versions[I] != 0 && Scratch.Equals(I, R->Last, I)) continue;
         ++R->Versions[I];
         R->ChangedAt[I] = Next;
-        bChanged = true;
+        Changed.Add(I);
     }
-    if (bChanged) R->Changes = Next;
+    if (!Changed.IsEmpty()) {
+        R->Changes = Next;
+        R->LatestChanged = Changed;
+    }
     std::swap(R->Last, Scratch);
     return R;
 }
 
-void UNetDriver::WritePropertyBlock(FNetArchive& Ar, const UNetConnection* C, FReplicatedActor& R,
-                                    bool bOwner, bool bAll, uint32 Since) {
-    const int32 N = R.Last.Num();
-    TArray<int32>& Send = SendScratch;
-    Send.Reset();
-    for (int32 I = 0; I < N; ++I) {
-        if (bAll ? !(bOwner && (*R.Props)[I].Condition == COND_SkipOwner)
-                 : IsDue(R, C->Slot, I, bOwner, Since))
-            Send.Add(I);
+void UNetDriver::ChooseDue(FReplicatedActor& R, int32 Slot, bool bOwner, uint32 Since, TArray<int32>& Out) {
+    Out.Reset();
+    if (Since != 0 && Since + 1 == R.Changes) {
+        // In step before the latest change: only what changed in it can be due.
+        for (int32 I : R.LatestChanged)
+            if (IsDue(R, Slot, I, bOwner, Since)) Out.Add(I);
+        return;
     }
+    for (int32 I = 0; I < R.Last.Num(); ++I)
+        if (IsDue(R, Slot, I, bOwner, Since)) Out.Add(I);
+}
+
+void UNetDriver::WritePropertyBlock(FNetArchive& Ar, const UNetConnection* C, FReplicatedActor& R,
+                                    bool bOwner, const TArray<int32>& Send) {
     uint32 Count = static_cast<uint32>(Send.Num());
     Ar << Count;
     for (int32 I : Send) {
@@ -991,9 +1024,8 @@ void UNetDriver::NoteSynced(FReplicatedActor& R, int32 Slot, bool bOwner) {
 }
 
 bool UNetDriver::IsDue(FReplicatedActor& R, int32 Slot, int32 I, bool bOwner, uint32 Since) {
-    if (bOwner && (*R.Props)[I].Condition == COND_SkipOwner) return false;
     // Unchanged since the connection was in step: it holds the value (NeedsSending is false).
-    return R.ChangedAt[I] > Since && NeedsSending(R, Slot, I);
+    return R.ChangedAt[I] > Since && !(bOwner && R.Props->IsSkipOwner(I)) && NeedsSending(R, Slot, I);
 }
 
 bool UNetDriver::NeedsSending(FReplicatedActor& R, int32 Slot, int32 I) {
@@ -1050,9 +1082,14 @@ void UNetDriver::SpawnNewActors(UNetConnection* C) {
             Ar << Id << ClassName << Location << Rotation;
         }
         for (int32 I = Start; I < End; ++I) {
-            FReplicatedActor* R = EncodeProperties(New[I]);
+            FReplicatedActor* R = EncodeProperties(New[I], Replicated.Find(New[I]));
             R->Sent.EditPeer(C->Slot).bSpawned = true;
-            WritePropertyBlock(Ar, C, *R, OwnerOf(*R, R->Actor.Get()) == C, true);
+            const bool bOwner = OwnerOf(*R, R->Actor.Get()) == C;
+            TArray<int32>& Send = SendScratch;
+            Send.Reset();
+            for (int32 P = 0; P < R->Last.Num(); ++P)
+                if (!(bOwner && R->Props->IsSkipOwner(P))) Send.Add(P);
+            WritePropertyBlock(Ar, C, *R, bOwner, Send);
         }
         C->Out.EndMessage();
     }
@@ -1060,15 +1097,14 @@ void UNetDriver::SpawnNewActors(UNetConnection* C) {
 
 void UNetDriver::SendActorChanges(UNetConnection* C, FReplicatedActor& R, const UNetConnection* Owner) {
     const bool bOwner = Owner && Owner == C;
-    const FSentState::FPeer P = R.Sent.Peer(C->Slot);
-    if (!P.bSpawned) return;
+    if (IsInStep(R, C->Slot, bOwner)) return;
     // The change count from which the connection may lack values, as owner or not: 0 (all) when it
     // was never in step that way.
+    const FSentState::FPeer P = R.Sent.Peer(C->Slot);
     const uint32 Since = P.bSynced && P.bAsOwner == bOwner ? P.SyncedChanges : 0;
-    if (Since != 0 && Since == R.Changes) return;
-    bool bAny = false;
-    for (int32 I = 0; I < R.Last.Num() && !bAny; ++I) bAny = IsDue(R, C->Slot, I, bOwner, Since);
-    if (!bAny) {
+    TArray<int32>& Send = SendScratch;
+    ChooseDue(R, C->Slot, bOwner, Since, Send);
+    if (Send.IsEmpty()) {
         NoteSynced(R, C->Slot, bOwner);
         return;
     }
@@ -1076,7 +1112,7 @@ void UNetDriver::SendActorChanges(UNetConnection* C, FReplicatedActor& R, const 
     // The caller holds a live actor, so its identity pointer is safe to read.
     uint32 Id = R.Raw->NetId;
     Ar << Id;
-    WritePropertyBlock(Ar, C, R, bOwner, false, Since);
+    WritePropertyBlock(Ar, C, R, bOwner, Send);
     C->Out.EndMessage();
 }
 
@@ -1087,8 +1123,8 @@ void UNetDriver::SendCall(UNetConnection* C, AActor* Actor, const FRemoteFunctio
         // The call must not overtake the actor's spawn or the changes made before it.
         TrackWorldActors();
         SpawnNewActors(C);
-        if (Track(Actor)) {
-            FReplicatedActor* R = EncodeProperties(Actor->NetId);
+        if (FReplicatedActor* R = Track(Actor)) {
+            R = EncodeProperties(Actor->NetId, R);
             SendActorChanges(C, *R, FindOwningConnection(Actor));
         }
     }
@@ -1118,10 +1154,11 @@ void UNetDriver::TickFlush(float) {
         const double Now = World->GetUptimeSeconds();
         FlushSerial = ++LastFlushSerial ? LastFlushSerial : ++LastFlushSerial;
         TrackWorldActors();
+        TArray<UNetConnection*>& Open = OpenScratch;
+        Open.Reset();
         for (auto& C : Connections)
-            if (C->IsOpen()) SpawnNewActors(C.get());
-        bool bAnyOpen = false;
-        for (auto& C : Connections) bAnyOpen |= C->IsOpen();
+            if (C->IsOpen()) Open.Add(C.get());
+        for (UNetConnection* C : Open) SpawnNewActors(C);
         // The actors tracked by now, in table order; encoding may track more (at the end of the
         // table, whose entries it may move), which wait for the next frame.
         const int32 NumTracked = Replicated.Num();
@@ -1138,11 +1175,11 @@ void UNetDriver::TickFlush(float) {
             const bool bForced = A->ConsumeForcedNetUpdate();
             if (!bForced && Now < R->NextUpdateAt) continue;
             R->NextUpdateAt = Now + 1.0 / std::max(A->NetUpdateFrequency, 0.01f);
-            if (!bAnyOpen) continue;
-            R = EncodeProperties(Id);
+            if (Open.IsEmpty()) continue;
+            R = EncodeProperties(Id, R);
             const UNetConnection* Owner = OwnerOf(*R, A);
-            for (auto& C : Connections)
-                if (C->IsOpen()) SendActorChanges(C.get(), *R, Owner);
+            for (UNetConnection* C : Open)
+                if (!IsInStep(*R, C->Slot, Owner == C)) SendActorChanges(C, *R, Owner);
         }
         FlushSerial = 0;
     } else if (!bClientFailed) {

@@ -207,6 +207,7 @@ private:
         TArray<uint32> Versions;  // [property * NumSlots + slot]
         TArray<int32> Held;       // per slot: the end of each property's bytes, then the bytes
     };
+    enum class ERelevance : uint8 { None, All, Owner };
     struct FReplicatedActor {
         // Read for every actor every frame, so kept together at the front, up to the first peers
         // of Sent.
@@ -220,6 +221,9 @@ private:
         // every connection and the update pass walk an actor's owner chain once per frame.
         uint32 OwnerFlush = 0;
         UNetConnection* Owner = nullptr;
+        // To whom the actor is relevant as found in the current flush (RelevanceFlush).
+        uint32 RelevanceFlush = 0;
+        ERelevance Relevance = ERelevance::None;
         AActor* Raw = nullptr;  // identity only, never dereferenced once the weak pointer is empty
         // The last encoding of every property and a count of each one's changes, so that a
         // connection that holds the latest value is passed over without comparing bytes; ChangedAt
@@ -229,6 +233,8 @@ private:
         FSentState Sent;
         TArray<uint32> Versions;
         TArray<uint32> ChangedAt;
+        // The properties changed in the update that made the latest change count, in order.
+        TArray<int32> LatestChanged;
     };
     struct FPendingPeer {
         FNetPeerId Peer;
@@ -262,9 +268,9 @@ private:
     bool IsOwnedBy(const AActor* Actor, const UNetConnection* Connection) const;
     // Every property of R, in order (client and server).
     void Encode(const FReplicatedActor& R, FEncoding& Out);
-    // Encodes the actor's properties and keeps them in its entry (R.Last), counting the changed
+    // Encodes the actor's properties and keeps them in its entry R (R.Last), counting the changed
     // ones; returns the entry, which encoding may have moved (a reference can track a new actor).
-    FReplicatedActor* EncodeProperties(uint32 NetId);
+    FReplicatedActor* EncodeProperties(uint32 NetId, FReplicatedActor* R);
     // False when the connection in Slot already holds property I's value (and remembers it holds it).
     static bool NeedsSending(FReplicatedActor& R, int32 Slot, int32 I);
     // Whether property I goes to a connection (as owner or not) that held every value it is sent at
@@ -272,10 +278,19 @@ private:
     static bool IsDue(FReplicatedActor& R, int32 Slot, int32 I, bool bOwner, uint32 Since);
     // The connection in Slot holds every value it is sent (as owner or not) at R's change count.
     static void NoteSynced(FReplicatedActor& R, int32 Slot, bool bOwner);
-    // Since: the connection held every value it is sent at that change count (SyncedSince), so
-    // only the properties changed later are looked at; bAll sends every value.
+    // Whether an update of R has nothing for the connection in Slot (as owner or not): it was not
+    // sent the actor, or it holds every value it is sent at R's change count.
+    static bool IsInStep(const FReplicatedActor& R, int32 Slot, bool bOwner) {
+        const FSentState::FPeer P = R.Sent.Peer(Slot);
+        return !P.bSpawned ||
+               (P.bSynced && P.bAsOwner == bOwner && P.SyncedChanges != 0 && P.SyncedChanges == R.Changes);
+    }
+    // The properties due to the connection in Slot (IsDue), in order; Since: it held every value it
+    // is sent at that change count, so only the properties changed later are looked at.
+    static void ChooseDue(FReplicatedActor& R, int32 Slot, bool bOwner, uint32 Since, TArray<int32>& Out);
+    // Writes the properties Send of R and notes that the connection holds them.
     void WritePropertyBlock(FNetArchive& Ar, const UNetConnection* Connection, FReplicatedActor& R,
-                            bool bOwner, bool bAll, uint32 Since = 0);
+                            bool bOwner, const TArray<int32>& Send);
     // Owner: the connection that owns the actor (FindOwningConnection), passed in so that it is
     // found once per update, not once per connection.
     void SendActorChanges(UNetConnection* Connection, FReplicatedActor& R, const UNetConnection* Owner);
@@ -297,10 +312,16 @@ private:
     TArray<std::unique_ptr<UNetConnection>> Connections;
     TArray<FPendingPeer> PendingPeers;
     TMap<uint32, FReplicatedActor> Replicated;  // by net id, in order of first replication
+    // Server: the world's actors not tracked, in spawn order (they may replicate later), and the
+    // spawn index of the last actor seen, so each frame looks only at these and the new ones.
+    TArray<TWeakObjectPtr<AActor>> Untracked;
+    uint64 SeenSpawnIndex = 0;
     FEncoding Scratch;
     TArray<int32> EndScratch;
     TArray<uint8> ApplyScratch;
     TArray<int32> SendScratch;
+    TArray<int32> ChangedScratch;
+    TArray<UNetConnection*> OpenScratch;
     // Names the flush in progress (0 outside TickFlush), for the owners found in it.
     uint32 FlushSerial = 0;
     uint32 LastFlushSerial = 0;
