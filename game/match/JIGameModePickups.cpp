@@ -140,9 +140,10 @@ void AJIGameMode::CollectPickups() {
                 if (AJIPenguin* P = Entry.Get()) Penguins.Add(P);
             bListed = true;
         }
+        // The tile is read first: most penguins stand elsewhere.
         AJIPenguin* Taker = nullptr;
         for (AJIPenguin* P : Penguins)
-            if (!P->bFrozen && P->Tile == Item.Tile) Taker = P;
+            if (P->Tile == Item.Tile && !P->bFrozen) Taker = P;
         AJILeopard* L = nullptr;
         if (!Taker) {
             L = GetLiveLeopard();
