@@ -152,6 +152,8 @@ bool UNetDriver::InitListen(UWorld* InWorld, const FNetListenSettings& Settings,
         return false;
     }
     PendingPeers.SetNum(Transport->GetMaxPeers());
+    NumPendingPeers = static_cast<int32>(std::count_if(PendingPeers.begin(), PendingPeers.end(),
+                                                       [](const FPendingPeer& P) { return P.bUsed; }));
     World->SetNetDriver(this);
     DestroyedHandle = World->AddOnActorDestroyedHandler([this](AActor* A) { OnActorDestroyed(A); });
     UE_LOG(LogNet, Display, "Listening on port %u for map %s", Transport->GetLocalPort(),
@@ -196,6 +198,7 @@ void UNetDriver::Shutdown() {
         if (APlayerController* PC = C->GetPlayerController()) PC->NetConnection = nullptr;
     Connections.Empty();
     Replicated.Empty();
+    ByAddress.Empty();
     Untracked.Empty();
     SeenSpawnIndex = 0;
     if (World) {
@@ -313,7 +316,7 @@ UNetDriver::FReplicatedActor* UNetDriver::Track(AActor* Actor) {
     R.Sent.Init(R.Props->Num());
     Actor->NetId = NextNetId++;
     Actor->SetRole(ROLE_Authority);
-    return &Replicated.Add(Actor->NetId, R);
+    return &AddRecord(Actor->NetId, R);
 }
 
 void UNetDriver::TrackWorldActors() {
@@ -335,7 +338,24 @@ void UNetDriver::TrackWorldActors() {
     Untracked.SetNum(Kept);
 }
 
+UNetDriver::FReplicatedActor& UNetDriver::AddRecord(uint32 NetId, const FReplicatedActor& R) {
+    ByAddress.Add(R.Raw, FTrackedAddress{R.Actor, NetId});
+    return Replicated.Add(NetId, R);
+}
+
+void UNetDriver::RemoveRecord(uint32 NetId) {
+    const FReplicatedActor* R = Replicated.Find(NetId);
+    if (!R) return;
+    if (const FTrackedAddress* T = ByAddress.Find(R->Raw); T && T->NetId == NetId) ByAddress.Remove(R->Raw);
+    Replicated.Remove(NetId);
+}
+
 uint32 UNetDriver::GetNetIdForActor(const AActor* Actor) {
+    if (!Actor) return 0;
+    // A tracked actor is known by its address; its weak pointer tells that the object there is
+    // still that actor, so the address need not be looked up among all live objects.
+    if (const FTrackedAddress* T = ByAddress.Find(Actor); T && T->Actor.Get() == Actor)
+        return Actor->IsPendingKill() ? 0 : T->NetId;
     // IsValid also covers a stale pointer to an actor whose memory is already gone.
     if (!IsValid(Actor)) return 0;
     if (!Actor->NetId) {
@@ -367,7 +387,7 @@ void UNetDriver::OnActorDestroyed(AActor* Actor) {
             C->Out.EndMessage();
         }
     }
-    Replicated.Remove(Id);
+    RemoveRecord(Id);
 }
 
 // ---- Receive
@@ -387,8 +407,11 @@ void UNetDriver::HandleEvent(FNetTransportEvent& Event) {
         case FNetTransportEvent::Connect:
             if (!bServer) return;
             // A slot of the array made at listen time; nothing else exists for the peer yet.
-            if (Event.Peer.Slot < static_cast<uint32>(PendingPeers.Num()))
+            if (Event.Peer.Slot < static_cast<uint32>(PendingPeers.Num())) {
+                DropPendingPeer(Event.Peer.Slot);
                 PendingPeers[Event.Peer.Slot] = FPendingPeer{Event.Peer, FPlatformTime::Seconds(), true};
+                ++NumPendingPeers;
+            }
             return;
         case FNetTransportEvent::Disconnect: {
             if (!bServer) {
@@ -401,8 +424,7 @@ void UNetDriver::HandleEvent(FNetTransportEvent& Event) {
                 return;
             }
             // ENet has already cleared the peer's connect id here; its slot still tells who it was.
-            if (Event.Peer.Slot < static_cast<uint32>(PendingPeers.Num()))
-                PendingPeers[Event.Peer.Slot].bUsed = false;
+            DropPendingPeer(Event.Peer.Slot);
             UNetConnection* C = nullptr;
             for (auto& Each : Connections)
                 if (Each->Peer.Slot == Event.Peer.Slot && Each->State != ENetConnectionState::Closed)
@@ -432,14 +454,23 @@ void UNetDriver::HandleEvent(FNetTransportEvent& Event) {
 }
 
 void UNetDriver::CheckPendingPeers() {
+    // Most frames nobody is joining: the table of slots is not walked then.
+    if (NumPendingPeers == 0) return;
     const double Now = FPlatformTime::Seconds();
-    for (FPendingPeer& P : PendingPeers) {
+    for (int32 Slot = 0; Slot < PendingPeers.Num(); ++Slot) {
+        const FPendingPeer& P = PendingPeers[Slot];
         if (!P.bUsed || Now - P.Since < Listen.HelloTimeoutSeconds) continue;
         UE_LOG(LogNet, Warning, "Dropping %s: no hello in %.0f s", *Transport->DescribePeer(P.Peer),
                Listen.HelloTimeoutSeconds);
         Transport->Reject(P.Peer, uint32(ENetCloseCode::HelloTimeout));
-        P.bUsed = false;
+        DropPendingPeer(static_cast<uint32>(Slot));
     }
+}
+
+void UNetDriver::DropPendingPeer(uint32 Slot) {
+    if (Slot >= static_cast<uint32>(PendingPeers.Num()) || !PendingPeers[Slot].bUsed) return;
+    PendingPeers[Slot].bUsed = false;
+    --NumPendingPeers;
 }
 
 void UNetDriver::Refuse(FNetPeerId Peer, ENetMessage Type, const std::function<void(FNetArchive&)>& Body) {
@@ -448,7 +479,7 @@ void UNetDriver::Refuse(FNetPeerId Peer, ENetMessage Type, const std::function<v
     W.EndMessage();
     Transport->Send(Peer, W.GetBytes());
     Transport->Disconnect(Peer, uint32(ENetCloseCode::Refused));
-    if (Peer.Slot < static_cast<uint32>(PendingPeers.Num())) PendingPeers[Peer.Slot].bUsed = false;
+    DropPendingPeer(Peer.Slot);
 }
 
 void UNetDriver::HandleHello(FNetPeerId Peer, const TArray<uint8>& Data) {
@@ -471,7 +502,7 @@ void UNetDriver::HandleHello(FNetPeerId Peer, const TArray<uint8>& Data) {
     if (!Error.IsEmpty()) {
         UE_LOG(LogNet, Warning, "Closing %s before the join: %s", *Address, *Error);
         Transport->Reject(Peer, uint32(ENetCloseCode::Malformed));
-        if (bKnown) PendingPeers[Peer.Slot].bUsed = false;
+        if (bKnown) DropPendingPeer(Peer.Slot);
         return;
     }
     const uint32 Local = FNetworkVersion::GetLocalNetworkVersion();
@@ -499,7 +530,7 @@ void UNetDriver::HandleHello(FNetPeerId Peer, const TArray<uint8>& Data) {
         });
         return;
     }
-    PendingPeers[Peer.Slot].bUsed = false;
+    DropPendingPeer(Peer.Slot);
     Transport->Admit(Peer);
     auto C = std::make_unique<UNetConnection>(this, Peer, Address);
     // The lowest slot no connection has, closed ones included: a closed one frees its slot when it
@@ -731,7 +762,7 @@ bool UNetDriver::HandleSpawn(UNetConnection*, const FNetMessageView& M, FString&
         R.Actor = A;
         R.Raw = A;
         R.Props = &GetPropertyList(A);
-        Replicated.Add(Id, R);
+        AddRecord(Id, R);
         Spawned.Add(A);
         // The one player controller a client receives is its own.
         if (APlayerController* PC = Cast<APlayerController>(A)) {
@@ -782,7 +813,7 @@ bool UNetDriver::HandleDestroy(const FNetMessageView& M, FString& OutError) {
     if (!ReadBody(M, nullptr, OutError, [&](FNetArchive& Ar) { Ar << Id; })) return false;
     AActor* Gone = FindActorByNetId(Id);
     if (!Gone) {
-        Replicated.Remove(Id);
+        RemoveRecord(Id);
         return true;
     }
     // Replicated pointers to the actor must not outlive it: every value that encodes differently
@@ -800,7 +831,7 @@ bool UNetDriver::HandleDestroy(const FNetMessageView& M, FString& OutError) {
         Encode(Entry.Value, B.Values);
     }
     Gone->Destroy();
-    Replicated.Remove(Id);
+    RemoveRecord(Id);
     for (FBefore& B : Before) {
         if (!IsValid(B.Actor)) continue;
         const FReplicatedActor* R = Replicated.Find(B.Actor->NetId);

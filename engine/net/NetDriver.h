@@ -256,7 +256,13 @@ private:
     void RunHandlers(AActor* Actor, const TArray<const FLifetimeProperty*>& Changed);
     void UpdateClientRoles();
     void CheckPendingPeers();
+    // The slot holds no joining peer any more.
+    void DropPendingPeer(uint32 Slot);
     void Refuse(FNetPeerId Peer, ENetMessage Type, const std::function<void(FNetArchive&)>& Body);
+
+    // Every record enters and leaves Replicated through these, which keep ByAddress in step.
+    FReplicatedActor& AddRecord(uint32 NetId, const FReplicatedActor& R);
+    void RemoveRecord(uint32 NetId);
 
     // Send
     FReplicatedActor* Track(AActor* Actor);
@@ -311,7 +317,14 @@ private:
     std::unique_ptr<FNetTransport> Transport;
     TArray<std::unique_ptr<UNetConnection>> Connections;
     TArray<FPendingPeer> PendingPeers;
+    int32 NumPendingPeers = 0;                  // slots of PendingPeers in use
     TMap<uint32, FReplicatedActor> Replicated;  // by net id, in order of first replication
+    // The actors of Replicated by address, so an encoded reference finds its id in one look-up.
+    struct FTrackedAddress {
+        TWeakObjectPtr<AActor> Actor;
+        uint32 NetId = 0;
+    };
+    TMap<const AActor*, FTrackedAddress> ByAddress;
     // Server: the world's actors not tracked, in spawn order (they may replicate later), and the
     // spawn index of the last actor seen, so each frame looks only at these and the new ones.
     TArray<TWeakObjectPtr<AActor>> Untracked;
