@@ -7,6 +7,7 @@
 #include "game/arena/JIWorld.h"
 #include "game/characters/JILeopard.h"
 #include "game/characters/JIPenguin.h"
+#include "game/match/JIBlastRules.h"
 #include "game/match/JIBotCommon.h"
 #include "game/match/JIGameMode.h"
 
@@ -205,7 +206,12 @@ void AJIGameMode::BotChooseGoal(AJIPenguin* Bot) {
     if (BotWallTactics(Bot)) return;
 
     if (T >= Bot->BotNextBombAt && IsIdle(Bot, T)) {
-        const TArray<FIntPoint> Blast = BlastTiles(Bot->Tile, GS->BombRange);
+        // BlastTiles, into storage kept from one decision to the next.
+        TArray<FIntPoint>& Blast = BotScratch.Blast;
+        Blast.clear();
+        const AJIWorld* Arena = GetArenaWorld();
+        JIBlastRules::AppendBlastTiles(
+            Bot->Tile, GS->BombRange, [&](FIntPoint Tile) { return BotTileKind(Arena, Tile); }, Blast);
         bool bEnemyInBlast = false;
         for (const TWeakObjectPtr<AJIPenguin>& Weak : MatchPenguins) {
             const AJIPenguin* P = Weak.Get();

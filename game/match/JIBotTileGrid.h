@@ -377,5 +377,6 @@ struct FJIBotScratch {
     TArray<FIntPoint> WallCentres;
     TArray<FIntPoint> WallPath;
     TArray<FIntPoint> OneGoal;
+    TArray<FIntPoint> Blast;
     FJIGridSteps ThawGrid;
 };
