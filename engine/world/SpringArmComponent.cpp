@@ -21,7 +21,8 @@ FRotator USpringArmComponent::GetTargetRotation() const {
 FTransform USpringArmComponent::GetSocketTransform(const FName&) const {
     const FRotator Rotation = GetTargetRotation();
     const FVector Origin = (bEnableCameraLag && bHasLaggedOrigin) ? LaggedOrigin : GetComponentLocation();
-    const FVector End = Origin + TargetOffset - Rotation.Vector() * TargetArmLength + Rotation.RotateVector(SocketOffset);
+    const FVector End =
+        Origin + TargetOffset - Rotation.Vector() * TargetArmLength + Rotation.RotateVector(SocketOffset);
     return FTransform(Rotation, End, GetComponentScale());
 }
 
@@ -32,7 +33,15 @@ void USpringArmComponent::TickComponent(float DeltaTime) {
         bHasLaggedOrigin = true;
         return;
     }
-    // Exponential approach, the same for any frame rate.
-    const double Alpha = 1.0 - std::exp(-static_cast<double>(CameraLagSpeed) * DeltaTime);
+    // Exponential approach, the same for any frame rate. Every arm of a frame shares its step and
+    // mostly its speed, so the share worked out for the arm before is kept (one per ticking thread).
+    struct FLagShare {
+        float Speed = -1.f, Delta = -1.f;
+        double Alpha = 0.0;
+    };
+    static thread_local FLagShare Last;
+    if (Last.Speed != CameraLagSpeed || Last.Delta != DeltaTime)
+        Last = {CameraLagSpeed, DeltaTime, 1.0 - std::exp(-static_cast<double>(CameraLagSpeed) * DeltaTime)};
+    const double Alpha = Last.Alpha;
     LaggedOrigin = LaggedOrigin + (Desired - LaggedOrigin) * Alpha;
 }
