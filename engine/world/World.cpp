@@ -127,7 +127,9 @@ void UWorld::DeferFree(UObject* Object) {
 }
 
 const TArray<AActor*>& UWorld::ActorsOfClass(const UClass* Class) const {
-    FClassActors& List = ClassActors.FindOrAdd(Class);
+    std::unique_ptr<FClassActors>& Slot = ClassActors.FindOrAdd(Class);
+    if (!Slot) Slot = std::make_unique<FClassActors>();
+    FClassActors& List = *Slot;
     if (List.Version != ActorsVersion) {
         List.Actors.Reset();
         for (AActor* A : Actors)
@@ -186,7 +188,7 @@ void UWorld::Tick(double InDeltaSeconds) {
     for (AActor* A : TickSnapshot)
         if (A != Mode) TickActor(A, DeltaSeconds);
 
-    for (APlayerController* PC : GetPlayerControllers())
+    for (APlayerController* PC : ActorsOf<APlayerController>())
         if (PC->IsLocalController()) PC->UpdateCameraManager(DeltaSeconds);
 }
 

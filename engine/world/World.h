@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "engine/world/Actor.h"
 
@@ -96,6 +97,40 @@ public:
         for (AActor* A : Of)
             if (!A->IsPendingKill()) Out.Add(static_cast<T*>(A));
         return Out;
+    }
+    // The same actors read in place, without a copy. It stays memory-safe if the loop spawns or
+    // destroys actors, but may then skip or repeat one: such loops take GetActorsOfClass's copy.
+    template <class T>
+    class TListedActors {
+    public:
+        struct FIterator {
+            const TArray<AActor*>* List;
+            int32 Index;
+            T* operator*() const { return static_cast<T*>((*List)[Index]); }
+            FIterator& operator++() {
+                ++Index;
+                Skip();
+                return *this;
+            }
+            bool operator!=(const FIterator&) const { return Index < List->Num(); }
+            void Skip() {
+                while (Index < List->Num() && (*List)[Index]->IsPendingKill()) ++Index;
+            }
+        };
+        explicit TListedActors(const TArray<AActor*>& InList) : List(&InList) {}
+        FIterator begin() const {
+            FIterator It{List, 0};
+            It.Skip();
+            return It;
+        }
+        FIterator end() const { return FIterator{List, 0}; }
+
+    private:
+        const TArray<AActor*>* List;
+    };
+    template <class T>
+    TListedActors<T> ActorsOf() const {
+        return TListedActors<T>(ActorsOfClass(T::StaticClass()));
     }
 
     // Play
@@ -194,7 +229,8 @@ private:
 
     TArray<AActor*> Actors;
     uint64 ActorsVersion = 1;  // counts the changes of Actors
-    mutable TMap<const UClass*, FClassActors> ClassActors;
+    // Boxed, so a range over one class's list outlives the lookup of another class.
+    mutable TMap<const UClass*, std::unique_ptr<FClassActors>> ClassActors;
     TArray<AActor*> TickingActors;
     TArray<UActorComponent*> AnimatedComponents;
     // Reused each frame: what ticks this frame, so spawns and destructions during it are safe.

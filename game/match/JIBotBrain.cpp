@@ -63,7 +63,7 @@ void ForEachBlocked(const AJIGameMode& GM, const AJIPenguin* Bot, FVisit Visit) 
     // over the roster it runs in.
     FJIBotScratch& Scratch = GM.BotScratch;
     if (Scratch.Decision == 0) {
-        for (AJIPenguin* P : GM.GetWorld()->GetActorsOfClass<AJIPenguin>())
+        for (AJIPenguin* P : GM.GetWorld()->ActorsOf<AJIPenguin>())
             if (P != Bot) Visit(P->Tile);
     } else {
         const bool bListed = Scratch.Walk != 0 ? Scratch.PenguinsWalk == Scratch.Walk

@@ -176,7 +176,7 @@ void AJIGameMode::PlayingStep(float T) {
 }
 
 void AJIGameMode::AnnounceJoins(float T) {
-    for (AJIPenguin* P : GetWorld()->GetActorsOfClass<AJIPenguin>()) {
+    for (AJIPenguin* P : GetWorld()->ActorsOf<AJIPenguin>()) {
         if (P->JoinAnnounceAt > 0.f && P->JoinAnnounceAt <= T) {
             P->JoinAnnounceAt = -1.f;
             SystemMessage(FString::Printf("%s waddled in.", *P->DisplayName));

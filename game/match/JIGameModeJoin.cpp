@@ -152,7 +152,7 @@ void AJIGameMode::RenamePenguin(AJIPenguin* Penguin, const FString& Name) {
 }
 
 bool AJIGameMode::IsNameTaken(const AJIPenguin* Ignore, const FString& Name) const {
-    for (const AJIPenguin* P : GetWorld()->GetActorsOfClass<AJIPenguin>())
+    for (const AJIPenguin* P : GetWorld()->ActorsOf<AJIPenguin>())
         if (P != Ignore && P->DisplayName.Equals(Name, ESearchCase::IgnoreCase)) return true;
     return false;
 }

@@ -18,7 +18,7 @@ bool AJIGameMode::HasBombAt(FIntPoint Tile) const {
 bool AJIGameMode::CanEnterTile(AJIPenguin* Penguin, FIntPoint Tile) {
     if (!IsWalkableKind(TileKind(Tile))) return false;
     // Away penguins count too: they stand off the map.
-    for (const AJIPenguin* Other : GetWorld()->GetActorsOfClass<AJIPenguin>())
+    for (const AJIPenguin* Other : GetWorld()->ActorsOf<AJIPenguin>())
         if (Other != Penguin && Other->Tile == Tile) return false;
     if (HasBombAt(Tile)) return false;
     return !LiveLeopardOnCell(Tile, nullptr);
@@ -26,7 +26,7 @@ bool AJIGameMode::CanEnterTile(AJIPenguin* Penguin, FIntPoint Tile) {
 
 bool AJIGameMode::CanDashOverTile(FIntPoint Tile) {
     if (!IsDashPassableKind(TileKind(Tile))) return false;
-    for (const AJIPenguin* Other : GetWorld()->GetActorsOfClass<AJIPenguin>())
+    for (const AJIPenguin* Other : GetWorld()->ActorsOf<AJIPenguin>())
         if (!Other->bAway && Other->Tile == Tile) return false;
     return true;
 }
@@ -37,11 +37,16 @@ bool AJIGameMode::IsCellFree(FIntPoint Tile, const AActor* Mover) const {
 
 bool AJIGameMode::IsCellFree(FIntPoint Tile, const AActor* Mover, const TArray<AJIPenguin*>* Penguins) const {
     if (!IsWalkableKind(TileKind(Tile)) || HasBombAt(Tile)) return false;
-    // Without a list the world's penguins are listed, and only for a cell that may be entered.
-    const TArray<AJIPenguin*> Listed =
-        Penguins ? TArray<AJIPenguin*>() : GetWorld()->GetActorsOfClass<AJIPenguin>();
-    for (const AJIPenguin* Other : Penguins ? *Penguins : Listed)
-        if (Other != Mover && !Other->bAway && Other->Tile == Tile) return false;
+    const auto Takes = [&](const AJIPenguin* Other) {
+        return Other != Mover && !Other->bAway && Other->Tile == Tile;
+    };
+    if (Penguins) {
+        for (const AJIPenguin* Other : *Penguins)
+            if (Takes(Other)) return false;
+    } else {
+        for (const AJIPenguin* Other : GetWorld()->ActorsOf<AJIPenguin>())
+            if (Takes(Other)) return false;
+    }
     return !LiveLeopardOnCell(Tile, Mover);
 }
 

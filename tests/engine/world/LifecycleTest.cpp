@@ -198,9 +198,12 @@ TEST(Lifecycle, IterationIsInSpawnOrderAndSkipsDestroyedActors) {
 TEST(Lifecycle, ActorsOfAClassFollowSpawnsDestructionsAndSubclasses) {
     UWorld World;
     World.BeginPlay();
+    // The copy and the in-place range read the same actors.
     auto Values = [&World] {
-        TArray<int32> Out;
+        TArray<int32> Out, InPlace;
         for (AValueActor* A : World.GetActorsOfClass<AValueActor>()) Out.Add(A->Value);
+        for (AValueActor* A : World.ActorsOf<AValueActor>()) InPlace.Add(A->Value);
+        EXPECT_EQ(Out, InPlace);
         return Out;
     };
     AValueActor* First = World.SpawnActor<AValueActor>();
@@ -216,6 +219,23 @@ TEST(Lifecycle, ActorsOfAClassFollowSpawnsDestructionsAndSubclasses) {
     World.SpawnActor<AValueActor>()->Value = 3;
     EXPECT_EQ(Values(), (TArray<int32>{2, 3}));
     EXPECT_EQ(World.GetActorsOfClass<AChild>().Num(), 1);
+}
+
+TEST(Lifecycle, AnInPlaceRangeSkipsWhatIsDestroyedDuringItAndOutlivesLookupsOfOtherClasses) {
+    UWorld World;
+    World.BeginPlay();
+    for (int32 I = 0; I < 3; ++I) World.SpawnActor<AValueActor>()->Value = I;
+    TArray<AValueActor*> All = World.GetActorsOfClass<AValueActor>();
+    TArray<int32> Seen;
+    for (AValueActor* A : World.ActorsOf<AValueActor>()) {
+        Seen.Add(A->Value);
+        if (A->Value != 0) continue;
+        All[2]->Destroy();
+        // First lookups of other classes add lists while this one is walked.
+        EXPECT_EQ(World.GetActorsOfClass<AChild>().Num(), 0);
+        EXPECT_EQ(World.GetActorsOfClass<AActor>().Num(), 2);
+    }
+    EXPECT_EQ(Seen, (TArray<int32>{0, 1}));
 }
 
 TEST(Lifecycle, DestroyRunsEndPlayOnceAndIsSafeTwice) {
