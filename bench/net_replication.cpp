@@ -3,7 +3,9 @@
 // "Frozen Field" match in which every client walks and swings through its own player controller.
 // Prints, per client and second, what the host sends: the game's own bytes, the UDP payload (ENet's
 // headers, acknowledgements and pings included) and that with IP and UDP headers (28 bytes a
-// datagram); what a client sends back; and how many penguins were in play and not frozen.
+// datagram); what a client sends back; and how many penguins were in play and not frozen. The
+// joins are paced on wall time: the host lets only so many joins wait at once, and the others'
+// connection retries run on wall time, which unpaced steps would outrun.
 //
 //     bench_net_replication [clients, default 20] [seconds, default 20]
 #include <cstdio>
@@ -17,7 +19,7 @@ int main(int argc, char** argv) {
     constexpr double IpUdpHeaderBytes = 28.0;
     FBenchGame Game(true, "-JIMap=0");
     if (!Game.IsHostUp() || !Game.AddClients(NumClients) ||
-        !Game.StepUntil([&] { return Game.ClientPenguins().Num() == NumClients; }, 30.0)) {
+        !Game.StepUntil([&] { return Game.ClientPenguins().Num() == NumClients; }, 30.0, true)) {
         std::printf("net_replication: the clients did not join\n");
         return 1;
     }
