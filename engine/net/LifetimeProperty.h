@@ -18,6 +18,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 #include "engine/net/NetObjectResolver.h"
 
@@ -25,15 +26,6 @@ enum ELifetimeCondition : uint8 {
     COND_None,
     // Never sent to the connection that owns the actor.
     COND_SkipOwner,
-};
-
-struct FLifetimeProperty {
-    FString Name;
-    std::function<void(AActor*)> Handler;
-    // Identity of the handler, so shared handlers run once per update.
-    std::array<uint8, 16> HandlerKey{};
-    // A property read and written by hand (a member property has its codec in the list).
-    std::function<void(FNetArchive&, AActor*)> CustomSerialize;
 };
 
 // How a member property is written and read: a plain function and the member pointer's bytes, so
@@ -46,6 +38,18 @@ struct FLifetimePropertyCodec {
     FMemberFn MemberFn = nullptr;  // null: the property's CustomSerialize
     FMemberBytes Member{};
     ELifetimeCondition Condition = COND_None;
+};
+
+struct FLifetimeProperty {
+    FString Name;
+    std::function<void(AActor*)> Handler;
+    // Identity of the handler, so shared handlers run once per update.
+    std::array<uint8, 16> HandlerKey{};
+    // A property read and written by hand (a member property has its codec in the list).
+    std::function<void(FNetArchive&, AActor*)> CustomSerialize;
+    // A member of a plain type (TNetPlainValue): where it lies in an actor, and its size.
+    const void* (*PlainAddress)(const AActor*, const FLifetimePropertyCodec::FMemberBytes&) = nullptr;
+    int32 PlainSize = 0;
 };
 
 class FLifetimePropertyList {
@@ -75,6 +79,19 @@ public:
         }
     }
     const FLifetimeProperty& operator[](int32 Index) const { return Props[Index]; }
+
+    // The plain values of an actor of the list's class as stretches of its bytes (adjacent values
+    // in one), by address; their bytes back to back take PlainBytes. Found once from one actor of
+    // the class: the values lie at the same offsets in every one.
+    struct FPlainRun {
+        int32 Offset = 0;
+        int32 Size = 0;
+    };
+    void LocatePlainValues(const AActor* A);
+    const TArray<FPlainRun>& GetPlainRuns() const { return PlainRuns; }
+    int32 GetPlainBytes() const { return PlainBytes; }
+    // The properties that are not plain, in order.
+    const TArray<int32>& GetOtherProps() const { return OtherProps; }
     auto begin() const { return Props.begin(); }
     auto end() const { return Props.end(); }
 
@@ -86,6 +103,12 @@ private:
         std::memcpy(&Member, Bytes.data(), sizeof(Member));
         NetSerialize(Ar, static_cast<C*>(A)->*Member);
     }
+    template <class C, class T>
+    static const void* PlainAddressOf(const AActor* A, const FLifetimePropertyCodec::FMemberBytes& Bytes) {
+        T C::*Member;
+        std::memcpy(&Member, Bytes.data(), sizeof(Member));
+        return &(static_cast<const C*>(A)->*Member);
+    }
     template <class C, class T, class H>
     void AddMember(T C::*Member, void (H::*Handler)(), ELifetimeCondition Condition) {
         static_assert(std::is_base_of_v<AActor, C>, "replicated properties belong to actors");
@@ -96,6 +119,11 @@ private:
         std::memcpy(Codec.Member.data(), &Member, sizeof(Member));
         Codec.MemberFn = &SerializeMember<C, T>;
         Codec.Condition = Condition;
+        if constexpr (TNetPlainValue<T>::value) {
+            static_assert(std::is_trivially_copyable_v<T>, "a plain value is its bytes");
+            P.PlainAddress = &PlainAddressOf<C, T>;
+            P.PlainSize = static_cast<int32>(sizeof(T));
+        }
         if (Handler) {
             P.Handler = [Handler](AActor* A) { (static_cast<H*>(static_cast<C*>(A))->*Handler)(); };
             static_assert(sizeof(Handler) <= sizeof(P.HandlerKey));
@@ -106,4 +134,7 @@ private:
 
     TArray<FLifetimeProperty> Props;
     TArray<FLifetimePropertyCodec> Codecs;  // one per property, in the same order
+    TArray<FPlainRun> PlainRuns;
+    int32 PlainBytes = 0;
+    TArray<int32> OtherProps;
 };

@@ -65,6 +65,36 @@ void FLifetimePropertyList::AddCustom(const FString& Name,
     Codecs.Emplace_GetRef().Condition = Condition;
 }
 
+void FLifetimePropertyList::LocatePlainValues(const AActor* A) {
+    TArray<FPlainRun> Found;
+    OtherProps.Reset();
+    for (int32 I = 0; I < Props.Num(); ++I) {
+        const FLifetimeProperty& P = Props[I];
+        if (!P.PlainAddress) {
+            OtherProps.Add(I);
+            continue;
+        }
+        const auto* At = static_cast<const uint8*>(P.PlainAddress(A, Codecs[I].Member));
+        Found.Add(FPlainRun{static_cast<int32>(At - reinterpret_cast<const uint8*>(A)), P.PlainSize});
+    }
+    // Adjacent values are compared as one stretch; a gap between them may hold anything.
+    std::sort(Found.begin(), Found.end(),
+              [](const FPlainRun& X, const FPlainRun& Y) { return X.Offset < Y.Offset; });
+    PlainRuns.Reset();
+    PlainBytes = 0;
+    for (const FPlainRun& R : Found) {
+        if (!PlainRuns.IsEmpty() && R.Offset <= PlainRuns.Last().Offset + PlainRuns.Last().Size) {
+            FPlainRun& L = PlainRuns.Last();
+            const int32 End = std::max(L.Offset + L.Size, R.Offset + R.Size);
+            PlainBytes += End - (L.Offset + L.Size);
+            L.Size = End - L.Offset;
+            continue;
+        }
+        PlainRuns.Add(R);
+        PlainBytes += R.Size;
+    }
+}
+
 UNetConnection::UNetConnection(UNetDriver* InDriver, FNetPeerId InPeer, const FString& InAddress)
     : Driver(InDriver), Peer(InPeer), RemoteAddress(InAddress) {}
 
@@ -133,6 +163,7 @@ const FLifetimePropertyList& UNetDriver::GetPropertyList(const AActor* Actor) {
     auto List = std::make_unique<FLifetimePropertyList>();
     AddEngineProperties(Actor, *List);
     Actor->GetLifetimeReplicatedProps(*List);
+    List->LocatePlainValues(Actor);
     const FLifetimePropertyList& Ref = *List;
     Cache.Add(Class, std::move(List));
     return Ref;
@@ -976,12 +1007,21 @@ void UNetDriver::RemoveClosedConnections() {
 
 // ---- Send
 
-void UNetDriver::Encode(const FReplicatedActor& R, FEncoding& Out) {
+void UNetDriver::Encode(const FReplicatedActor& R, FEncoding& Out, bool bWithRaw) {
     AActor* A = R.Actor.Get();
     const FLifetimePropertyList& Props = *R.Props;
     const int32 N = Props.Num();
     Out.Block.Reset();
     Out.NumProps = N;
+    Out.RawBytes = bWithRaw ? Props.GetPlainBytes() : 0;
+    if (bWithRaw) {
+        Out.Block.resize(static_cast<size_t>(Out.RawBytes));
+        uint8* To = Out.Block.data();
+        for (const FLifetimePropertyList::FPlainRun& Run : Props.GetPlainRuns()) {
+            std::memcpy(To, reinterpret_cast<const uint8*>(A) + Run.Offset, static_cast<size_t>(Run.Size));
+            To += Run.Size;
+        }
+    }
     TArray<int32>& Ends = EndScratch;
     Ends.SetNum(N);
     FNetArchive Ar(Out.Block, this);
@@ -992,12 +1032,50 @@ void UNetDriver::Encode(const FReplicatedActor& R, FEncoding& Out) {
     Ar.SerializeBytes(Ends.data(), static_cast<int32>(sizeof(int32)) * N);
 }
 
+bool UNetDriver::EncodesAsLast(uint32 NetId, FReplicatedActor*& R) {
+    AActor* A = R->Actor.Get();
+    const FLifetimePropertyList& Props = *R->Props;
+    // The same bytes of a plain value encode as the same bytes; other bytes may too, which the
+    // full encoding finds.
+    const uint8* Was = R->Last.Block.data();
+    for (const FLifetimePropertyList::FPlainRun& Run : Props.GetPlainRuns()) {
+        if (std::memcmp(reinterpret_cast<const uint8*>(A) + Run.Offset, Was, static_cast<size_t>(Run.Size)) !=
+            0)
+            return false;
+        Was += Run.Size;
+    }
+    const TArray<int32>& Other = Props.GetOtherProps();
+    TArray<int32>& Ends = EndScratch;
+    Ends.SetNum(Other.Num());
+    Scratch.Block.Reset();
+    const int32 Tracked = Replicated.Num();
+    {
+        FNetArchive Ar(Scratch.Block, this);
+        for (int32 K = 0; K < Other.Num(); ++K) {
+            Props.Serialize(Other[K], Ar, A);
+            Ends[K] = Ar.Tell();
+        }
+    }
+    if (Replicated.Num() != Tracked) R = Replicated.Find(NetId);
+    const FEncoding& Last = R->Last;
+    for (int32 K = 0, Start = 0; K < Other.Num(); Start = Ends[K++]) {
+        const int32 Size = Ends[K] - Start;
+        if (Size != Last.Size(Other[K]) ||
+            (Size != 0 &&
+             std::memcmp(Scratch.Block.data() + Start, Last.Begin(Other[K]), static_cast<size_t>(Size)) != 0))
+            return false;
+    }
+    return true;
+}
+
 UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId, FReplicatedActor* R) {
+    // Most updates change nothing, which the plain values' bytes and the others' encodings tell.
+    if (R->Changes != 0 && EncodesAsLast(NetId, R)) return R;
     // Into the scratch first: encoding a reference may track a new actor and move the table's entries.
     const int32 Tracked = Replicated.Num();
-    Encode(*R, Scratch);
+    Encode(*R, Scratch, true);
     if (Replicated.Num() != Tracked) R = Replicated.Find(NetId);
-    // Most updates change nothing: one comparison of the whole encoding settles that.
+    // Bytes that differ may still encode alike: one comparison of the whole encoding settles that.
     if (R->Changes != 0 && Scratch == R->Last) return R;
     const int32 N = Scratch.Num();
     const bool bFirst = R->Last.Num() != N;

@@ -25,8 +25,11 @@
 // every connection for a property, and the bytes it holds in one buffer with a stretch per slot. A
 // connection holding a property's current version holds its value; one holding the version before
 // holds a different value; only an older one needs its bytes compared. An actor due for an update
-// is encoded afresh (its class's codecs lie back to back, FLifetimePropertyList) and compared with
-// its last block; when nothing changed, its connections are passed over through the record alone.
+// is checked against its last block: the block starts with the bytes in memory its plain values
+// (NetSerialization.h) had when encoded, and when those are the same and its other values encode
+// alike, nothing changed and its connections are passed over through the record alone; otherwise
+// it is encoded afresh (its class's codecs lie back to back, FLifetimePropertyList) and compared
+// value by value, since other bytes may still encode alike.
 //
 // Server time: a client asks once a second; the game state's offset (host time minus local time)
 // is the largest of the last 8 answers' host time minus the local time on arrival, so it trails
@@ -139,24 +142,27 @@ private:
     friend class UNetConnection;
 
     // One encoding of every property of an actor in one block, so checking an actor for changes
-    // reads one: the values back to back, then per property where its value ends (int32).
+    // reads one: on the host first the bytes in memory of its plain values as they were encoded
+    // (RawBytes of them), then the values back to back, then per property where its value ends
+    // (int32, from the start of the block).
     struct FEncoding {
         TArray<uint8> Block;
         int32 NumProps = 0;
+        int32 RawBytes = 0;
         int32 Num() const { return NumProps; }
         int32 End(int32 I) const {
             int32 E = 0;
             std::memcpy(&E, Block.data() + Block.Num() - int32(sizeof(int32)) * (NumProps - I), sizeof(E));
             return E;
         }
-        int32 Start(int32 I) const { return I == 0 ? 0 : End(I - 1); }
+        int32 Start(int32 I) const { return I == 0 ? RawBytes : End(I - 1); }
         const uint8* Begin(int32 I) const { return Block.data() + Start(I); }
         int32 Size(int32 I) const { return End(I) - Start(I); }
         bool Equals(int32 I, const FEncoding& Other, int32 J) const {
             return Size(I) == Other.Size(J) && std::equal(Begin(I), Begin(I) + Size(I), Other.Begin(J));
         }
         bool operator==(const FEncoding& Other) const {
-            return NumProps == Other.NumProps && Block == Other.Block;
+            return NumProps == Other.NumProps && RawBytes == Other.RawBytes && Block == Other.Block;
         }
     };
     // What the connections hold of one actor's properties, by connection slot.
@@ -272,8 +278,13 @@ private:
     UNetConnection* OwnerOf(FReplicatedActor& R, const AActor* A);
     bool IsRelevant(FReplicatedActor& R, const UNetConnection* Connection);
     bool IsOwnedBy(const AActor* Actor, const UNetConnection* Connection) const;
-    // Every property of R, in order (client and server).
-    void Encode(const FReplicatedActor& R, FEncoding& Out);
+    // Every property of R, in order (client and server); bWithRaw: after the bytes of its plain
+    // values (the host's last encoding).
+    void Encode(const FReplicatedActor& R, FEncoding& Out, bool bWithRaw = false);
+    // Whether the actor of *R (table entry NetId) encodes as its last encoding: its plain values'
+    // bytes are those encoded, and the others encode alike. Encoding may move the entry, so *R is
+    // found again.
+    bool EncodesAsLast(uint32 NetId, FReplicatedActor*& R);
     // Encodes the actor's properties and keeps them in its entry R (R.Last), counting the changed
     // ones; returns the entry, which encoding may have moved (a reference can track a new actor).
     FReplicatedActor* EncodeProperties(uint32 NetId, FReplicatedActor* R);

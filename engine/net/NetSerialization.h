@@ -183,6 +183,25 @@ void NetSerialize(FNetArchive& Ar, FVector& V);
 void NetSerialize(FNetArchive& Ar, FVector2D& V);
 void NetSerialize(FNetArchive& Ar, FRotator& V);
 
+// A plain value: its encoding is a function of its bytes in memory alone, so bytes that did not
+// change encode as they did (the host then skips encoding them). Arithmetic types and enums are;
+// a trivially copyable record is when its owner says so next to the type, with its codec a
+// function of its fields' values:
+//
+//     template <> struct TNetPlainValue<FMyMove> : std::true_type {};
+//
+// Object references, strings and arrays never are: their encoding depends on more than their bytes.
+template <class T>
+struct TNetPlainValue : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T>> {};
+template <>
+struct TNetPlainValue<FIntPoint> : std::true_type {};
+template <>
+struct TNetPlainValue<FVector> : std::true_type {};
+template <>
+struct TNetPlainValue<FVector2D> : std::true_type {};
+template <>
+struct TNetPlainValue<FRotator> : std::true_type {};
+
 template <class E>
 concept NetEnum = std::is_enum_v<E> && requires(E e) {
     { NetEnumCount(e) } -> std::convertible_to<uint32>;

@@ -7,6 +7,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/String.h"
+#include "engine/net/NetSerialization.h"
 
 enum class EJIDir : uint8 { Down = 0, Left = 1, Up = 2, Right = 3 };
 enum class EJITeam : uint8 { None = 0, Red = 1, Blue = 2 };
@@ -71,6 +72,9 @@ struct FJIMoveState {
 
     bool operator==(const FJIMoveState&) const = default;
 };
+// Its codec (JINetTypes.h) writes its fields' values only.
+template <>
+struct TNetPlainValue<FJIMoveState> : std::true_type {};
 
 // A placed bomb as clients see it.
 struct FJIBombState {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
 #include "tests/engine/net/NetTestActors.h"
 #include "tests/engine/net/NetTestBed.h"
 
@@ -311,4 +315,82 @@ TEST(NetReplication, ServerTimeEstimateTracksTheHostClock) {
         EXPECT_LT(Client->GetTimeSeconds(), Host - 0.01);
     }
     EXPECT_EQ(B.HostWorld()->GetGameState()->GetServerWorldTimeSeconds(), B.HostWorld()->GetTimeSeconds());
+}
+
+// A plain record with a hole after its first field: the hole's bytes may differ while its value
+// does not.
+struct FTestPadded {
+    uint8 Kind = 0;
+    int32 Count = 0;
+};
+static_assert(sizeof(FTestPadded) > sizeof(uint8) + sizeof(int32));
+inline void NetSerialize(FNetArchive& Ar, FTestPadded& V) { Ar << V.Kind << V.Count; }
+template <>
+struct TNetPlainValue<FTestPadded> : std::true_type {};
+
+// Plain values beside a string, all with one handler that counts the updates seen.
+class ATestPlainActor : public AActor {
+    DECLARE_CLASS(ATestPlainActor, AActor)
+public:
+    ATestPlainActor() {
+        bReplicates = true;
+        bAlwaysRelevant = true;
+    }
+    FTestPadded Padded;
+    float Level = 0.f;
+    FString Label;
+    int32 Updates = 0;
+    void OnRep_Any() { ++Updates; }
+    void GetLifetimeReplicatedProps(FLifetimePropertyList& Out) const override {
+        Super::GetLifetimeReplicatedProps(Out);
+        Out.Add(&ATestPlainActor::Padded, &ATestPlainActor::OnRep_Any);
+        Out.Add(&ATestPlainActor::Level, &ATestPlainActor::OnRep_Any);
+        Out.Add(&ATestPlainActor::Label, &ATestPlainActor::OnRep_Any);
+    }
+};
+
+TEST(NetReplication, PlainValuesAreNewsExactlyWhenTheirEncodingChanges) {
+    FJoinedBed B;
+    auto* A = B.HostWorld()->SpawnActor<ATestPlainActor>();
+    A->NetUpdateFrequency = 2.f;  // every 0.5 s
+    ATestPlainActor* Copy = B.OnClient(*B.Bob, A);
+    ASSERT_TRUE(Copy);
+    const auto Settle = [&] { B.Bed.StepSeconds(0.6); };
+    Settle();
+    int32 Seen = Copy->Updates;
+
+    // Changed and changed back between two updates: nothing new.
+    A->Padded.Count = 5;
+    B.Bed.Step();
+    A->Padded.Count = 0;
+    Settle();
+    EXPECT_EQ(Copy->Updates, Seen);
+
+    // Other bytes in the hole: the same value; a field changed after that still goes.
+    std::memset(reinterpret_cast<uint8*>(&A->Padded) + 1, 0x5A, offsetof(FTestPadded, Count) - 1);
+    Settle();
+    EXPECT_EQ(Copy->Updates, Seen);
+    A->Padded.Kind = 3;
+    Settle();
+    EXPECT_EQ(Copy->Padded.Kind, 3);
+    EXPECT_EQ(Copy->Updates, ++Seen);
+
+    // Zero and minus zero compare equal but travel as different bits; a NaN is its bits.
+    A->Level = -0.f;
+    Settle();
+    EXPECT_TRUE(std::signbit(Copy->Level));
+    EXPECT_EQ(Copy->Updates, ++Seen);
+    A->Level = std::nanf("");
+    Settle();
+    EXPECT_TRUE(std::isnan(Copy->Level));
+    EXPECT_EQ(Copy->Updates, ++Seen);
+    A->Level = std::nanf("");
+    Settle();
+    EXPECT_EQ(Copy->Updates, Seen);
+
+    // A string changed beside unchanged plain values goes too.
+    A->Label = "Hi";
+    Settle();
+    EXPECT_EQ(Copy->Label, "Hi");
+    EXPECT_EQ(Copy->Updates, ++Seen);
 }
