@@ -1274,10 +1274,18 @@ void UNetDriver::TickFlush(float) {
         for (int32 Index = 0; Index < NumTracked; ++Index) {
             const uint32 Id = (Replicated.begin() + Index)->Key;
             FReplicatedActor* R = &(Replicated.begin() + Index)->Value;
-            // The frame starts cold: the next actor's last encoding loads while this one is encoded.
+            // The frame starts cold: the next actor's last encoding and its plain values load while
+            // this one is checked (a prefetch of an actor gone reads nothing).
             if (Index + 1 < NumTracked) {
-                const TArray<uint8>& NextBlock = (Replicated.begin() + Index + 1)->Value.Last.Block;
+                const FReplicatedActor& Next = (Replicated.begin() + Index + 1)->Value;
+                const TArray<uint8>& NextBlock = Next.Last.Block;
                 for (int32 At = 0; At < NextBlock.Num(); At += 64) __builtin_prefetch(NextBlock.data() + At);
+                const auto* NextActor = reinterpret_cast<const uint8*>(Next.Raw);
+                for (const FLifetimePropertyList::FPlainRun& Run : Next.Props->GetPlainRuns()) {
+                    for (int32 At = Run.Offset; At < Run.Offset + Run.Size; At += 64)
+                        __builtin_prefetch(NextActor + At);
+                    __builtin_prefetch(NextActor + Run.Offset + Run.Size - 1);
+                }
             }
             AActor* A = R->Actor.Get();
             if (!A) continue;
