@@ -59,23 +59,9 @@ uint32 NameHash(const FString& Name) {
 // The tiles taken by others (BotBlockedTiles), each handed to Visit; a tile may come more than once.
 template <typename FVisit>
 void ForEachBlocked(const AJIGameMode& GM, const AJIPenguin* Bot, FVisit Visit) {
-    // A decision neither spawns nor destroys penguins: it lists them once, or once for the walk
-    // over the roster it runs in.
-    FJIBotScratch& Scratch = GM.BotScratch;
-    if (Scratch.Decision == 0) {
-        for (AJIPenguin* P : GM.GetWorld()->ActorsOf<AJIPenguin>())
-            if (P != Bot) Visit(P->Tile);
-    } else {
-        const bool bListed = Scratch.Walk != 0 ? Scratch.PenguinsWalk == Scratch.Walk
-                                               : Scratch.PenguinsDecision == Scratch.Decision;
-        if (!bListed) {
-            Scratch.Penguins = GM.GetWorld()->GetActorsOfClass<AJIPenguin>();
-            Scratch.PenguinsDecision = Scratch.Decision;
-            Scratch.PenguinsWalk = Scratch.Walk;
-        }
-        for (AJIPenguin* P : Scratch.Penguins)
-            if (P != Bot && !P->IsPendingKill()) Visit(P->Tile);
-    }
+    // Read in place: the visits spawn no actor.
+    for (AJIPenguin* P : GM.GetWorld()->ActorsOf<AJIPenguin>())
+        if (P != Bot) Visit(P->Tile);
     for (const FJIBombRecord& Bomb : GM.Bombs)
         if (Bomb.bPlaced) Visit(Bomb.Tile);
     if (AJILeopard* Leopard = GM.GetLiveLeopard()) Visit(Leopard->Tile);
@@ -750,6 +736,7 @@ void AJIGameMode::BotThink(AJIPenguin* Bot) {
     if (T < Bot->BotThinkAt) return;
     AJIGameState* GS = GetJIGameState();
     if (!GS) return;
+    const FGameStateHeld Held(*this, GS);
     // Marks the decision that runs, for what its searches may list once (ForEachDanger).
     struct FDecision {
         FJIBotScratch& Scratch;
@@ -817,7 +804,7 @@ void AJIGameMode::BotLobbyStep(AJIPenguin* Bot) {
         int32 Red = 0;
         int32 Blue = 0;
         auto Count = [&](EJITeam Side) { (Side == EJITeam::Red ? Red : Blue) += Side != EJITeam::None; };
-        for (AJIPenguin* P : GetWorld()->GetActorsOfClass<AJIPenguin>())
+        for (AJIPenguin* P : GetWorld()->ActorsOf<AJIPenguin>())
             if (P != Bot && !P->bInMatch) Count(Arena->TeamOfTile(P->Tile));
         for (auto& [Weak, Team] : BotTeams) {
             const AJIPenguin* Other = Weak.Get();
@@ -832,7 +819,7 @@ void AJIGameMode::BotLobbyStep(AJIPenguin* Bot) {
     // none stands on the bot's side. A pad that cannot be reached is voted for from afar.
     bool bHumanInLobby = false;
     bool bHumanOnSide = false;
-    for (const AJIPenguin* P : GetWorld()->GetActorsOfClass<AJIPenguin>()) {
+    for (const AJIPenguin* P : GetWorld()->ActorsOf<AJIPenguin>()) {
         if (P->bIsBot || P->bAway || P->bInMatch) continue;
         bHumanInLobby = true;
         bHumanOnSide |= Arena->TeamOfTile(P->Tile) == Side;

@@ -350,14 +350,6 @@ struct FJIBotScratch {
     uint32 Decision = 0;
     uint32 LastDecision = 0;
     FJIDangerMemo Danger;
-    // Counts the frames' walks over the roster; 0 while none runs. Nothing between two decisions
-    // of one walk spawns a penguin, so the list of the world's penguins serves the whole walk.
-    uint32 Walk = 0;
-    uint32 LastWalk = 0;
-    // The world's penguins as the running walk, or else the running decision, listed them.
-    uint32 PenguinsWalk = 0;
-    uint32 PenguinsDecision = 0;
-    TArray<AJIPenguin*> Penguins;
     // Each bot's last walk out of a shut-in check (BotCanReachAny); a bot taken off drops its own.
     TMap<const void*, TArray<FIntPoint>> Ways;
     // Each bot's pocket from the last shut-in check that found none of its goals (BotCanReachAny).

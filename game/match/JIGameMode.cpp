@@ -98,6 +98,7 @@ void AJIGameMode::Tick(float DeltaSeconds) {
     Super::Tick(DeltaSeconds);
     AJIGameState* GS = GetJIGameState();
     if (!GS || !GetArenaWorld()) return;
+    const FGameStateHeld Held(*this, GS);
 
     if (CanRestartClock()) RestartClock();
     const float T = Now();
@@ -126,11 +127,8 @@ void AJIGameMode::Tick(float DeltaSeconds) {
     // the roster, which a decision may change; the copy's storage is kept from frame to frame.
     BotRoster.clear();
     for (const auto& Entry : BotTeams) BotRoster.Add(Entry.Key);
-    BotScratch.LastWalk = BotScratch.LastWalk == UINT32_MAX ? 1 : BotScratch.LastWalk + 1;
-    BotScratch.Walk = BotScratch.LastWalk;
     for (const TWeakObjectPtr<AJIPenguin>& Bot : BotRoster)
         if (AJIPenguin* P = Bot.Get()) BotThink(P);
-    BotScratch.Walk = 0;
 
     AnnounceJoins(T);
 }
@@ -192,7 +190,7 @@ float AJIGameMode::Now() const {
     return World ? static_cast<float>(World->GetTimeSeconds()) : 0.f;
 }
 
-AJIGameState* AJIGameMode::GetJIGameState() const {
+AJIGameState* AJIGameMode::FindJIGameState() const {
     const UWorld* World = GetWorld();
     AGameStateBase* Base = World ? World->GetGameState() : nullptr;
     if (!Base) return nullptr;

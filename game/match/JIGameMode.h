@@ -84,7 +84,7 @@ public:
                           const FString& Options, const FString& Portal = FString()) override;
 
     // --- Accessors and tests ---
-    AJIGameState* GetJIGameState() const;
+    AJIGameState* GetJIGameState() const { return FrameGameState ? FrameGameState : FindJIGameState(); }
     AJIWorld* GetArenaWorld() const;
     // The layout of the arena being played; call only while the arena world exists.
     const FJIArenaLayout& CurrentArena() const;
@@ -349,4 +349,17 @@ private:
         AJIGameState* State = nullptr;
     };
     mutable FGameStateSeen GameStateSeen;
+    AJIGameState* FindJIGameState() const;
+    // The game state held for a frame or a decision, during which the world keeps its own; else none.
+    AJIGameState* FrameGameState = nullptr;
+    // Holds the game state for the scope (a frame's tick, a bot's decision): the rules' many asks
+    // read it from here.
+    struct FGameStateHeld {
+        AJIGameMode& Mode;
+        AJIGameState* Was;
+        FGameStateHeld(AJIGameMode& InMode, AJIGameState* State) : Mode(InMode), Was(InMode.FrameGameState) {
+            Mode.FrameGameState = State;
+        }
+        ~FGameStateHeld() { Mode.FrameGameState = Was; }
+    };
 };
