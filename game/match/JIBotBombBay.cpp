@@ -1,5 +1,6 @@
 // The "Bomb Bay" brain of the bots: its duel, the leopard beside it, pickups, walls that shut it in
 // and bombs at enemies or the leopard; everything else is freeze tag.
+#include <algorithm>
 #include <climits>
 
 #include "engine/core/Random.h"
@@ -60,6 +61,15 @@ FIntPoint Search(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start
     return JINoTile;
 }
 
+// The index of a tile in the flat arrays over the window, -1 outside it.
+int32 FlatIndex(const FJITileWindow& W, int32 Width, int32 Height, FIntPoint Tile) {
+    const uint32 X = static_cast<uint32>(Tile.X) - static_cast<uint32>(W.Min.X);
+    const uint32 Y = static_cast<uint32>(Tile.Y) - static_cast<uint32>(W.Min.Y);
+    return X < static_cast<uint32>(Width) && Y < static_cast<uint32>(Height)
+               ? static_cast<int32>(Y) * Width + static_cast<int32>(X)
+               : -1;
+}
+
 // Search without a step limit toward the Goals, in flat arrays over the window: the same queue in
 // the same order, with each tile's Enter asked once. The way runs from the goal back to Start.
 // Found, None (the cap reached or no goal), or Left when a tile outside the window would be queued.
@@ -70,13 +80,7 @@ EFlatSearch FlatSearch(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint
     enum : uint8 { Goal = 1, Asked = 2, Open = 4 };
     const int32 Width = W.Max.X - W.Min.X + 1;
     const int32 Height = W.Max.Y - W.Min.Y + 1;
-    const auto IndexOf = [&](FIntPoint Tile) {
-        const uint32 X = static_cast<uint32>(Tile.X) - static_cast<uint32>(W.Min.X);
-        const uint32 Y = static_cast<uint32>(Tile.Y) - static_cast<uint32>(W.Min.Y);
-        return X < static_cast<uint32>(Width) && Y < static_cast<uint32>(Height)
-                   ? static_cast<int32>(Y) * Width + static_cast<int32>(X)
-                   : -1;
-    };
+    const auto IndexOf = [&](FIntPoint Tile) { return FlatIndex(W, Width, Height, Tile); };
     const size_t Size = static_cast<size_t>(Width) * static_cast<size_t>(Height);
     TArray<int32>& From = Scratch.FlatFrom;  // the index queued from, -1 unqueued
     From.assign(Size, -1);
@@ -118,6 +122,93 @@ EFlatSearch FlatSearch(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint
         }
     }
     return EFlatSearch::None;
+}
+
+// FlatSearch's way to the Goals, for a window that holds the whole grid when no walk leaves it and
+// fewer tiles than the cap, so that the breadth-first search neither leaves the window nor reaches
+// the cap. That search takes each layer of tiles in the order of their first ways, read as
+// sequences of neighbour indices, so the goal it takes first ends the first such way among the
+// shortest to any goal. Here the steps of the tiles to the nearest goal are found from the goals
+// back, best first (A*, ranked by those steps plus the distance to Start, which no walk beats), up
+// to the end of the rank at which Start is taken; that settles every tile on a shortest way. The
+// way then goes from Start to the first neighbour one step nearer, again and again. Same answer
+// as FlatSearch, from fewer tiles: Found or None.
+template <typename FEnter>
+EFlatSearch FlatSearchFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start,
+                                const TArray<FIntPoint>& Goals, FEnter Enter, TArray<FIntPoint>& Way) {
+    enum : uint8 { Asked = 1, Open = 2 };
+    const int32 Width = W.Max.X - W.Min.X + 1;
+    const int32 Height = W.Max.Y - W.Min.Y + 1;
+    const auto IndexOf = [&](FIntPoint Tile) { return FlatIndex(W, Width, Height, Tile); };
+    const int32 StartAt = IndexOf(Start);
+    if (StartAt < 0) return EFlatSearch::None;
+    for (const FIntPoint& Goal : Goals)
+        if (Goal == Start) {
+            Way.assign(1, Start);
+            return EFlatSearch::Found;
+        }
+    const size_t Size = static_cast<size_t>(Width) * static_cast<size_t>(Height);
+    TArray<int32>& Steps = Scratch.FlatFrom;  // steps to the nearest goal, -1 unknown
+    Steps.assign(Size, -1);
+    TArray<uint8>& Flags = Scratch.FlatFlags;
+    Flags.assign(Size, 0);
+    // Start is where the ways end: it is entered whatever Enter says of it.
+    Flags[static_cast<size_t>(StartAt)] = Asked | Open;
+    const auto IsOpen = [&](int32 I, FIntPoint Tile) {
+        uint8& F = Flags[static_cast<size_t>(I)];
+        if (!(F & Asked)) F = Asked | (Enter(Tile) ? Open : 0);
+        return (F & Open) != 0;
+    };
+    const auto Estimate = [&](FIntPoint Tile) { return TileDistance(Tile, Start); };
+    FJIRankQueue& Ranked = Scratch.Ranked;
+    const int32 Bound = static_cast<int32>(Size) + Width + Height;
+    Ranked.Reset(Bound);
+    int32 First = INT_MAX;
+    for (const FIntPoint& Goal : Goals) {
+        const int32 I = IndexOf(Goal);
+        if (I < 0 || Steps[static_cast<size_t>(I)] == 0 || !IsOpen(I, Goal)) continue;
+        Steps[static_cast<size_t>(I)] = 0;
+        Ranked.Push(Estimate(Goal), Goal, 0);
+        First = FMath::Min(First, Estimate(Goal));
+    }
+    bool bReached = false;
+    for (int32 Rank = First; Rank <= Ranked.Highest() && !bReached; ++Rank) {
+        TArray<FJIRankedTile>& Bucket = Ranked[Rank];
+        while (!Bucket.IsEmpty()) {
+            const FJIRankedTile E = Bucket.Last();
+            Bucket.pop_back();
+            if (Steps[static_cast<size_t>(IndexOf(E.Tile))] != E.Steps)
+                continue;  // reached since on a shorter way
+            if (E.Tile == Start) {
+                bReached = true;  // the rest of the rank is still taken
+                continue;
+            }
+            for (const FIntPoint& D : JIDirDeltas) {
+                const FIntPoint Next = E.Tile + D;
+                const int32 I = IndexOf(Next);
+                if (I < 0) continue;
+                const int32 Known = Steps[static_cast<size_t>(I)];
+                if ((Known >= 0 && Known <= E.Steps + 1) || !IsOpen(I, Next)) continue;
+                Steps[static_cast<size_t>(I)] = E.Steps + 1;
+                Ranked.Push(E.Steps + 1 + Estimate(Next), Next, E.Steps + 1);
+            }
+        }
+    }
+    if (!bReached) return EFlatSearch::None;
+    // From Start, the first neighbour one step nearer a goal each time, up to a goal.
+    Way.assign(1, Start);
+    for (int32 Left = Steps[static_cast<size_t>(StartAt)]; Left > 0; --Left)
+        for (const FIntPoint& D : JIDirDeltas) {
+            const FIntPoint Next = Way.Last() + D;
+            const int32 I = IndexOf(Next);
+            if (I >= 0 && I != StartAt && Steps[static_cast<size_t>(I)] == Left - 1 &&
+                (Flags[static_cast<size_t>(I)] & Open)) {
+                Way.Add(Next);
+                break;
+            }
+        }
+    std::reverse(Way.begin(), Way.end());
+    return EFlatSearch::Found;
 }
 
 int32 PlacedBombsOf(const TArray<FJIBombRecord>& Bombs, const AJIPenguin* Bot) {
@@ -264,7 +355,14 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
         for (const FIntPoint& D : JIDirDeltas) GoalTiles.Add(Tile + D);
     TArray<FIntPoint>& Path = BotScratch.WallPath;
     Path.clear();
-    const EFlatSearch Flat = FlatSearch(BotScratch, W, Bot->Tile, GoalTiles, WallSearchCap, Enter, Path);
+    // In a grid smaller than the cap that no walk leaves, the way is found from the goals back.
+    const int32 Zone = Arena->ZoneOf(Bot->Tile);
+    const bool bSmallGrid = Zone >= 0 &&
+                            Arena->Zones.Size[Zone].X * Arena->Zones.Size[Zone].Y < WallSearchCap &&
+                            BotScratch.Kinds.KeepsToGrids(*Arena);
+    const EFlatSearch Flat =
+        bSmallGrid ? FlatSearchFromGoals(BotScratch, W, Bot->Tile, GoalTiles, Enter, Path)
+                   : FlatSearch(BotScratch, W, Bot->Tile, GoalTiles, WallSearchCap, Enter, Path);
     if (Flat == EFlatSearch::None) return false;
     if (Flat == EFlatSearch::Left) {
         // A way out of the window: the search that keeps the tiles beyond it.

@@ -1,3 +1,5 @@
+#include <random>
+
 #include "engine/core/Random.h"
 #include "game/characters/JILeopard.h"
 #include "tests/game/match/BotFixture.h"
@@ -367,4 +369,113 @@ TEST_F(BombBayBot, ShutInItBlastsItsWayOutAndSurvives) {
     EXPECT_GE(Count("bomb-wall"), 1);
     EXPECT_TRUE(GS->DestroyedTiles.Contains(R + FIntPoint{4, 2}));
     EXPECT_FALSE(B->bFrozen);
+}
+
+TEST_F(BombBayBot, ShutInOnEveryGridItHeadsForTheWallOfTheBreadthFirstWayOut) {
+    // Random walls and wall blocks in each real grid; the bot's move must follow the first way a
+    // plain breadth-first search through wall blocks finds to the middle or beside an enemy.
+    // Only the grids have tiles, so that no walk leaves the grid it starts in.
+    TArray<FIntPoint> Sketched;
+    for (const auto& Pair : Arena->TileKinds)
+        if (Arena->ZoneOf(Pair.Key) < 0) Sketched.Add(Pair.Key);
+    for (const FIntPoint& Tile : Sketched) Arena->TileKinds.Remove(Tile);
+    ASSERT_TRUE(GM->BotScratch.Kinds.KeepsToGrids(*Arena));
+    std::mt19937 Rng{5};
+    const auto Pick = [&](int32 Lo, int32 Hi) { return std::uniform_int_distribution<int32>(Lo, Hi)(Rng); };
+    AJIPenguin* B = Bot(EJITeam::Red, {-4000, -4000});
+    TArray<AJIPenguin*> Foes;
+    for (int32 I = 0; I < 3; ++I) Foes.Add(Player("Foe", EJITeam::Blue, {-5000, -5000 - I}));
+    int32 Checked = 0;
+    for (int32 G = 0; G < NumArenaGrids; ++G) {
+        const FIntPoint Origin = Arena->Zones.Origin[G];
+        const FIntPoint Size = Arena->Zones.Size[G];
+        const auto Random = [&] { return Origin + FIntPoint{Pick(1, Size.X - 2), Pick(1, Size.Y - 2)}; };
+        for (int32 Y = 0; Y < Size.Y; ++Y)
+            for (int32 X = 0; X < Size.X; ++X) {
+                const int32 Roll = Pick(0, 99);
+                const bool bBorder = X == 0 || Y == 0 || X == Size.X - 1 || Y == Size.Y - 1;
+                Arena->TileKinds.Add(Origin + FIntPoint{X, Y},
+                                     bBorder || Roll < 12
+                                         ? EJITileKind::Solid
+                                         : (Roll < 45 ? EJITileKind::BreakableWall : EJITileKind::Floor));
+            }
+        for (int32 Case = 0; Case < 120; ++Case) {
+            GM->Bombs.Empty();
+            const FIntPoint Start = Random();
+            if (Arena->GetTileKind(Start) != EJITileKind::Floor) continue;
+            B->Teleport(Start, EJIDir::Down);
+            B->bKeyHeld = false;
+            B->HeldDir = EJIDir::Down;
+            Arena->Layouts[3].LeopardTile = Random();
+            TArray<FIntPoint> Taken;
+            for (AJIPenguin* F : Foes) {
+                const bool bUp = Pick(0, 2) > 0;
+                F->bFrozen = !bUp;
+                F->Teleport(bUp ? Random() : FIntPoint{-5000, -5000 - Taken.Num()}, EJIDir::Down);
+                Taken.Add(F->Tile);
+            }
+            TArray<FIntPoint> Goals{Arena->Layouts[3].LeopardTile};
+            for (const AJIPenguin* F : Foes)
+                if (!F->bFrozen)
+                    for (const FIntPoint& D : JIDirDeltas) Goals.Add(F->Tile + D);
+            const auto Walkable = [&](FIntPoint Tile) {
+                return IsWalkableKind(Arena->GetTileKind(Tile)) && !Taken.Contains(Tile);
+            };
+            // Breadth first from the bot; the tiles in the order taken, and where each came from.
+            const auto Search = [&](auto Enter, auto IsGoal, int32 StepLimit, TArray<FIntPoint>& Way) {
+                TMap<FIntPoint, FIntPoint> From{};
+                TMap<FIntPoint, int32> Steps{};
+                From.Add(Start, Start);
+                Steps.Add(Start, 0);
+                TArray<FIntPoint> Queue{Start};
+                for (int32 Head = 0; Head < Queue.Num() && Queue.Num() < 900; ++Head) {
+                    const FIntPoint Tile = Queue[Head];
+                    if (IsGoal(Tile)) {
+                        Way.assign(1, Tile);
+                        while (Way.Last() != Start) Way.Add(From[Way.Last()]);
+                        return true;
+                    }
+                    if (Steps[Tile] >= StepLimit) continue;
+                    for (const FIntPoint& D : JIDirDeltas)
+                        if (!From.Contains(Tile + D) && Enter(Tile + D)) {
+                            From.Add(Tile + D, Tile);
+                            Steps.Add(Tile + D, Steps[Tile] + 1);
+                            Queue.Add(Tile + D);
+                        }
+                }
+                return false;
+            };
+            const auto IsGoal = [&](FIntPoint Tile) { return Goals.Contains(Tile); };
+            TArray<FIntPoint> Way;
+            const FString Where = FString::Printf("grid %d case %d from %d,%d", G, Case, Start.X, Start.Y);
+            if (Search(Walkable, IsGoal, 80, Way)) {
+                EXPECT_FALSE(GM->BotWallTactics(B)) << *Where << ": the way is open";
+                continue;
+            }
+            const auto ThroughWalls = [&](FIntPoint Tile) {
+                return Arena->GetTileKind(Tile) == EJITileKind::BreakableWall || Walkable(Tile);
+            };
+            int32 Wall = INDEX_NONE;
+            if (Search(ThroughWalls, IsGoal, INT_MAX, Way))
+                for (int32 I = Way.Num() - 2; I >= 0 && Wall == INDEX_NONE; --I)
+                    if (Arena->GetTileKind(Way[I]) == EJITileKind::BreakableWall) Wall = I;
+            if (Wall == INDEX_NONE) {
+                EXPECT_FALSE(GM->BotWallTactics(B)) << *Where << ": no way through walls";
+                continue;
+            }
+            const FIntPoint Before = Way[Wall + 1];
+            EXPECT_TRUE(GM->BotWallTactics(B)) << *Where;
+            ++Checked;
+            if (Before == Start) {
+                EXPECT_TRUE(GM->HasBombAt(Start) || !B->bKeyHeld) << *Where << ": bombs or stands";
+                continue;
+            }
+            TArray<FIntPoint> Walk;
+            ASSERT_TRUE(Search(
+                Walkable, [&](FIntPoint Tile) { return Tile == Before; }, INT_MAX, Walk));
+            EXPECT_TRUE(B->bKeyHeld) << *Where;
+            EXPECT_EQ(B->HeldDir, DirBetween(Start, Walk[Walk.Num() - 2])) << *Where << " toward the wall";
+        }
+    }
+    EXPECT_GT(Checked, 100);
 }
