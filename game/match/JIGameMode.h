@@ -265,7 +265,9 @@ public:
     void HitLeopard(AJILeopard* InLeopard, AJIPenguin* Hitter);
     TSet<FIntPoint> LeopardDangerCells(AJILeopard* InLeopard);
     // True when the leopard walked, jumped or turned to wait for a jump.
-    bool MoveLeopardToward(AJILeopard* InLeopard, const TSet<FIntPoint>& Goals, const TSet<FIntPoint>& Avoid);
+    // Goals holds NumGoals cells; Avoid, when given, the cells not to step on.
+    bool MoveLeopardToward(AJILeopard* InLeopard, const TJITileGrid<bool>& Goals, int32 NumGoals,
+                           const TJITileGrid<bool>* Avoid);
     // The leopard the brain drives (the match start spawns it).
     void SetLeopard(AJILeopard* InLeopard);
 
@@ -320,6 +322,13 @@ public:
     // jump, 0 after a walk, -1 unreached) and the queue.
     TJITileGrid<FJISearchNode> LeopardReached;
     TArray<FIntPoint> LeopardQueue;
+    // What a think of the leopard lists, in storage kept from one think to the next: its targets,
+    // the world's penguins, the cells it fears, its goals, and blast tiles.
+    TArray<AJIPenguin*> LeopardTargets;
+    TArray<AJIPenguin*> LeopardPenguins;
+    TJITileGrid<bool> LeopardDanger{false};
+    TJITileGrid<bool> LeopardGoals{false};
+    TArray<FIntPoint> LeopardCells;
     // The match penguins as the frame's pickup step listed them, in storage kept from frame to frame.
     TArray<AJIPenguin*> PickupTakers;
 

@@ -9,6 +9,7 @@
 #include "game/arena/JIWorld.h"
 #include "game/characters/JILeopard.h"
 #include "game/characters/JIPenguin.h"
+#include "game/match/JIBlastRules.h"
 #include "game/match/JIGameMode.h"
 
 namespace {
@@ -64,6 +65,27 @@ void BeatLeopard(AJIGameMode& GM, AJILeopard* L, const FString& Name) {
     GM.SystemMessage(
         FString::Printf("%s beat the leopard! It is back in %d s.", *Name, static_cast<int32>(BackAfter)));
 }
+// The cells the leopard fears (LeopardDangerCells), each handed to Visit; a cell may come more than once.
+template <typename FVisit>
+void ForEachDangerCell(AJIGameMode& GM, AJILeopard* L, TArray<FIntPoint>& Blast, FVisit Visit) {
+    const float T = GM.Now();
+    const AJIWorld* Arena = GM.GetArenaWorld();
+    const auto KindOf = [&](FIntPoint Tile) {
+        return Arena ? GM.BotTileKind(Arena, Tile) : EJITileKind::None;
+    };
+    for (const FJIBombRecord& B : GM.Bombs) {
+        if (!L->SeenBombIds.Contains(B.Id)) {
+            L->SeenBombIds.Add(B.Id);
+            // A penguin's bomb or a shell goes unnoticed for its whole life now and then.
+            if (B.Source == LeopardSource || FMath::RandUnit() < NoticeChance) L->NoticedBombIds.Add(B.Id);
+        }
+        if (L->NoticedBombIds.Contains(B.Id) && B.ExplodeAt - T < DangerHorizon) {
+            Blast.clear();
+            JIBlastRules::AppendBlastTiles(B.Tile, B.Range, KindOf, Blast);
+            for (const FIntPoint& C : Blast) Visit(C);
+        }
+    }
+}
 }  // namespace
 
 void AJIGameMode::SetLeopard(AJILeopard* InLeopard) { Leopard = InLeopard; }
@@ -106,25 +128,46 @@ void AJIGameMode::TickLeopard() {
     if (T < L->NextThinkAt || T < L->MoveEndAt) return;
     L->NextThinkAt = T + ThinkEvery;
 
-    TArray<AJIPenguin*> Targets;
+    TArray<AJIPenguin*>& Targets = LeopardTargets;
+    Targets.clear();
     for (const TWeakObjectPtr<AJIPenguin>& Entry : MatchPenguins) {
         AJIPenguin* P = Entry.Get();
         if (P && !P->bFrozen && !P->bAway && !IsDuelling(P) && T >= P->StarUntil) Targets.Add(P);
     }
     for (int32 K = Targets.Num() - 1; K >= 1; --K) std::swap(Targets[K], Targets[FMath::RandPick(K + 1)]);
 
-    const TSet<FIntPoint> Danger = LeopardDangerCells(L);
+    // The cells of the arena's grid are kept in arrays (those beyond it too, in the grids' maps).
+    const FIntPoint GridMax = Arena.Origin + Arena.Size - FIntPoint(1, 1);
+    TJITileGrid<bool>& Danger = LeopardDanger;
+    Danger.Reset(Arena.Origin, GridMax);
+    ForEachDangerCell(*this, L, LeopardCells, [&](FIntPoint C) { Danger.Set(C, true); });
+    TJITileGrid<bool>& Goals = LeopardGoals;
+    int32 NumGoals = 0;
+    const auto AddGoal = [&](FIntPoint C) {
+        NumGoals += Goals.Get(C) ? 0 : 1;
+        Goals.Set(C, true);
+    };
+    // The world's penguins, listed once for the cells this think asks about (nothing spawns meanwhile).
+    bool bListed = false;
+    const auto Penguins = [&]() -> const TArray<AJIPenguin*>* {
+        if (!bListed) {
+            LeopardPenguins.clear();
+            for (AJIPenguin* P : GetWorld()->ActorsOf<AJIPenguin>()) LeopardPenguins.Add(P);
+            bListed = true;
+        }
+        return &LeopardPenguins;
+    };
 
     // Dodge.
-    if (Danger.Contains(L->Tile)) {
-        const TArray<AJIPenguin*> Penguins = GetWorld()->GetActorsOfClass<AJIPenguin>();
-        TSet<FIntPoint> Goals;
+    if (Danger.Get(L->Tile)) {
+        Goals.Reset(Arena.Origin, GridMax);
+        NumGoals = 0;
         for (int32 DY = -DodgeRadius; DY <= DodgeRadius; ++DY)
             for (int32 DX = -DodgeRadius; DX <= DodgeRadius; ++DX) {
                 const FIntPoint C = L->Tile + FIntPoint(DX, DY);
-                if (!Danger.Contains(C) && IsCellFree(C, L, &Penguins)) Goals.Add(C);
+                if (!Danger.Get(C) && IsCellFree(C, L, Penguins())) AddGoal(C);
             }
-        if (MoveLeopardToward(L, Goals, {})) return;
+        if (MoveLeopardToward(L, Goals, NumGoals, nullptr)) return;
     }
 
     // Catch.
@@ -160,17 +203,18 @@ void AJIGameMode::TickLeopard() {
     int32 OwnBombs = 0;
     for (const FJIBombRecord& B : Bombs) OwnBombs += B.Source == LeopardSource ? 1 : 0;
     if (T >= L->NextBombAt && OwnBombs < L->BombMax && !HasBombAt(L->Tile)) {
-        const TArray<FIntPoint> Blast = BlastTiles(L->Tile, GS->BombRange);
+        TArray<FIntPoint>& Blast = LeopardCells;
+        Blast.clear();
+        JIBlastRules::AppendBlastTiles(
+            L->Tile, GS->BombRange, [&](FIntPoint C) { return BotTileKind(GetArenaWorld(), C); }, Blast);
         const bool bWorth =
             Targets.ContainsByPredicate([&](const AJIPenguin* P) { return Blast.Contains(P->Tile); });
         bool bEscape = false;
-        const TArray<AJIPenguin*> Penguins =
-            bWorth ? GetWorld()->GetActorsOfClass<AJIPenguin>() : TArray<AJIPenguin*>();
         for (int32 DY = -EscapeRadius; DY <= EscapeRadius && bWorth && !bEscape; ++DY)
             for (int32 DX = -EscapeRadius; DX <= EscapeRadius && !bEscape; ++DX) {
                 const FIntPoint C = L->Tile + FIntPoint(DX, DY);
-                bEscape = std::abs(DX) + std::abs(DY) <= EscapeRadius && !Danger.Contains(C) &&
-                          !Blast.Contains(C) && IsCellFree(C, L, &Penguins);
+                bEscape = std::abs(DX) + std::abs(DY) <= EscapeRadius && !Danger.Get(C) &&
+                          !Blast.Contains(C) && IsCellFree(C, L, Penguins());
             }
         if (bWorth && bEscape && PlaceBomb(L->Tile, nullptr, LeopardSource)) {
             L->NextBombAt = T + BombGap + BombGapSpread * FMath::RandUnit();
@@ -180,56 +224,63 @@ void AJIGameMode::TickLeopard() {
     }
 
     // Hunt: a penguin one column outside the band is still chased from its edge.
-    TArray<AJIPenguin*> Hunted;
-    for (AJIPenguin* P : Targets)
-        if (P->Tile.X >= Arena.HuntMinX - 1 && P->Tile.X <= Arena.HuntMaxX + 1) Hunted.Add(P);
-    if (!Hunted.IsEmpty()) {
-        int32 Nearest = std::numeric_limits<int32>::max();
-        for (const AJIPenguin* P : Hunted) Nearest = std::min(Nearest, Manhattan(P->Tile, L->Tile));
-        TSet<FIntPoint> Goals;
-        for (const AJIPenguin* P : Hunted)
-            if (Manhattan(P->Tile, L->Tile) <= Nearest + HuntSlack)
-                for (const EJIDir Dir : JIAllDirs) Goals.Add(P->Tile + DirDelta(Dir));
-        if (MoveLeopardToward(L, Goals, Danger)) return;
+    int32 Nearest = std::numeric_limits<int32>::max();
+    const auto IsHunted = [&](const AJIPenguin* P) {
+        return P->Tile.X >= Arena.HuntMinX - 1 && P->Tile.X <= Arena.HuntMaxX + 1;
+    };
+    for (const AJIPenguin* P : Targets)
+        if (IsHunted(P)) Nearest = std::min(Nearest, Manhattan(P->Tile, L->Tile));
+    if (Nearest != std::numeric_limits<int32>::max()) {
+        Goals.Reset(Arena.Origin, GridMax);
+        NumGoals = 0;
+        for (const AJIPenguin* P : Targets)
+            if (IsHunted(P) && Manhattan(P->Tile, L->Tile) <= Nearest + HuntSlack)
+                for (const EJIDir Dir : JIAllDirs) AddGoal(P->Tile + DirDelta(Dir));
+        if (MoveLeopardToward(L, Goals, NumGoals, &Danger)) return;
     }
 
     // Prowl around its mark now and then.
     if (FMath::RandUnit() < ProwlChance) {
-        TSet<FIntPoint> Goals;
+        Goals.Reset(Arena.Origin, GridMax);
+        NumGoals = 0;
         for (int32 DX = -ProwlRadius; DX <= ProwlRadius; ++DX)
             for (int32 DY = -ProwlRadius; DY <= ProwlRadius; ++DY)
-                if (FMath::RandPick(2) == 0) Goals.Add(Arena.LeopardTile + FIntPoint(DX, DY));
-        Goals.Remove(L->Tile);
-        MoveLeopardToward(L, Goals, Danger);
+                if (FMath::RandPick(2) == 0) AddGoal(Arena.LeopardTile + FIntPoint(DX, DY));
+        if (Goals.Get(L->Tile)) {
+            Goals.Set(L->Tile, false);
+            --NumGoals;
+        }
+        MoveLeopardToward(L, Goals, NumGoals, &Danger);
     }
 }
 
 TSet<FIntPoint> AJIGameMode::LeopardDangerCells(AJILeopard* L) {
     TSet<FIntPoint> Cells;
     if (!L) return Cells;
-    const float T = Now();
-    for (const FJIBombRecord& B : Bombs) {
-        if (!L->SeenBombIds.Contains(B.Id)) {
-            L->SeenBombIds.Add(B.Id);
-            // A penguin's bomb or a shell goes unnoticed for its whole life now and then.
-            if (B.Source == LeopardSource || FMath::RandUnit() < NoticeChance) L->NoticedBombIds.Add(B.Id);
-        }
-        if (L->NoticedBombIds.Contains(B.Id) && B.ExplodeAt - T < DangerHorizon)
-            for (const FIntPoint& C : BlastTiles(B.Tile, B.Range)) Cells.Add(C);
-    }
+    ForEachDangerCell(*this, L, LeopardCells, [&](FIntPoint C) { Cells.Add(C); });
     return Cells;
 }
 
-bool AJIGameMode::MoveLeopardToward(AJILeopard* L, const TSet<FIntPoint>& Goals,
-                                    const TSet<FIntPoint>& Avoid) {
-    if (!L || !GetArenaWorld() || Goals.IsEmpty() || Goals.Contains(L->Tile)) return false;
+bool AJIGameMode::MoveLeopardToward(AJILeopard* L, const TJITileGrid<bool>& Goals, int32 NumGoals,
+                                    const TJITileGrid<bool>* Avoid) {
+    const AJIWorld* World = GetArenaWorld();
+    if (!L || !World || NumGoals == 0 || Goals.Get(L->Tile)) return false;
     const FJIArenaLayout& Arena = CurrentArena();
     const float T = Now();
     const int32 Rotation = FMath::RandPick(4);
     const auto InBand = [&](FIntPoint C) { return C.X >= Arena.HuntMinX && C.X <= Arena.HuntMaxX; };
-    const TArray<AJIPenguin*> Penguins = GetWorld()->GetActorsOfClass<AJIPenguin>();
+    TArray<AJIPenguin*>& Penguins = LeopardPenguins;
+    Penguins.clear();
+    for (AJIPenguin* P : GetWorld()->ActorsOf<AJIPenguin>()) Penguins.Add(P);
+    // IsCellFree for the leopard, with the kinds as the bots read them (the same kinds).
+    const AJILeopard* Other = GetLiveLeopard();
+    if (Other == L) Other = nullptr;
     const auto Open = [&](FIntPoint C) {
-        return IsCellFree(C, L, &Penguins) && !Avoid.Contains(C) && InBand(C);
+        if (!InBand(C) || (Avoid && Avoid->Get(C)) || !IsWalkableKind(BotTileKind(World, C)) || HasBombAt(C))
+            return false;
+        for (const AJIPenguin* P : Penguins)
+            if (!P->bAway && P->Tile == C) return false;
+        return !(Other && Other->Tile == C);
     };
 
     // Breadth first over the arena's grid (tiles beyond it are kept too), up to SearchLimit tiles reached.
@@ -242,7 +293,7 @@ bool AJIGameMode::MoveLeopardToward(AJILeopard* L, const TSet<FIntPoint>& Goals,
     Reached.Set(L->Tile, FJISearchNode{L->Tile, 0});
     for (int32 Head = 0; Head < Queue.Num() && Queue.Num() < SearchLimit; ++Head) {
         const FIntPoint Cell = Queue[Head];
-        if (Cell != L->Tile && Goals.Contains(Cell)) {
+        if (Cell != L->Tile && Goals.Get(Cell)) {
             FIntPoint Step = Cell;
             while (Reached.Get(Step).From != L->Tile) Step = Reached.Get(Step).From;
             const bool bJump = Reached.Get(Step).Steps == 1;
@@ -269,7 +320,7 @@ bool AJIGameMode::MoveLeopardToward(AJILeopard* L, const TSet<FIntPoint>& Goals,
                 Queue.Add(Next);
                 continue;
             }
-            if (!IsJumpableKind(TileKind(Next)) && !HasBombAt(Next)) continue;
+            if (!IsJumpableKind(BotTileKind(World, Next)) && !HasBombAt(Next)) continue;
             const FIntPoint Land = Next + Delta;
             if (!IsReached(Land) && Open(Land)) {
                 Reached.Set(Land, FJISearchNode{Cell, 1});
