@@ -50,6 +50,10 @@ struct FLifetimeProperty {
     // A member of a plain type (TNetPlainValue): where it lies in an actor, and its size.
     const void* (*PlainAddress)(const AActor*, const FLifetimePropertyCodec::FMemberBytes&) = nullptr;
     int32 PlainSize = 0;
+    // An actor reference (TNetReference): the actor it points at now.
+    const AActor* (*Reference)(const AActor*, const FLifetimePropertyCodec::FMemberBytes&) = nullptr;
+    // A value encoded from one stretch of memory (TNetMemoryImage): where that stretch lies now.
+    FNetMemoryView (*Memory)(const AActor*, const FLifetimePropertyCodec::FMemberBytes&) = nullptr;
 };
 
 class FLifetimePropertyList {
@@ -64,8 +68,11 @@ public:
         AddMember(Member, Handler, Condition);
     }
     // A property read and written by hand (the engine's own ownership and possession fields).
+    // Reference: when the property is one actor reference, the actor it encodes.
     void AddCustom(const FString& Name, std::function<void(FNetArchive&, AActor*)> Serialize,
-                   std::function<void(AActor*)> Handler = {}, ELifetimeCondition Condition = COND_None);
+                   std::function<void(AActor*)> Handler = {}, ELifetimeCondition Condition = COND_None,
+                   const AActor* (*Reference)(const AActor*,
+                                              const FLifetimePropertyCodec::FMemberBytes&) = nullptr);
 
     int32 Num() const { return Props.Num(); }
     bool IsSkipOwner(int32 I) const { return Codecs[I].Condition == COND_SkipOwner; }
@@ -90,8 +97,17 @@ public:
     void LocatePlainValues(const AActor* A);
     const TArray<FPlainRun>& GetPlainRuns() const { return PlainRuns; }
     int32 GetPlainBytes() const { return PlainBytes; }
-    // The properties that are not plain, in order.
-    const TArray<int32>& GetOtherProps() const { return OtherProps; }
+    // The properties that are not plain, in order, with what tells that one did not change without
+    // encoding it (a reference's actor, or the memory its encoding comes from), when it has one.
+    struct FOtherProp {
+        int32 Index = 0;
+        const AActor* (*Reference)(const AActor*, const FLifetimePropertyCodec::FMemberBytes&) = nullptr;
+        FNetMemoryView (*Memory)(const AActor*, const FLifetimePropertyCodec::FMemberBytes&) = nullptr;
+        FLifetimePropertyCodec::FMemberBytes Member{};
+    };
+    const TArray<FOtherProp>& GetOtherProps() const { return OtherProps; }
+    // Per property, its place among GetOtherProps(); -1 for a plain one.
+    int32 OtherIndexOf(int32 I) const { return OtherIndex[I]; }
     auto begin() const { return Props.begin(); }
     auto end() const { return Props.end(); }
 
@@ -109,6 +125,18 @@ private:
         std::memcpy(&Member, Bytes.data(), sizeof(Member));
         return &(static_cast<const C*>(A)->*Member);
     }
+    template <class C, class T>
+    static const AActor* ReferenceOf(const AActor* A, const FLifetimePropertyCodec::FMemberBytes& Bytes) {
+        T C::*Member;
+        std::memcpy(&Member, Bytes.data(), sizeof(Member));
+        return TNetReference<T>::Target(static_cast<const C*>(A)->*Member);
+    }
+    template <class C, class T>
+    static FNetMemoryView MemoryOf(const AActor* A, const FLifetimePropertyCodec::FMemberBytes& Bytes) {
+        T C::*Member;
+        std::memcpy(&Member, Bytes.data(), sizeof(Member));
+        return TNetMemoryImage<T>::View(static_cast<const C*>(A)->*Member);
+    }
     template <class C, class T, class H>
     void AddMember(T C::*Member, void (H::*Handler)(), ELifetimeCondition Condition) {
         static_assert(std::is_base_of_v<AActor, C>, "replicated properties belong to actors");
@@ -123,6 +151,10 @@ private:
             static_assert(std::is_trivially_copyable_v<T>, "a plain value is its bytes");
             P.PlainAddress = &PlainAddressOf<C, T>;
             P.PlainSize = static_cast<int32>(sizeof(T));
+        } else if constexpr (TNetReference<T>::value) {
+            P.Reference = &ReferenceOf<C, T>;
+        } else if constexpr (TNetMemoryImage<T>::value) {
+            P.Memory = &MemoryOf<C, T>;
         }
         if (Handler) {
             P.Handler = [Handler](AActor* A) { (static_cast<H*>(static_cast<C*>(A))->*Handler)(); };
@@ -136,5 +168,6 @@ private:
     TArray<FLifetimePropertyCodec> Codecs;  // one per property, in the same order
     TArray<FPlainRun> PlainRuns;
     int32 PlainBytes = 0;
-    TArray<int32> OtherProps;
+    TArray<FOtherProp> OtherProps;
+    TArray<int32> OtherIndex;
 };

@@ -26,35 +26,48 @@ bool BytesEqual(const TArray<uint8>& A, const uint8* B, int32 Size) {
 // Engine fields replicated ahead of the class's own: the owner, and a pawn's controller (which
 // only resolves on the owning client, the one machine that has that controller).
 void AddEngineProperties(const AActor* Actor, FLifetimePropertyList& Out) {
-    Out.AddCustom("Owner", [](FNetArchive& Ar, AActor* A) {
-        AActor* Owner = A->GetOwner();
-        NetSerialize(Ar, Owner);
-        if (Ar.IsLoading() && Owner != A) A->SetOwner(Owner);
-    });
+    using FMember = FLifetimePropertyCodec::FMemberBytes;
+    Out.AddCustom(
+        "Owner",
+        [](FNetArchive& Ar, AActor* A) {
+            AActor* Owner = A->GetOwner();
+            NetSerialize(Ar, Owner);
+            if (Ar.IsLoading() && Owner != A) A->SetOwner(Owner);
+        },
+        {}, COND_None, [](const AActor* A, const FMember&) -> const AActor* { return A->GetOwner(); });
     if (Cast<APawn>(Actor)) {
-        Out.AddCustom("Controller", [](FNetArchive& Ar, AActor* A) {
-            APawn* Pawn = static_cast<APawn*>(A);
-            AController* Controller = Pawn->GetController();
-            NetSerialize(Ar, Controller);
-            if (!Ar.IsLoading()) return;
-            AController* Old = Pawn->GetController();
-            if (Old && Old != Controller && Old->GetPawn() == Pawn) Old->SetPawn(nullptr);
-            Pawn->SetController(Controller);
-            if (!Controller || Controller->GetPawn() == Pawn) return;
-            Controller->SetPawn(Pawn);
-            // The owning client looks through its new pawn, as a fresh possession would.
-            if (APlayerController* PC = Cast<APlayerController>(Controller); PC && PC->IsLocalController())
-                PC->SetViewTarget(Pawn);
-        });
+        Out.AddCustom(
+            "Controller",
+            [](FNetArchive& Ar, AActor* A) {
+                APawn* Pawn = static_cast<APawn*>(A);
+                AController* Controller = Pawn->GetController();
+                NetSerialize(Ar, Controller);
+                if (!Ar.IsLoading()) return;
+                AController* Old = Pawn->GetController();
+                if (Old && Old != Controller && Old->GetPawn() == Pawn) Old->SetPawn(nullptr);
+                Pawn->SetController(Controller);
+                if (!Controller || Controller->GetPawn() == Pawn) return;
+                Controller->SetPawn(Pawn);
+                // The owning client looks through its new pawn, as a fresh possession would.
+                if (APlayerController* PC = Cast<APlayerController>(Controller);
+                    PC && PC->IsLocalController())
+                    PC->SetViewTarget(Pawn);
+            },
+            {}, COND_None,
+            [](const AActor* A, const FMember&) -> const AActor* {
+                return static_cast<const APawn*>(A)->GetController();
+            });
     }
 }
 }  // namespace
 
-void FLifetimePropertyList::AddCustom(const FString& Name,
-                                      std::function<void(FNetArchive&, AActor*)> Serialize,
-                                      std::function<void(AActor*)> Handler, ELifetimeCondition Condition) {
+void FLifetimePropertyList::AddCustom(
+    const FString& Name, std::function<void(FNetArchive&, AActor*)> Serialize,
+    std::function<void(AActor*)> Handler, ELifetimeCondition Condition,
+    const AActor* (*Reference)(const AActor*, const FLifetimePropertyCodec::FMemberBytes&)) {
     FLifetimeProperty P;
     P.Name = Name;
+    P.Reference = Reference;
     P.CustomSerialize = std::move(Serialize);
     P.Handler = std::move(Handler);
     // A key no member-function pointer has: a marker byte and the index.
@@ -68,10 +81,12 @@ void FLifetimePropertyList::AddCustom(const FString& Name,
 void FLifetimePropertyList::LocatePlainValues(const AActor* A) {
     TArray<FPlainRun> Found;
     OtherProps.Reset();
+    OtherIndex.assign(static_cast<size_t>(Props.Num()), -1);
     for (int32 I = 0; I < Props.Num(); ++I) {
         const FLifetimeProperty& P = Props[I];
         if (!P.PlainAddress) {
-            OtherProps.Add(I);
+            OtherIndex[I] = OtherProps.Num();
+            OtherProps.Add(FOtherProp{I, P.Reference, P.Memory, Codecs[I].Member});
             continue;
         }
         const auto* At = static_cast<const uint8*>(P.PlainAddress(A, Codecs[I].Member));
@@ -370,6 +385,7 @@ void UNetDriver::TrackWorldActors() {
 }
 
 UNetDriver::FReplicatedActor& UNetDriver::AddRecord(uint32 NetId, const FReplicatedActor& R) {
+    ++TrackingEpoch;
     ByAddress.Add(R.Raw, FTrackedAddress{R.Actor, NetId});
     return Replicated.Add(NetId, R);
 }
@@ -377,6 +393,7 @@ UNetDriver::FReplicatedActor& UNetDriver::AddRecord(uint32 NetId, const FReplica
 void UNetDriver::RemoveRecord(uint32 NetId) {
     const FReplicatedActor* R = Replicated.Find(NetId);
     if (!R) return;
+    ++TrackingEpoch;
     if (const FTrackedAddress* T = ByAddress.Find(R->Raw); T && T->NetId == NetId) ByAddress.Remove(R->Raw);
     Replicated.Remove(NetId);
 }
@@ -1044,28 +1061,84 @@ bool UNetDriver::EncodesAsLast(uint32 NetId, FReplicatedActor*& R) {
             return false;
         Was += Run.Size;
     }
-    const TArray<int32>& Other = Props.GetOtherProps();
+    // The other values known to encode alike are passed over; the rest are encoded, in order (a
+    // reference that tracks an actor does so as a full encoding would), and compared.
+    const TArray<FLifetimePropertyList::FOtherProp>& Other = Props.GetOtherProps();
+    if (R->Memos.Num() != Other.Num()) R->Memos.SetNum(Other.Num());
+    TArray<int32>& Encoded = EncodedScratch;
+    Encoded.Reset();
+    for (int32 K = 0; K < Other.Num(); ++K)
+        if (!StillEncodesAsLast(*R, K, A)) Encoded.Add(K);
+    if (Encoded.IsEmpty()) return true;
     TArray<int32>& Ends = EndScratch;
-    Ends.SetNum(Other.Num());
+    Ends.SetNum(Encoded.Num());
     Scratch.Block.Reset();
     const int32 Tracked = Replicated.Num();
+    const uint32 Epoch = TrackingEpoch;
     {
         FNetArchive Ar(Scratch.Block, this);
-        for (int32 K = 0; K < Other.Num(); ++K) {
-            Props.Serialize(Other[K], Ar, A);
-            Ends[K] = Ar.Tell();
+        for (int32 J = 0; J < Encoded.Num(); ++J) {
+            Props.Serialize(Other[Encoded[J]].Index, Ar, A);
+            Ends[J] = Ar.Tell();
         }
     }
     if (Replicated.Num() != Tracked) R = Replicated.Find(NetId);
     const FEncoding& Last = R->Last;
-    for (int32 K = 0, Start = 0; K < Other.Num(); Start = Ends[K++]) {
-        const int32 Size = Ends[K] - Start;
-        if (Size != Last.Size(Other[K]) ||
-            (Size != 0 &&
-             std::memcmp(Scratch.Block.data() + Start, Last.Begin(Other[K]), static_cast<size_t>(Size)) != 0))
+    for (int32 J = 0, Start = 0; J < Encoded.Num(); Start = Ends[J++]) {
+        const int32 I = Other[Encoded[J]].Index;
+        const int32 Size = Ends[J] - Start;
+        if (Size != Last.Size(I) || (Size != 0 && std::memcmp(Scratch.Block.data() + Start, Last.Begin(I),
+                                                              static_cast<size_t>(Size)) != 0))
             return false;
     }
+    for (int32 K : Encoded) Remember(*R, K, A, Epoch, Epoch == TrackingEpoch);
     return true;
+}
+
+bool UNetDriver::StillEncodesAsLast(const FReplicatedActor& R, int32 K, const AActor* A) const {
+    const FMemo& M = R.Memos[K];
+    if (!M.bValid) return false;
+    const FLifetimePropertyList::FOtherProp& O = R.Props->GetOtherProps()[K];
+    if (O.Reference) {
+        // The id an actor encodes to changes only when it dies or when the tracked actors change;
+        // the weak key resolves to the same actor only while that one lives.
+        const AActor* Target = O.Reference(A, O.Member);
+        return M.Epoch == TrackingEpoch &&
+               UObject::ResolveWeak(M.SlotOrAt, M.SerialOrSize) == static_cast<const UObject*>(Target);
+    }
+    const FNetMemoryView V = O.Memory(A, O.Member);
+    return V.Size == static_cast<int32>(M.SerialOrSize) &&
+           (V.Size == 0 ||
+            std::memcmp(V.Data, R.Images.data() + M.SlotOrAt, static_cast<size_t>(V.Size)) == 0);
+}
+
+void UNetDriver::Remember(FReplicatedActor& R, int32 K, const AActor* A, uint32 Epoch, bool bEpochHeld) {
+    const FLifetimePropertyList::FOtherProp& O = R.Props->GetOtherProps()[K];
+    FMemo& M = R.Memos[K];
+    if (O.Reference) {
+        // A reference encoded as none while it points somewhere may point at an actor that a later
+        // encoding tracks (or at one already freed), so it is encoded every time.
+        const AActor* Target = O.Reference(A, O.Member);
+        const bool bNone = R.Last.Size(O.Index) == 1 && *R.Last.Begin(O.Index) == 0;
+        M.bValid = bEpochHeld && !(Target && bNone);
+        if (!M.bValid) return;
+        M.SlotOrAt = Target ? Target->GetObjectIndex() : 0;
+        M.SerialOrSize = Target ? Target->GetSerialNumber() : 0;
+        M.Epoch = Epoch;
+        return;
+    }
+    if (!O.Memory) return;
+    const FNetMemoryView V = O.Memory(A, O.Member);
+    const auto* From = static_cast<const uint8*>(V.Data);
+    // The images lie in property order; a new size moves the ones after it.
+    const auto At = R.Images.begin() + M.SlotOrAt;
+    const int32 Delta = V.Size - static_cast<int32>(M.SerialOrSize);
+    R.Images.erase(At, At + M.SerialOrSize);
+    R.Images.insert(R.Images.begin() + M.SlotOrAt, From, From + V.Size);
+    for (int32 J = K + 1; J < R.Memos.Num(); ++J)
+        if (R.Props->GetOtherProps()[J].Memory) R.Memos[J].SlotOrAt += static_cast<uint32>(Delta);
+    M.SerialOrSize = static_cast<uint32>(V.Size);
+    M.bValid = true;
 }
 
 UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId, FReplicatedActor* R) {
@@ -1084,11 +1157,14 @@ UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId, FReplic
     const uint32 Next = R->Changes + 1;
     TArray<int32>& Changed = ChangedScratch;
     Changed.Reset();
+    const FLifetimePropertyList& Props = *R->Props;
     for (int32 I = 0; I < N; ++I) {
         if (!bFirst && R->Versions[I] != 0 && Scratch.Equals(I, R->Last, I)) continue;
         ++R->Versions[I];
         R->ChangedAt[I] = Next;
         Changed.Add(I);
+        // Its memo tells of bytes it no longer has.
+        if (const int32 K = Props.OtherIndexOf(I); K >= 0 && K < R->Memos.Num()) R->Memos[K].bValid = false;
     }
     if (!Changed.IsEmpty()) {
         R->Changes = Next;
@@ -1280,6 +1356,7 @@ void UNetDriver::TickFlush(float) {
                 const FReplicatedActor& Next = (Replicated.begin() + Index + 1)->Value;
                 const TArray<uint8>& NextBlock = Next.Last.Block;
                 for (int32 At = 0; At < NextBlock.Num(); At += 64) __builtin_prefetch(NextBlock.data() + At);
+                __builtin_prefetch(Next.Memos.data());
                 const auto* NextActor = reinterpret_cast<const uint8*>(Next.Raw);
                 for (const FLifetimePropertyList::FPlainRun& Run : Next.Props->GetPlainRuns()) {
                     for (int32 At = Run.Offset; At < Run.Offset + Run.Size; At += 64)

@@ -27,8 +27,11 @@
 // holds a different value; only an older one needs its bytes compared. An actor due for an update
 // is checked against its last block: the block starts with the bytes in memory its plain values
 // (NetSerialization.h) had when encoded, and when those are the same and its other values encode
-// alike, nothing changed and its connections are passed over through the record alone; otherwise
-// it is encoded afresh (its class's codecs lie back to back, FLifetimePropertyList) and compared
+// alike, nothing changed and its connections are passed over through the record alone. Another
+// value is known to encode alike without encoding it while what its last bytes came from holds
+// (FMemo): a reference's actor is the same live actor and no actor was tracked or let go since;
+// a string's or an array of plain values' memory equals the copy kept of it. Otherwise the actor
+// is encoded afresh (its class's codecs lie back to back, FLifetimePropertyList) and compared
 // value by value, since other bytes may still encode alike.
 //
 // Server time: a client asks once a second; the game state's offset (host time minus local time)
@@ -214,6 +217,18 @@ private:
         TArray<int32> Held;       // per slot: the end of each property's bytes, then the bytes
     };
     enum class ERelevance : uint8 { None, All, Owner };
+    // What the bytes in an actor's last encoding of one property that is not plain were found from,
+    // so that while it holds the property is known to encode alike without encoding it: the actor
+    // a reference points at (still alive, and no actor tracked or let go since: TrackingEpoch), or
+    // a copy of the memory the value's encoding comes from (a stretch of the record's Images).
+    struct FMemo {
+        // A reference: its actor's weak pointer slot and serial (0 and 0 for none), and the epoch.
+        // An image: where its copy lies in Images, and its size.
+        uint32 SlotOrAt = 0;
+        uint32 SerialOrSize = 0;
+        uint32 Epoch = 0;
+        bool bValid = false;
+    };
     struct FReplicatedActor {
         // Read for every actor every frame, so kept together at the front, up to the first peers
         // of Sent.
@@ -241,6 +256,9 @@ private:
         TArray<uint32> ChangedAt;
         // The properties changed in the update that made the latest change count, in order.
         TArray<int32> LatestChanged;
+        // Per property that is not plain (FLifetimePropertyList::GetOtherProps), in order.
+        TArray<FMemo> Memos;
+        TArray<uint8> Images;
     };
     struct FPendingPeer {
         FNetPeerId Peer;
@@ -285,6 +303,11 @@ private:
     // bytes are those encoded, and the others encode alike. Encoding may move the entry, so *R is
     // found again.
     bool EncodesAsLast(uint32 NetId, FReplicatedActor*& R);
+    // Whether the memo of R's K-th property that is not plain tells that A's value encodes as R.Last.
+    bool StillEncodesAsLast(const FReplicatedActor& R, int32 K, const AActor* A) const;
+    // A's K-th value that is not plain encodes as R.Last: notes what it was found from. bEpochHeld:
+    // no actor was tracked or let go while it was encoded.
+    static void Remember(FReplicatedActor& R, int32 K, const AActor* A, uint32 Epoch, bool bEpochHeld);
     // Encodes the actor's properties and keeps them in its entry R (R.Last), counting the changed
     // ones; returns the entry, which encoding may have moved (a reference can track a new actor).
     FReplicatedActor* EncodeProperties(uint32 NetId, FReplicatedActor* R);
@@ -345,6 +368,9 @@ private:
     TArray<uint8> ApplyScratch;
     TArray<int32> SendScratch;
     TArray<int32> ChangedScratch;
+    TArray<int32> EncodedScratch;
+    // Grows whenever an actor is tracked or let go, which may change the id a reference encodes to.
+    uint32 TrackingEpoch = 1;
     TArray<UNetConnection*> OpenScratch;
     // Names the flush in progress (0 outside TickFlush), for the owners found in it.
     uint32 FlushSerial = 0;

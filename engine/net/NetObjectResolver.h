@@ -31,3 +31,17 @@ void NetSerialize(FNetArchive& Ar, TWeakObjectPtr<T>& V) {
     NetSerialize(Ar, Raw);
     if (Ar.IsLoading()) V = Raw;
 }
+
+// An actor reference: its encoding is the network id of the actor it points at, and of nothing else.
+template <class T>
+struct TNetReference : std::false_type {};
+template <class T>
+requires std::is_base_of_v<AActor, T>
+struct TNetReference<T*> : std::true_type {
+    static const AActor* Target(T* const& V) { return static_cast<const AActor*>(V); }
+};
+template <class T>
+requires std::is_base_of_v<AActor, T>
+struct TNetReference<TWeakObjectPtr<T>> : std::true_type {
+    static const AActor* Target(const TWeakObjectPtr<T>& V) { return static_cast<const AActor*>(V.Get()); }
+};

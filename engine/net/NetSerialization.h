@@ -202,6 +202,27 @@ struct TNetPlainValue<FVector2D> : std::true_type {};
 template <>
 struct TNetPlainValue<FRotator> : std::true_type {};
 
+// A value whose encoding is a function of one stretch of its memory alone: a string's bytes, or the
+// elements of an array of plain values (their count follows from the size). The host keeps a copy
+// of the stretch and compares it instead of encoding the value.
+struct FNetMemoryView {
+    const void* Data = nullptr;
+    int32 Size = 0;
+};
+template <class T>
+struct TNetMemoryImage : std::false_type {};
+template <>
+struct TNetMemoryImage<FString> : std::true_type {
+    static FNetMemoryView View(const FString& V) { return {V.data(), static_cast<int32>(V.size())}; }
+};
+template <class T>
+requires(TNetPlainValue<T>::value && !std::is_same_v<T, bool>) struct TNetMemoryImage<TArray<T>>
+    : std::true_type {
+    static FNetMemoryView View(const TArray<T>& V) {
+        return {V.data(), static_cast<int32>(V.size() * sizeof(T))};
+    }
+};
+
 template <class E>
 concept NetEnum = std::is_enum_v<E> && requires(E e) {
     { NetEnumCount(e) } -> std::convertible_to<uint32>;

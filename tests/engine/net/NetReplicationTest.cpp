@@ -301,6 +301,65 @@ TEST(NetReplication, ActorReferencesResolveWhenTheActorExistsAndReadNullOtherwis
     EXPECT_EQ(Copy->Target, nullptr);
 }
 
+// The host knows an unchanged reference, string or array without encoding it; these are the cases
+// where the same pointer or the same kind of value still makes news.
+TEST(NetReplication, ReferencesStringsAndArraysAreNewsExactlyWhenTheirEncodingChanges) {
+    FJoinedBed B;
+    auto* Rec = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    auto* Local = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    Local->bReplicates = false;
+    Rec->Target = Local;
+    ATestRecordActor* Copy = B.OnClient(*B.Bob, Rec);
+    ASSERT_TRUE(Copy);
+    B.Bed.Step(3);
+    EXPECT_EQ(Copy->Target, nullptr);
+    const int32 TargetSeen = Copy->TargetChanged;
+
+    // The same pointer gets an id once its actor replicates.
+    Local->bReplicates = true;
+    ATestRecordActor* LocalCopy = B.OnClient(*B.Bob, Local);
+    ASSERT_TRUE(LocalCopy);
+    B.Bed.Step(2);
+    EXPECT_EQ(Copy->Target, LocalCopy);
+    EXPECT_EQ(Copy->TargetChanged, TargetSeen + 1);
+
+    // Its actor goes and another takes its place, maybe at its address: the new one's id travels.
+    Local->Destroy();
+    auto* Next = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    Rec->Target = Next;
+    ATestRecordActor* NextCopy = B.OnClient(*B.Bob, Next);
+    ASSERT_TRUE(NextCopy);
+    B.Bed.Step(2);
+    EXPECT_EQ(Copy->Target, NextCopy);
+    // Gone while still pointed at (a stale pointer): none from then on.
+    Next->Destroy();
+    B.Bed.Step(2);
+    EXPECT_EQ(Copy->Target, nullptr);
+    Rec->Target = nullptr;
+
+    // A string and an array changed and changed back between two updates: nothing new.
+    Rec->NetUpdateFrequency = 2.f;  // every 0.5 s
+    Rec->Tiles = {{1, 2}, {3, 4}};
+    Rec->Banner = "Hi";
+    B.Bed.StepSeconds(0.6);
+    EXPECT_EQ(Copy->Tiles, Rec->Tiles);
+    const int32 LookSeen = Copy->LookChanged;
+    Rec->Banner = "Ho";
+    Rec->Tiles.Add({5, 6});
+    B.Bed.Step();
+    Rec->Banner = "Hi";
+    Rec->Tiles.Pop();
+    B.Bed.StepSeconds(0.6);
+    EXPECT_EQ(Copy->LookChanged, LookSeen);
+    // The same length with other contents goes.
+    Rec->Tiles[1] = {4, 3};
+    Rec->Banner = "Ha";
+    B.Bed.StepSeconds(0.6);
+    EXPECT_EQ(Copy->Tiles, Rec->Tiles);
+    EXPECT_EQ(Copy->Banner, "Ha");
+    EXPECT_EQ(Copy->LookChanged, LookSeen + 1);
+}
+
 TEST(NetReplication, ServerTimeEstimateTracksTheHostClock) {
     FJoinedBed B;
     B.Bed.StepSeconds(1.5);
