@@ -1,5 +1,7 @@
 #include "engine/world/Material.h"
 
+#include <cstring>
+
 namespace {
 template <class V>
 bool FindIn(const TMap<FName, V>& Map, const FName& Name, V& Out) {
@@ -20,6 +22,28 @@ bool UMaterialInterface::GetScalarParameterValue(const FName& Name, float& Out) 
 bool UMaterialInterface::GetTextureParameterValue(const FName& Name, UTexture*& Out) const {
     return FindIn(TextureParameters, Name, Out);
 }
+
+template <class V>
+void UMaterialInstanceDynamic::SetIn(TMap<FName, V>& Map, int32& Last, const FName& Name, const V& Value) {
+    if (Last >= 0 && Last < Map.Num()) {
+        auto& Pair = *(Map.begin() + Last);
+        // The same spelling is the same name; another spelling may still be it, ignoring case.
+        if (Pair.Key.ToString() == Name.ToString() || Pair.Key == Name) {
+            if (std::memcmp(&Pair.Value, &Value, sizeof(V)) != 0) Pair.Value = Value;
+            return;
+        }
+    }
+    Map.Add(Name, Value);
+    Last = 0;
+    for (const auto& Pair : Map) {
+        if (Pair.Key == Name) return;
+        ++Last;
+    }
+    Last = INDEX_NONE;
+}
+template void UMaterialInstanceDynamic::SetIn(TMap<FName, FLinearColor>&, int32&, const FName&,
+                                              const FLinearColor&);
+template void UMaterialInstanceDynamic::SetIn(TMap<FName, float>&, int32&, const FName&, const float&);
 
 UMaterialInstanceDynamic* UMaterialInstanceDynamic::Create(UMaterialInterface* Parent, UObject* Outer,
                                                            const FName& Name) {

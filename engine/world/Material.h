@@ -47,8 +47,14 @@ public:
     static UMaterialInstanceDynamic* Create(UMaterialInterface* Parent, UObject* Outer,
                                             const FName& Name = FName());
 
-    void SetVectorParameterValue(const FName& Name, const FLinearColor& Value) { VectorParameters.Add(Name, Value); }
-    void SetScalarParameterValue(const FName& Name, float Value) { ScalarParameters.Add(Name, Value); }
+    // A caller that sets one parameter every frame finds it again at once: the instance remembers
+    // where the last one of each kind was, and a value equal bit for bit is not written again.
+    void SetVectorParameterValue(const FName& Name, const FLinearColor& Value) {
+        SetIn(VectorParameters, LastVector, Name, Value);
+    }
+    void SetScalarParameterValue(const FName& Name, float Value) {
+        SetIn(ScalarParameters, LastScalar, Name, Value);
+    }
     void SetTextureParameterValue(const FName& Name, UTexture* Value) { TextureParameters.Add(Name, Value); }
 
     bool GetVectorParameterValue(const FName& Name, FLinearColor& Out) const override;
@@ -58,5 +64,10 @@ public:
     UMaterialInterface* GetParent() const override { return Parent; }
 
 private:
+    template <class V>
+    static void SetIn(TMap<FName, V>& Map, int32& Last, const FName& Name, const V& Value);
+
     UMaterialInterface* Parent = nullptr;
+    int32 LastVector = INDEX_NONE;  // where the last vector and scalar set found their names
+    int32 LastScalar = INDEX_NONE;
 };

@@ -168,10 +168,25 @@ void UWorld::TickActor(AActor* A, float DeltaSeconds) {
         }
     }
     if (A->IsPendingKill() || A->TickingComponents.IsEmpty()) return;
-    ComponentSnapshot = A->TickingComponents;
-    for (UActorComponent* C : ComponentSnapshot)
+    // What ticks is fixed before the first component ticks: one added meanwhile waits for the next
+    // frame, one taken away is skipped by the checks. An actor has a few at most, copied onto the
+    // stack; only a longer list takes the kept array.
+    const TArray<UActorComponent*>& Live = A->TickingComponents;
+    constexpr int32 OnStack = 8;
+    UActorComponent* Few[OnStack];
+    UActorComponent* const* Snapshot = Few;
+    const int32 Count = Live.Num();
+    if (Count <= OnStack) {
+        for (int32 I = 0; I < Count; ++I) Few[I] = Live[I];
+    } else {
+        ComponentSnapshot = Live;
+        Snapshot = ComponentSnapshot.data();
+    }
+    for (int32 I = 0; I < Count; ++I) {
+        UActorComponent* C = Snapshot[I];
         if (!C->IsPendingKill() && C->IsRegistered() && C->IsActive() && C->IsComponentTickEnabled())
             C->TickComponent(DeltaSeconds);
+    }
 }
 
 void UWorld::Tick(double InDeltaSeconds) {

@@ -184,5 +184,7 @@ void AJIGameState::MulticastChat_Implementation(AJIPenguin* Who, const FString& 
 }
 
 void AJIGameState::GetPenguins(TArray<AJIPenguin*>& Out) const {
-    for (AJIPenguin* P : TActorRange<AJIPenguin>(GetWorld())) Out.Add(P);
+    // The world keeps the list of its penguins; a walk over every actor is not needed.
+    if (const UWorld* W = GetWorld())
+        for (AJIPenguin* P : W->ActorsOf<AJIPenguin>()) Out.Add(P);
 }

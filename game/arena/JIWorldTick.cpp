@@ -17,6 +17,11 @@ constexpr float FlameLife = 0.7f;
 constexpr float WallRiseSeconds = 0.25f;
 
 double Frac(double X) { return X - std::floor(X); }
+// Made once, not for every set of every frame.
+const FName& GlowName() {
+    static const FName Name("Glow");
+    return Name;
+}
 double YawOf(double Dx, double Dy) {
     return Dx == 0 && Dy == 0 ? 0.0 : FMath::RadiansToDegrees(std::atan2(Dy, Dx));
 }
@@ -73,7 +78,7 @@ void AJIWorld::Tick(float DeltaSeconds) {
             F.Cube->SetWorldScale3D(FVector(Side, Side, 0.9 * W * (1 - U) + 0.2));
             F.Cube->SetWorldRotation(FRotator(0, 90 * U, 0));
         }
-        if (F.Material) F.Material->SetScalarParameterValue("Glow", static_cast<float>((1 - U) * 12));
+        if (F.Material) F.Material->SetScalarParameterValue(GlowName(), static_cast<float>((1 - U) * 12));
     }
 
     // A cannon swells as it fires.
@@ -175,7 +180,7 @@ void AJIWorld::Tick(float DeltaSeconds) {
             if (Server < L.StartAt) {
                 if (AvalancheWarnMID)
                     AvalancheWarnMID->SetScalarParameterValue(
-                        "Glow", static_cast<float>(std::abs(std::sin(6 * Server)) * 4 + 1.5));
+                        GlowName(), static_cast<float>(std::abs(std::sin(6 * Server)) * 4 + 1.5));
                 continue;
             }
             DestroyComponentTree(L.Strip);

@@ -256,7 +256,8 @@ FVector AJIPenguin::GetLabelLocation() const {
     return Base + FVector(0.0, 0.0, LabelHeight);
 }
 
-bool AJIPenguin::IsPredictingOwner() const { return IsLocallyControlled() && !HasAuthority(); }
+// The authority first: it is a field of the penguin, the control a look at its controller.
+bool AJIPenguin::IsPredictingOwner() const { return !HasAuthority() && IsLocallyControlled(); }
 
 bool AJIPenguin::IsRemoteOnServer() const {
     return HasAuthority() && GetController() && !IsLocallyControlled();

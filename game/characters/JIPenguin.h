@@ -313,4 +313,23 @@ private:
     float TileChangedAt = 0.f;
     float NextRestCheckAt = 0.f;
     bool bRestReported = false;
+
+    // Exact caches of the presentation, kept together after everything else so they take few
+    // lines: each gives back what it worked out only for the very same inputs, bit for bit, so a
+    // penguin that stands still redoes none of that work.
+    struct FJIPresentCache {
+        // The arm pose's target direction for a yaw and a pitch in degrees (their float bits).
+        bool bArmDirKnown = false;
+        uint32 YawBits = 0;
+        uint32 PitchBits = 0;
+        FVector ArmDir;
+        // The resting weapon pivot: the body's place and the point the pivot was placed at, and
+        // the relative location and rotation it took from them.
+        bool bRestKnown = false;
+        FTransform BodyPlace;
+        FVector RestAt;
+        FVector RestLocation;
+        FQuat RestQuat;
+    };
+    FJIPresentCache PresentCache;
 };

@@ -49,10 +49,12 @@ void AJIPenguin::TrackRest(float NowTime) {
     NextRestCheckAt = NowTime + RestCheckSeconds;
     const AJIGameState* GS = GetWorld() ? Cast<AJIGameState>(GetWorld()->GetGameState()) : nullptr;
     if (!GS) return;
+    // Read in place: most checks find a penguin that moved lately, and the line needs a copy only
+    // once all stand still.
+    for (const AJIPenguin* P : GetWorld()->ActorsOf<AJIPenguin>())
+        if (NowTime - P->TileChangedAt < RestSeconds) return;
     TArray<AJIPenguin*> All;
     GS->GetPenguins(All);
-    for (const AJIPenguin* P : All)
-        if (NowTime - P->TileChangedAt < RestSeconds) return;
     std::sort(All.begin(), All.end(),
               [](const AJIPenguin* A, const AJIPenguin* B) { return A->DisplayName < B->DisplayName; });
     FString Line = "Penguins at rest:";

@@ -1,8 +1,11 @@
 // The penguin drawn every frame on every machine from a few values: the visual move, the swing,
 // scoop and throw times, the knock-down, the star, the snowballs carried and the frozen flag.
 // Local world time throughout; replicated times are compared with GetServerTime.
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "engine/anim/SkeletalMeshComponent.h"
 #include "engine/world/Material.h"
@@ -59,6 +62,19 @@ FQuat AimAlong(const FVector& Dir) {
         Q = FQuat((Z.X + X.Z) / S, (Z.Y + Y.Z) / S, 0.25 * S, (X.Y - Y.X) / S);
     }
     return Q.GetNormalized();
+}
+
+// Equal bit for bit: what an exact cache needs (0 and -0 differ, a NaN equals itself).
+template <class T>
+bool SameBits(const T& A, const T& B) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(uint64) == 0);
+    constexpr size_t Words = sizeof(T) / sizeof(uint64);
+    uint64 WA[Words], WB[Words];
+    std::memcpy(WA, &A, sizeof(T));
+    std::memcpy(WB, &B, sizeof(T));
+    uint64 Diff = 0;
+    for (size_t I = 0; I < Words; ++I) Diff |= WA[I] ^ WB[I];
+    return Diff == 0;
 }
 
 // Parameter names made once, not on every set.
@@ -147,6 +163,7 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
         }
         return *S;
     };
+    FJIPresentCache& C = PresentCache;
 
     // The arm that swings is chosen between swings: the hand that reaches farther along X + Y.
     const bool bHasArms = Mesh && Bones.Index[Palm][1] != INDEX_NONE;
@@ -158,21 +175,51 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
     const bool bRight = ArmSide > 0.f;
     UJIPenguinAnim* Anim = GetPenguinAnim();
     if (Anim) {
-        const double Yaw = FMath::DegreesToRadians(Pose.ArmYaw * ArmSide);
-        const double Pitch = FMath::DegreesToRadians(Pose.ArmPitch);
-        const FVector Dir(-std::sin(Yaw) * std::cos(Pitch), std::cos(Yaw) * std::cos(Pitch), std::sin(Pitch));
-        Anim->SetArmPose(Pose.ArmAlpha, Dir, Pose.TwistDeg * ArmSide, bRight);
+        // Between swings the yaw and pitch stay the same, and so does the direction.
+        const float YawDeg = Pose.ArmYaw * ArmSide;
+        const uint32 YawBits = std::bit_cast<uint32>(YawDeg);
+        const uint32 PitchBits = std::bit_cast<uint32>(Pose.ArmPitch);
+        if (!C.bArmDirKnown || C.YawBits != YawBits || C.PitchBits != PitchBits) {
+            const double Yaw = FMath::DegreesToRadians(YawDeg);
+            const double Pitch = FMath::DegreesToRadians(Pose.ArmPitch);
+            C.bArmDirKnown = true;
+            C.YawBits = YawBits;
+            C.PitchBits = PitchBits;
+            C.ArmDir =
+                FVector(-std::sin(Yaw) * std::cos(Pitch), std::cos(Yaw) * std::cos(Pitch), std::sin(Pitch));
+        }
+        Anim->SetArmPose(Pose.ArmAlpha, C.ArmDir, Pose.TwistDeg * ArmSide, bRight);
     }
 
     if (bHasArms && WeaponPivot && Body) {
         const FVector Hand = SocketAt(Palm, bRight);
-        WeaponPivot->SetWorldLocation(Hand + FVector(0.0, 0.0, (1.f - Pose.ArmAlpha) * 4.f));
+        const FVector At = Hand + FVector(0.0, 0.0, (1.f - Pose.ArmAlpha) * 4.f);
         static const FQuat RestTilt = FRotator(-20.0, 0.0, 0.0).Quaternion();
-        const FQuat Rest = Body->GetComponentQuat() * RestTilt;
         // Between swings the weapon rests: no aim to blend in.
         if (Pose.ArmAlpha <= 0.f) {
-            WeaponPivot->SetWorldRotation(Rest.GetNormalized());
+            const FTransform BodyPlace = Body->GetComponentTransform();
+            // Placed from the same body place at the same point, and not moved since, the pivot
+            // would be given the relative values it has: nothing to do.
+            const bool bHolds = C.bRestKnown && SameBits(C.BodyPlace, BodyPlace) && SameBits(C.RestAt, At) &&
+                                WeaponPivot->GetAttachParent() == Body &&
+                                !WeaponPivot->IsUsingAbsoluteLocation() &&
+                                !WeaponPivot->IsUsingAbsoluteRotation() &&
+                                WeaponPivot->GetRelativeLocation() == C.RestLocation &&
+                                WeaponPivot->GetRelativeTransform().GetRotation() == C.RestQuat;
+            if (!bHolds) {
+                WeaponPivot->SetWorldLocation(At);
+                WeaponPivot->SetWorldRotation((BodyPlace.GetRotation() * RestTilt).GetNormalized());
+                const FTransform Rel = WeaponPivot->GetRelativeTransform();
+                C.bRestKnown = true;
+                C.BodyPlace = BodyPlace;
+                C.RestAt = At;
+                C.RestLocation = Rel.GetLocation();
+                C.RestQuat = Rel.GetRotation();
+            }
         } else {
+            C.bRestKnown = false;
+            WeaponPivot->SetWorldLocation(At);
+            const FQuat Rest = Body->GetComponentQuat() * RestTilt;
             const FVector Fore = SocketAt(Forearm, bRight);
             const FVector D = (Hand - Fore).SizeSquared() < 1e-8 ? FVector() : (Hand - Fore).GetSafeNormal();
             const bool bAim = std::abs(D.X) > 1e-4 || std::abs(D.Y) > 1e-4 || std::abs(D.Z) > 1e-4;

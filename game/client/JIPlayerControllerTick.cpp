@@ -132,8 +132,10 @@ void AJIPlayerController::PlayerTick(float DeltaTime) {
         }
     }
     // Before the relay client's first join: the name box it needs, and a view of the lobby.
-    const UJIGameInstance* GI = UJIGameInstance::Get(this);
-    const bool bWaitingOnline = !GetPawn() && GetWorld()->GetNetMode() == NM_Standalone && GI && GI->bOnline;
+    // The game instance is looked at only by a controller without a pawn in a standalone world.
+    const UJIGameInstance* GI = nullptr;
+    const bool bWaitingOnline = !GetPawn() && GetWorld()->GetNetMode() == NM_Standalone &&
+                                (GI = UJIGameInstance::Get(this)) != nullptr && GI->bOnline;
     if (bWaitingOnline && !bNameEntry && !GI->bNameChosen) OpenNameEntry(true);
     if (bWaitingOnline && !IntroCam && GS && GS->World) {
         IntroCam = SpawnViewCamera();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/world/CameraActor.h"
 #include "engine/world/InstancedStaticMeshComponent.h"
 #include "engine/world/SpringArmComponent.h"
@@ -29,6 +31,47 @@ public:
     USceneComponent* Pivot;
     UStaticMeshComponent* Leaf;
 };
+
+TEST(Materials, RepeatedSetsFollowTheNameTheValueAndChangesOfTheMap) {
+    UWorld World;
+    ARig* Rig = World.SpawnActor<ARig>();
+    UMaterialInstanceDynamic* MID = UMaterialInstanceDynamic::Create(nullptr, Rig);
+    float F = 0;
+    FLinearColor C;
+    MID->SetScalarParameterValue("Opacity", 0.5f);
+    MID->SetScalarParameterValue("Opacity", 0.25f);  // the name just set
+    EXPECT_TRUE(MID->GetScalarParameterValue("Opacity", F));
+    EXPECT_EQ(F, 0.25f);
+    MID->SetScalarParameterValue("opacity", 0.75f);  // another spelling of the same name
+    EXPECT_EQ(MID->ScalarParameters.Num(), 1);
+    EXPECT_TRUE(MID->GetScalarParameterValue("Opacity", F));
+    EXPECT_EQ(F, 0.75f);
+    MID->SetScalarParameterValue("Glow", 3.f);  // another name, then back
+    MID->SetScalarParameterValue("Opacity", 0.f);
+    MID->SetScalarParameterValue("Opacity", -0.f);  // equal, but not the same bits
+    EXPECT_TRUE(MID->GetScalarParameterValue("Opacity", F));
+    EXPECT_TRUE(std::signbit(F));
+    EXPECT_TRUE(MID->GetScalarParameterValue("Glow", F));
+    EXPECT_EQ(F, 3.f);
+    // A parameter taken out of the map moves the others: the next set still finds its own.
+    MID->ScalarParameters.Remove("Glow");
+    MID->SetScalarParameterValue("Opacity", 0.1f);
+    EXPECT_EQ(MID->ScalarParameters.Num(), 1);
+    EXPECT_TRUE(MID->GetScalarParameterValue("Opacity", F));
+    EXPECT_EQ(F, 0.1f);
+    MID->ScalarParameters.Remove("Opacity");
+    MID->SetScalarParameterValue("Opacity", 0.2f);
+    EXPECT_TRUE(MID->GetScalarParameterValue("Opacity", F));
+    EXPECT_EQ(F, 0.2f);
+    // Vectors keep their own place.
+    MID->SetVectorParameterValue("Color", FLinearColor(1, 0, 0));
+    MID->SetVectorParameterValue("Color", FLinearColor(0, 0, 1));
+    MID->SetVectorParameterValue("Tint", FLinearColor(0, 1, 0));
+    ASSERT_TRUE(MID->GetVectorParameterValue("Color", C));
+    EXPECT_EQ(C, FLinearColor(0, 0, 1));
+    ASSERT_TRUE(MID->GetVectorParameterValue("Tint", C));
+    EXPECT_EQ(C, FLinearColor(0, 1, 0));
+}
 
 }  // namespace
 

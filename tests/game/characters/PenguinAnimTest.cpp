@@ -2,8 +2,11 @@
 // pose curve that drives it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/anim/AnimSequence.h"
 #include "engine/anim/AnimationUpdate.h"
+#include "engine/anim/SkeletalMeshComponent.h"
 #include "engine/world/SpringArmComponent.h"
 #include "engine/world/World.h"
 #include "game/characters/JIPenguin.h"
@@ -150,6 +153,74 @@ TEST(PenguinPresentation, TurnRecordOnlyTurnsTheBody) {
     EXPECT_FLOAT_EQ(P->VisDuration, 0.3f);
     World.Tick(0.01f);
     EXPECT_DOUBLE_EQ(P->Body->GetRelativeRotation().Yaw, -90.0);
+}
+
+// The arm's target direction and the resting weapon's place are kept from frame to frame while
+// their inputs stay the same; each input that changes must still move them.
+class PenguinPresentationFollows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World.SetRendering(true);  // the pose is evaluated, so the hands move with the clip
+        World.BeginPlay();
+        P = World.SpawnActor<AJIPenguin>(FTransform());
+        Anim = P->GetPenguinAnim();
+        ASSERT_NE(Anim, nullptr);
+    }
+    // The world's tick (the penguin's presentation), checked against its rules, then the pose.
+    void Frame(float Dt = 1.f / 60.f) {
+        World.Tick(Dt);
+        ExpectPlaced();
+        FAnimationUpdate::UpdateWorld(&World, Dt);
+    }
+    void ExpectPlaced() {
+        const float Now = static_cast<float>(World.GetTimeSeconds());
+        const FJISwingPose Pose = AJIPenguin::SwingPoseCurve((Now - P->SwingStartedAt) * 2.3809524f);
+        const double Yaw = FMath::DegreesToRadians(Pose.ArmYaw * P->ArmSide);
+        const double Pitch = FMath::DegreesToRadians(Pose.ArmPitch);
+        const FVector Dir(-std::sin(Yaw) * std::cos(Pitch), std::cos(Yaw) * std::cos(Pitch), std::sin(Pitch));
+        EXPECT_EQ(Anim->ArmTarget, Dir) << "at " << Now;
+        if (Pose.ArmAlpha > 0.f) return;
+        const bool bRight = P->ArmSide > 0.f;
+        const FVector Hand =
+            P->Mesh->GetBoneLocation(P->Mesh->GetBoneIndex(bRight ? "AlienRArmPalm" : "AlienLArmPalm"));
+        EXPECT_LT((P->WeaponPivot->GetComponentLocation() - (Hand + FVector(0.0, 0.0, 4.0))).Size(), 1e-9)
+            << "at " << Now;
+        const FQuat Rest =
+            (P->Body->GetComponentQuat() * FRotator(-20.0, 0.0, 0.0).Quaternion()).GetNormalized();
+        EXPECT_TRUE(P->WeaponPivot->GetComponentQuat().Equals(Rest, 1e-9)) << "at " << Now;
+    }
+    UWorld World;
+    AJIPenguin* P = nullptr;
+    UJIPenguinAnim* Anim = nullptr;
+};
+
+TEST_F(PenguinPresentationFollows, EveryInputOfTheKeptPlacesMovesThem) {
+    for (int32 I = 0; I < 5; ++I) Frame();  // standing still: the kept places hold
+    const FVector Held = P->WeaponPivot->GetComponentLocation();
+
+    // The body's place: the penguin walks, then turns.
+    P->StartVisual(FIntPoint(1, 0), EJIMoveKind::Walk, 0.2f);
+    for (int32 I = 0; I < 15; ++I) Frame();
+    EXPECT_GT((P->WeaponPivot->GetComponentLocation() - Held).Size(), 50.0) << "the weapon went along";
+    P->Move.Facing = EJIDir::Up;
+    for (int32 I = 0; I < 3; ++I) Frame();
+
+    // The hand alone: the clip moves it while the body stands still.
+    const FVector Before = P->WeaponPivot->GetComponentLocation();
+    for (int32 I = 0; I < 20; ++I) Frame();
+    EXPECT_NE(P->WeaponPivot->GetComponentLocation(), Before) << "the idle clip moves the hand";
+
+    // Something else moved the pivot: the next frame puts it back.
+    P->WeaponPivot->SetRelativeLocation(FVector(1.0, 2.0, 3.0));
+    Frame();
+    P->WeaponPivot->SetRelativeRotation(FRotator(10.0, 20.0, 30.0));
+    Frame();
+
+    // The swing's yaw and pitch change the arm's target every frame; the side flips its yaw.
+    P->SwingStartedAt = static_cast<float>(World.GetTimeSeconds());
+    for (int32 I = 0; I < 8; ++I) Frame();
+    P->ArmSide = -P->ArmSide;
+    for (int32 I = 0; I < 30; ++I) Frame();  // to the swing's end and the rest after it
 }
 
 }  // namespace
