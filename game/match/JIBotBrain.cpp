@@ -229,12 +229,14 @@ bool RankedSearch(FJIRankQueue& Ranked, TJITileGrid<int32>& Steps, int32 First, 
 // FirstStep's answer for goals more than Bound + 1 steps away, found from the goals back (A*).
 // The breadth-first search takes the neighbours in JIDirDeltas order at every tile, so it first
 // dequeues the goal whose shortest way reads first in that order, and that way starts with the
-// first neighbour of Start that lies on a shortest way to a goal: the search back measures each
-// neighbour's steps to the nearest goal and picks the first with the fewest. A tile ranks by its
-// steps from a goal plus its distance to the nearest neighbour, which no walk beats, so every
-// neighbour with the fewest steps is taken within their rank. Unfinished when no neighbour lies
-// within Bound steps of a goal and some tile was left out for its rank, JINoTile when no way leads
-// from a goal to a neighbour at all. Uses the scratch steps (-2 for a tile that may not be entered).
+// first neighbour of Start that lies on a shortest way to a goal: the search back takes the
+// neighbour with the fewest steps to a goal, the first of them on ties. A tile ranks by its steps
+// plus its distance to the nearest open neighbour, which no walk beats, and within a rank by the
+// index of that neighbour (the first of the nearest), which never falls along a walk either: so
+// each tile is taken at its fewest steps, and the first neighbour taken is the answer, with no
+// need to take the rest of its rank. Unfinished when no neighbour lies within Bound steps of a
+// goal and some tile was left out for its rank, JINoTile when no way leads from a goal to a
+// neighbour at all. Uses the scratch steps (-2 for a tile that may not be entered).
 template <typename FPass>
 FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start,
                         const TArray<FIntPoint>& Goals, FPass Pass, int32 Bound) {
@@ -242,25 +244,24 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoin
     TJITileGrid<int32>& Steps = Scratch.Steps;
     Steps.Reset(W);
     Steps.Set(Start, Shut);
-    int32 Open[4];
-    int32 NumOpen = 0;
+    uint32 OpenMask = 0;  // bit I for an open neighbour in JIDirDeltas[I]
     for (int32 I = 0; I < 4; ++I)
-        if (Pass(Start + JIDirDeltas[I])) Open[NumOpen++] = I;
-    // The distance to the nearest open neighbour: one step less than to Start through a neighbour
-    // on the tile's side of Start, else one step more (JIDirDeltas: down, left, up, right).
-    uint32 OpenMask = 0;
-    for (int32 K = 0; K < NumOpen; ++K) OpenMask |= 1u << Open[K];
-    const auto Estimate = [&](FIntPoint Tile) {
+        if (Pass(Start + JIDirDeltas[I])) OpenMask |= 1u << I;
+    if (OpenMask == 0) return Unfinished;
+    // The distance to the nearest open neighbour, and that neighbour's index (the first on ties):
+    // one step less than to Start through a neighbour on the tile's side of Start, else one step
+    // more through any (JIDirDeltas: down, left, up, right).
+    const auto Nearest = [&](FIntPoint Tile, int32& Side) {
         const int32 DX = Tile.X - Start.X;
         const int32 DY = Tile.Y - Start.Y;
         const uint32 Toward =
-            (DY > 0 ? 1u : 0u) | (DX < 0 ? 2u : 0u) | (DY < 0 ? 4u : 0u) | (DX > 0 ? 8u : 0u);
+            ((DY > 0 ? 1u : 0u) | (DX < 0 ? 2u : 0u) | (DY < 0 ? 4u : 0u) | (DX > 0 ? 8u : 0u)) & OpenMask;
         const int32 Distance = (DX < 0 ? -DX : DX) + (DY < 0 ? -DY : DY);
-        return (Toward & OpenMask) ? Distance - 1 : Distance + 1;
+        Side = __builtin_ctz(Toward ? Toward : OpenMask);
+        return Toward ? Distance - 1 : Distance + 1;
     };
-    if (NumOpen == 0) return Unfinished;
     FJIRankQueue& Ranked = Scratch.Ranked;
-    Ranked.Reset(Bound);
+    Ranked.Reset(4 * Bound + 3);
     int32 First = INT_MAX;
     bool bCut = false;  // a tile left out for its rank
     for (const FIntPoint& Goal : Goals) {
@@ -269,32 +270,44 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoin
             Steps.Set(Goal, Shut);
             continue;
         }
-        const int32 Rank = Estimate(Goal);
+        int32 Side = 0;
+        const int32 Rank = Nearest(Goal, Side);
         if (Rank > Bound) {
             bCut = true;
             continue;
         }
         Steps.Set(Goal, 0);
-        Ranked.Push(Rank, Goal, 0);
-        First = FMath::Min(First, Rank);
+        Ranked.Push(4 * Rank + Side, Goal, 0);
+        First = FMath::Min(First, 4 * Rank + Side);
     }
-    int32 Found = 4;  // the first neighbour's index in JIDirDeltas with the rank's steps to a goal
-    const auto Enter = [&](FIntPoint Next, int32 Known) {
-        if (Known == Shut) return false;
-        if (Pass(Next)) return true;
-        Steps.Set(Next, Shut);
-        return false;
-    };
-    // The first open neighbour ends the search at once: no other can come before it.
-    const auto Visit = [&](FIntPoint Tile, int32) {
-        if (TileDistance(Tile, Start) == 1)
-            for (int32 K = 0; K < NumOpen; ++K)
-                if (Tile == Start + JIDirDeltas[Open[K]]) Found = FMath::Min(Found, Open[K]);
-        return Found == Open[0];
-    };
-    if (RankedSearch(
-            Ranked, Steps, First, Bound, Enter, Estimate, Visit, [&] { return Found < 4; }, bCut))
-        return Start + JIDirDeltas[Found];
+    for (int32 Key = First; Key <= Ranked.Highest(); ++Key) {
+        TArray<FJIRankedTile>& Bucket = Ranked[Key];
+        while (!Bucket.IsEmpty()) {
+            const FIntPoint Tile = Bucket.Last().Tile;
+            const int32 Here = Bucket.Last().Steps;
+            Bucket.pop_back();
+            if (Steps.Get(Tile) != Here) continue;  // queued again since, on a shorter way
+            // The first open neighbour taken: none has fewer steps, and none before it as many.
+            if (TileDistance(Tile, Start) == 1) return Tile;
+            for (const FIntPoint& D : JIDirDeltas) {
+                const FIntPoint Next = Tile + D;
+                const int32 Known = Steps.Get(Next);
+                if (Known >= 0 ? Known <= Here + 1 : Known == Shut) continue;
+                if (Known == -1 && !Pass(Next)) {
+                    Steps.Set(Next, Shut);
+                    continue;
+                }
+                int32 Side = 0;
+                const int32 Rank = Here + 1 + Nearest(Next, Side);
+                if (Rank > Bound) {
+                    bCut = true;
+                    continue;
+                }
+                Steps.Set(Next, Here + 1);
+                Ranked.Push(4 * Rank + Side, Next, Here + 1);
+            }
+        }
+    }
     // Every tile that leads to a goal was taken, and none is beside Start: no way leads there.
     return bCut ? Unfinished : JINoTile;
 }

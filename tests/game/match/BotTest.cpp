@@ -420,5 +420,15 @@ TEST_F(BotSearches, PlannerAndStepsToGoalsAnswerAsTheBreadthFirstSearch) {
         CompareOn(O, F.Size, 150);
     }
     for (int32 G = 0; G < NumArenaGrids; ++G) CompareOn(Arena->Zones.Origin[G], Arena->Zones.Size[G], 150);
+    // Again with tiles only in the grids, where no walk leaves the grid it starts in.
+    TArray<FIntPoint> Outside;
+    for (const auto& Pair : Arena->TileKinds)
+        if (Arena->ZoneOf(Pair.Key) < 0) Outside.Add(Pair.Key);
+    for (const FIntPoint& Tile : Outside) Arena->TileKinds.Remove(Tile);
+    ASSERT_TRUE(GM->BotScratch.Kinds.KeepsToGrids(*Arena));
+    for (int32 G = 0; G < NumArenaGrids; ++G) {
+        Maze(Arena->Zones.Origin[G], Arena->Zones.Size[G], 0.25f);
+        CompareOn(Arena->Zones.Origin[G], Arena->Zones.Size[G], 150);
+    }
 }
 }  // namespace
