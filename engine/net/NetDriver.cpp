@@ -219,6 +219,7 @@ void UNetDriver::InitClient(UWorld* InWorld, std::unique_ptr<FNetTransport> InTr
     Server->Out.BeginMessage(ENetMessage::Join);
     Server->Out.EndMessage();
     Connections.Add(std::move(Server));
+    ++ConnectionsEpoch;
     World->SetNetDriver(this);
     DestroyedHandle = World->AddOnActorDestroyedHandler([this](AActor* A) { OnActorDestroyed(A); });
     NextTimeAskAt = 0.0;
@@ -243,6 +244,7 @@ void UNetDriver::Shutdown() {
     for (auto& C : Connections)
         if (APlayerController* PC = C->GetPlayerController()) PC->NetConnection = nullptr;
     Connections.Empty();
+    ++ConnectionsEpoch;
     Replicated.Empty();
     ByAddress.Empty();
     Untracked.Empty();
@@ -289,21 +291,62 @@ uint32 UNetConnection::GetRoundTripMs() const {
 // ---- Ownership and relevance
 
 UNetConnection* UNetDriver::FindOwningConnection(const AActor* Actor) const {
+    return WalkOwners(Actor, nullptr);
+}
+
+UNetConnection* UNetDriver::WalkOwners(const AActor* Actor, FOwnerChain* Keep) const {
     if (!bServer) return nullptr;
+    if (Keep) *Keep = FOwnerChain{};
     const AActor* Current = Actor;
-    for (int32 Depth = 0; Current && Depth < MaxOwnerChain; ++Depth) {
+    int32 Depth = 0;
+    for (; Current && Depth < MaxOwnerChain; ++Depth) {
         if (const APlayerController* PC = Cast<APlayerController>(Current)) {
+            UNetConnection* Found = nullptr;
             for (auto& C : Connections)
-                if (C.get() == PC->NetConnection && C->State != ENetConnectionState::Closed) return C.get();
-            return nullptr;
+                if (C.get() == PC->NetConnection && C->State != ENetConnectionState::Closed) {
+                    Found = C.get();
+                    break;
+                }
+            if (Keep && Depth <= FOwnerChain::MaxLinks) {
+                Keep->NumLinks = static_cast<uint8>(Depth);
+                Keep->bEndsAtController = true;
+                Keep->NetConnection = PC->NetConnection;
+                Keep->Found = Found;
+                Keep->ConnectionsEpoch = ConnectionsEpoch;
+            }
+            return Found;
         }
+        // A pawn leads through its controller unless that is its owner too.
         const APawn* Pawn = Cast<APawn>(Current);
-        if (Pawn && Pawn->GetController() && Pawn->GetController() != Current->GetOwner())
-            Current = Pawn->GetController();
-        else
-            Current = Current->GetOwner();
+        const AActor* Controller = Pawn ? Pawn->GetController() : nullptr;
+        const AActor* Owner = Current->GetOwner();
+        Current = Controller && Controller != Owner ? Controller : Owner;
+        if (Keep && Depth < FOwnerChain::MaxLinks) {
+            Keep->Next[Depth] = Current;
+            Keep->NextId[Depth] = Current ? Current->GetUniqueID() : 0;
+            if (Pawn) Keep->PawnMask |= static_cast<uint8>(1 << Depth);
+        }
+    }
+    if (Keep && !Current && Depth <= FOwnerChain::MaxLinks) {
+        Keep->NumLinks = static_cast<uint8>(Depth);
+        Keep->ConnectionsEpoch = ConnectionsEpoch;
     }
     return nullptr;
+}
+
+bool UNetDriver::OwnerChainHolds(const FOwnerChain& Chain, const AActor* A) const {
+    if (Chain.ConnectionsEpoch != ConnectionsEpoch) return false;
+    // The same live actors at every link (so of the same classes) lead the walk the same way.
+    const AActor* Node = A;
+    for (int32 I = 0; I < Chain.NumLinks; ++I) {
+        const AActor* Controller =
+            (Chain.PawnMask >> I) & 1 ? static_cast<const APawn*>(Node)->GetController() : nullptr;
+        const AActor* Owner = Node->GetOwner();
+        Node = Controller && Controller != Owner ? Controller : Owner;
+        if (Node != Chain.Next[I] || (Node && Node->GetUniqueID() != Chain.NextId[I])) return false;
+    }
+    return !Chain.bEndsAtController ||
+           static_cast<const APlayerController*>(Node)->NetConnection == Chain.NetConnection;
 }
 
 bool UNetDriver::IsOwnedBy(const AActor* Actor, const UNetConnection* Connection) const {
@@ -311,13 +354,14 @@ bool UNetDriver::IsOwnedBy(const AActor* Actor, const UNetConnection* Connection
 }
 
 UNetConnection* UNetDriver::OwnerOf(FReplicatedActor& R, const AActor* A) {
-    // Nothing a flush runs changes owners or connections, so one walk serves the whole flush.
-    if (!FlushSerial) return FindOwningConnection(A);
-    if (R.OwnerFlush != FlushSerial) {
-        R.Owner = FindOwningConnection(A);
+    // Nothing a flush runs changes owners or connections, so one look serves the whole flush.
+    if (FlushSerial && R.OwnerFlush == FlushSerial) return R.Owner;
+    UNetConnection* Found = OwnerChainHolds(R.Chain, A) ? R.Chain.Found : WalkOwners(A, &R.Chain);
+    if (FlushSerial) {
+        R.Owner = Found;
         R.OwnerFlush = FlushSerial;
     }
-    return R.Owner;
+    return Found;
 }
 
 bool UNetDriver::IsRelevant(FReplicatedActor& R, const UNetConnection* Connection) {
@@ -592,6 +636,7 @@ void UNetDriver::HandleHello(FNetPeerId Peer, const TArray<uint8>& Data) {
     WriteWelcome(C->Out, FNetWelcome{World->GetMapName()});
     UE_LOG(LogNet, Display, "Welcomed %s (options \"%s\")", *Address, *Hello.Options);
     Connections.Add(std::move(C));
+    ++ConnectionsEpoch;
 }
 
 void UNetDriver::HandleJoin(UNetConnection* C) {
@@ -611,6 +656,7 @@ void UNetDriver::HandleJoin(UNetConnection* C) {
     PC->SetAutonomousProxy(true);
     C->PlayerController = PC;
     C->State = ENetConnectionState::Open;
+    ++ConnectionsEpoch;
     UE_LOG(LogNet, Display, "Join: %s logged in", *C->RemoteAddress);
     GameMode->PostLogin(PC);
 }
@@ -972,6 +1018,7 @@ void UNetDriver::FailClient(ENetworkFailure::Type Type, const FString& Reason) {
     if (bServer || bClientFailed) return;
     bClientFailed = true;
     for (auto& C : Connections) C->State = ENetConnectionState::Closed;
+    ++ConnectionsEpoch;
     UE_LOG(LogNet, Warning, "Lost the server (%s): %s", ENetworkFailure::ToString(Type), *Reason);
     if (OnConnectionFailure) OnConnectionFailure(Type, Reason);
 }
@@ -1000,6 +1047,7 @@ void UNetDriver::LogoutConnection(UNetConnection* C) {
     if (C->State == ENetConnectionState::Closed) return;
     const bool bWasOpen = C->IsOpen();
     C->State = ENetConnectionState::Closed;
+    ++ConnectionsEpoch;
     C->Out.Reset();
     APlayerController* PC = C->GetPlayerController();
     if (!PC) return;
@@ -1018,6 +1066,7 @@ void UNetDriver::RemoveClosedConnections() {
     // The slots are free for new connections, holding nothing.
     for (auto& Entry : Replicated)
         for (int32 Slot : Gone) Entry.Value.Sent.Forget(Slot);
+    ++ConnectionsEpoch;
     Connections.RemoveAll(
         [](const std::unique_ptr<UNetConnection>& C) { return C->State == ENetConnectionState::Closed; });
 }

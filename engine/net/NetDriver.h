@@ -229,6 +229,22 @@ private:
         uint32 Epoch = 0;
         bool bValid = false;
     };
+    // An actor's owner chain as last walked, so that a later walk finds the same owner by reading the
+    // links again instead of classifying every actor on the way: per link the actor it led to (and
+    // that actor's unique id, since another may come to live at its address), ending at none or at
+    // a player controller with the connection it named; the connections as they were (0: nothing
+    // kept).
+    struct FOwnerChain {
+        static constexpr int32 MaxLinks = 2;
+        const AActor* Next[MaxLinks] = {};
+        uint32 NextId[MaxLinks] = {};
+        const UNetConnection* NetConnection = nullptr;
+        UNetConnection* Found = nullptr;
+        uint32 ConnectionsEpoch = 0;
+        uint8 NumLinks = 0;
+        uint8 PawnMask = 0;  // the links that start at a pawn, which may lead through its controller
+        bool bEndsAtController = false;
+    };
     struct FReplicatedActor {
         // Read for every actor every frame, so kept together at the front, up to the first peers
         // of Sent.
@@ -246,6 +262,7 @@ private:
         uint32 RelevanceFlush = 0;
         ERelevance Relevance = ERelevance::None;
         AActor* Raw = nullptr;  // identity only, never dereferenced once the weak pointer is empty
+        FOwnerChain Chain;
         // The last encoding of every property and a count of each one's changes, so that a
         // connection that holds the latest value is passed over without comparing bytes; ChangedAt
         // holds per property the update (by Changes) of its last change, so a connection that was in
@@ -292,8 +309,13 @@ private:
     FReplicatedActor* Track(AActor* Actor);
     void TrackWorldActors();
     void SpawnNewActors(UNetConnection* Connection);
-    // FindOwningConnection of R's live actor A, found once per flush.
+    // FindOwningConnection of R's live actor A, found once per flush, by its kept chain while that
+    // holds.
     UNetConnection* OwnerOf(FReplicatedActor& R, const AActor* A);
+    // FindOwningConnection, keeping the chain walked in Keep (when not null).
+    UNetConnection* WalkOwners(const AActor* Actor, FOwnerChain* Keep) const;
+    // Whether A's owner chain is still the one kept, so its owner is the one found then.
+    bool OwnerChainHolds(const FOwnerChain& Chain, const AActor* A) const;
     bool IsRelevant(FReplicatedActor& R, const UNetConnection* Connection);
     bool IsOwnedBy(const AActor* Actor, const UNetConnection* Connection) const;
     // Every property of R, in order (client and server); bWithRaw: after the bytes of its plain
@@ -371,6 +393,8 @@ private:
     TArray<int32> EncodedScratch;
     // Grows whenever an actor is tracked or let go, which may change the id a reference encodes to.
     uint32 TrackingEpoch = 1;
+    // Grows whenever a connection comes, goes or changes state (the owners found depend on them).
+    uint32 ConnectionsEpoch = 1;
     TArray<UNetConnection*> OpenScratch;
     // Names the flush in progress (0 outside TickFlush), for the owners found in it.
     uint32 FlushSerial = 0;

@@ -247,6 +247,57 @@ TEST(NetReplication, AnOwnerOnlyActorReachesItsNewOwnerInTheFrameOwnershipMoves)
     EXPECT_FALSE(B.Ann->Find(Hidden));
 }
 
+// The host keeps each actor's owner chain from one frame to the next; a link that changes between
+// two frames, without any owner being set, still moves the actor to its new owner.
+TEST(NetReplication, AnOwnerFoundThroughAControllerOrAHolderFollowsTheLinksThatChangeBetweenFrames) {
+    FJoinedBed B;
+    APlayerController* BobPC = B.PawnOf(*B.Bob)->GetController<APlayerController>();
+    APlayerController* AnnPC = B.PawnOf(*B.Ann)->GetController<APlayerController>();
+    ASSERT_TRUE(BobPC && AnnPC);
+    UNetDriver* Host = B.Bed.Host().GetDriver();
+    auto* Toy = B.HostWorld()->SpawnActor<ATestPawn>();
+    Toy->SetController(BobPC);
+    Toy->SwingCount = 1;
+    ATestPawn* OnBob = B.OnClient(*B.Bob, Toy);
+    ATestPawn* OnAnn = B.OnClient(*B.Ann, Toy);
+    ASSERT_TRUE(OnBob && OnAnn);
+    B.Bed.Step(2);
+    EXPECT_EQ(Host->FindOwningConnection(Toy), BobPC->NetConnection);
+    EXPECT_EQ(OnBob->SwingCount, 0);
+    EXPECT_EQ(OnAnn->SwingCount, 1);
+    // Only the controller changes: the skip-owner value now skips Ann and reaches Bob.
+    Toy->SetController(AnnPC);
+    Toy->SwingCount = 2;
+    B.Bed.Step(2);
+    EXPECT_EQ(OnBob->SwingCount, 2);
+    EXPECT_EQ(OnAnn->SwingCount, 1);
+
+    // Two links deep: the holder goes, and with it the owner.
+    auto* Holder = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    auto* Secret = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    Secret->bOnlyRelevantToOwner = true;
+    Holder->SetOwner(Toy);
+    Secret->SetOwner(Holder);
+    ASSERT_TRUE(B.OnClient(*B.Ann, Secret));
+    B.Bed.Step(2);
+    EXPECT_FALSE(B.Bob->Find(Secret));
+    Toy->SetController(BobPC);
+    B.Bed.Step(1);
+    EXPECT_TRUE(B.Bob->Find(Secret)) << "the controller two links up changed hands";
+    Holder->Destroy();
+    B.Bed.Step(1);
+    EXPECT_EQ(Host->FindOwningConnection(Secret), nullptr);
+    // The connection named at the top of a chain closes: its actors belong to nobody.
+    Secret->SetOwner(AnnPC);
+    B.Bed.Step(1);
+    EXPECT_EQ(Host->FindOwningConnection(Secret), AnnPC->NetConnection);
+    UNetConnection* AnnConnection = AnnPC->NetConnection;
+    B.Bed.ShutdownMachine(*B.Ann);
+    ASSERT_TRUE(B.Bed.StepUntil([&] { return Host->GetClientConnections().Num() == 1; }));
+    EXPECT_NE(Host->FindOwningConnection(Secret), AnnConnection);
+    EXPECT_EQ(Host->FindOwningConnection(Secret), nullptr);
+}
+
 TEST(NetReplication, AConnectionInTheFreedPlaceOfALeftOneHoldsNothingOfWhatItHad) {
     FJoinedBed B;
     APlayerController* AnnPC = B.PawnOf(*B.Ann)->GetController<APlayerController>();
