@@ -503,16 +503,24 @@ bool AJIGameMode::ReachableTiles(AJIPenguin* Bot, int32 Limit, FJITileSteps& Ste
 
 bool AJIGameMode::BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
                                  const TArray<FIntPoint>& Centres) const {
-    // A way found before proves the reach while the bot still stands on it, a goal within Limit
-    // lies on it and every tile after the bot up to that goal may still be entered.
+    // A way found before proves the reach while the bot still stands on it (or beside it, a step
+    // off), a goal within Limit lies on it and every tile the bot would walk up to that goal may
+    // still be entered.
     TArray<FIntPoint>& Way = BotScratch.Ways.FindOrAdd(Bot);
     FJIBotPocket& Pocket = BotScratch.Pockets.FindOrAdd(Bot);
     AJIWorld* Arena = GetArenaWorld();
-    const int32 From = Way.Find(Bot->Tile);
+    int32 From = Way.Find(Bot->Tile);
+    // Off the way: the walk steps onto the first tile of it beside the bot first.
+    int32 Beside = INDEX_NONE;
+    for (int32 I = 0; From == INDEX_NONE && I < Way.Num() && Beside == INDEX_NONE; ++I)
+        if (TileDistance(Way[I], Bot->Tile) == 1) Beside = I;
+    // The first tile the walk enters, and the steps to the tile I of the way.
+    const int32 Enter = Beside != INDEX_NONE ? Beside : From + 1;
+    const auto StepsTo = [&](int32 I) { return Beside != INDEX_NONE ? I - Beside + 1 : I - From; };
     // The first goal along the walk within Limit: the one the look along it ends at.
     int32 Goal = INDEX_NONE;
-    for (int32 I = From;
-         Arena && From != INDEX_NONE && I < Way.Num() && I - From <= Limit && Goal == INDEX_NONE; ++I)
+    for (int32 I = Beside != INDEX_NONE ? Beside : From;
+         Arena && I != INDEX_NONE && I < Way.Num() && StepsTo(I) <= Limit && Goal == INDEX_NONE; ++I)
         if (IsGoalTile(Way[I], Tiles, Centres)) Goal = I;
     const bool bTryWay = Goal != INDEX_NONE;
     // A pocket holds whatever the limit: no walk leaves it.
@@ -526,7 +534,12 @@ bool AJIGameMode::BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
         // A goal along the walk, while the walk is open up to it, proves the reach: the walk's end
         // may have stopped being one as the enemies moved.
         bool bOpenToGoal = bTryWay;
-        for (int32 I = From + 1; bOpenToGoal && I <= Goal; ++I) bOpenToGoal = Open(Way[I]);
+        for (int32 I = Enter; bOpenToGoal && I <= Goal; ++I) bOpenToGoal = Open(Way[I]);
+        if (bOpenToGoal && Beside != INDEX_NONE) {
+            // The way now starts from where the bot stands.
+            Way.erase(Way.begin(), Way.begin() + Beside);
+            Way.insert(Way.begin(), Bot->Tile);
+        }
         if (bOpenToGoal) return true;
         if (bTryPocket && !Pocket.Rim.ContainsByPredicate(Open)) {
             TJITileGrid<bool>& Inside = BotScratch.Marks;
