@@ -116,6 +116,7 @@ UNetConnection::UNetConnection(UNetDriver* InDriver, FNetPeerId InPeer, const FS
 // ---- What the connections hold of an actor
 
 UNetDriver::FSentState::FPeer& UNetDriver::FSentState::EditPeer(int32 Slot) {
+    ++PeerEdits;
     if (Slot >= NumSlots) Grow(std::max({Slot + 1, NumSlots * 2, 4}), Capacity);
     return Slot < NumInlinePeers ? PeersInline[Slot] : PeersMore[Slot - NumInlinePeers];
 }
@@ -1288,7 +1289,11 @@ void UNetDriver::SpawnNewActors(UNetConnection* C) {
         FReplicatedActor* R = Replicated.Find(Id);
         if (!R) continue;
         C->Unspawned[Kept++] = Id;
-        if (IsRelevant(*R, C)) New.Add(Id);
+        // Found once per flush; the first connection to ask finds it.
+        const bool bRelevant = R->RelevanceFlush != FlushSerial || !FlushSerial ? IsRelevant(*R, C)
+                               : R->Relevance == ERelevance::Owner              ? R->Owner == C
+                                                                   : R->Relevance == ERelevance::All;
+        if (bRelevant) New.Add(Id);
     }
     C->Unspawned.SetNum(Kept);
     if (New.IsEmpty()) return;
@@ -1421,8 +1426,17 @@ void UNetDriver::TickFlush(float) {
             if (Open.IsEmpty()) continue;
             R = EncodeProperties(Id, R);
             const UNetConnection* Owner = OwnerOf(*R, A);
-            for (UNetConnection* C : Open)
-                if (!IsInStep(*R, C->Slot, Owner == C)) SendActorChanges(C, *R, Owner);
+            const FReplicatedActor::FAllInStep& Was = R->InStep;
+            if (Was.Changes != 0 && Was.Changes == R->Changes && Was.ConnectionsEpoch == ConnectionsEpoch &&
+                Was.PeerEdits == R->Sent.GetPeerEdits() && Was.Owner == Owner)
+                continue;
+            bool bAllInStep = true;
+            for (UNetConnection* C : Open) {
+                if (IsInStep(*R, C->Slot, Owner == C)) continue;
+                SendActorChanges(C, *R, Owner);
+                bAllInStep = bAllInStep && IsInStep(*R, C->Slot, Owner == C);
+            }
+            R->InStep = {bAllInStep ? R->Changes : 0, ConnectionsEpoch, R->Sent.GetPeerEdits(), Owner};
         }
         FlushSerial = 0;
     } else if (!bClientFailed) {

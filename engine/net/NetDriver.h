@@ -185,6 +185,8 @@ private:
             return Slot - NumInlinePeers < PeersMore.Num() ? PeersMore[Slot - NumInlinePeers] : FPeer{};
         }
         FPeer& EditPeer(int32 Slot);
+        // Grows with every edit of a peer, so a check that found every peer in step knows it still holds.
+        uint32 GetPeerEdits() const { return PeerEdits; }
         // The actor's version of property I the slot holds; 0 when never sent.
         uint32 Version(int32 Slot, int32 I) const {
             return Slot < NumSlots ? Versions[I * NumSlots + Slot] : 0;
@@ -208,6 +210,7 @@ private:
         // The first peers sit inside the record, first of its sent state and next to the record's
         // other fields read every frame, so checking an actor in step reads no other block.
         std::array<FPeer, NumInlinePeers> PeersInline{};
+        uint32 PeerEdits = 0;
         int32 NumProps = 0;
         int32 NumSlots = 0;  // columns of Versions and stretches of Held
         int32 Capacity = 0;  // bytes of values a stretch of Held takes, a multiple of 4
@@ -254,6 +257,14 @@ private:
         // Counts the updates in which any property changed, so a connection in step skips the
         // actor at once.
         uint32 Changes = 0;
+        // What held when every open connection was last found in step (IsInStep): while the change
+        // count, the connections, the owner and the peers are the same, they all still are.
+        struct FAllInStep {
+            uint32 Changes = 0;  // 0: not known
+            uint32 ConnectionsEpoch = 0;
+            uint32 PeerEdits = 0;
+            const UNetConnection* Owner = nullptr;
+        } InStep;
         // The owning connection as found in the current flush (FlushSerial), so the spawn pass of
         // every connection and the update pass walk an actor's owner chain once per frame.
         uint32 OwnerFlush = 0;
