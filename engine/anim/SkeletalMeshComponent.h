@@ -65,6 +65,12 @@ public:
     }
     // Bone transforms of the last evaluated pose, in component space (the reference pose before the first).
     const TArray<FTransform>& GetComponentSpaceTransforms() const { return ComponentSpaceTransforms; }
+    // Starts loading the fields that a read of the mesh, its instance and its bones touches, for a
+    // caller that will soon read them: their loads then overlap with its other work.
+    void PrefetchBoneReads() const {
+        __builtin_prefetch(&SkeletalMesh);
+        __builtin_prefetch(&ComponentSpaceTransforms);
+    }
 
     // The frame's animation step: update the instance (or the played clip) and copy into the proxy.
     void TickAnimation(float DeltaSeconds);

@@ -200,8 +200,24 @@ void UWorld::Tick(double InDeltaSeconds) {
     TickSnapshot = TickingActors;
     AGameModeBase* Mode = GameMode.Get();
     if (Mode) TickActor(Mode, DeltaSeconds);
-    for (AActor* A : TickSnapshot)
+    // A frame starts cold. While one actor ticks, what the next ones read first is loaded, in
+    // stages so that each stage's address is already at hand: the actor three ahead, the list of
+    // ticking components of the one two ahead, the first of them of the next one. (A destroyed
+    // actor's memory is kept for a while, so every address stays good.)
+    const int32 Count = TickSnapshot.Num();
+    for (int32 I = 0; I < Count; ++I) {
+        if (I + 3 < Count) {
+            const char* Ahead = reinterpret_cast<const char*>(TickSnapshot[I + 3]);
+            for (size_t At = 0; At < sizeof(AActor); At += 64) __builtin_prefetch(Ahead + At);
+            __builtin_prefetch(Ahead + sizeof(AActor) - 1);
+        }
+        if (I + 2 < Count && !TickSnapshot[I + 2]->TickingComponents.IsEmpty())
+            __builtin_prefetch(TickSnapshot[I + 2]->TickingComponents.data());
+        if (I + 1 < Count && !TickSnapshot[I + 1]->TickingComponents.IsEmpty())
+            __builtin_prefetch(TickSnapshot[I + 1]->TickingComponents[0]);
+        AActor* A = TickSnapshot[I];
         if (A != Mode) TickActor(A, DeltaSeconds);
+    }
 
     for (APlayerController* PC : ActorsOf<APlayerController>())
         if (PC->IsLocalController()) PC->UpdateCameraManager(DeltaSeconds);

@@ -162,6 +162,9 @@ void AJIPenguin::Tick(float DeltaSeconds) {
           WeaponPivot, static_cast<USceneComponent*>(Arm)})
         if (Part) Part->PrefetchTransform();
     if (PenguinAnim) PenguinAnim->PrefetchPose();
+    if (Mesh) Mesh->PrefetchBoneReads();
+    for (const uintptr_t At : ArmBones.PalmPoseAt)
+        if (At) __builtin_prefetch(reinterpret_cast<const void*>(At));
     const float T = Now();
     if (HasAuthority()) ServerTickMovement(T);
     if (IsPredictingOwner()) OwnerTick(T);

@@ -285,6 +285,8 @@ private:
         bool bKnown = false;
         const USkeletalMesh* Asset = nullptr;
         int32 Index[3][2] = {};
+        // Where the palms' pose lay when last read (only ever prefetched: a stale one costs nothing).
+        uintptr_t PalmPoseAt[2] = {};
     };
     const FJIArmBones& GetArmBones();
     FJIArmBones ArmBones;

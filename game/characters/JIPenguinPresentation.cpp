@@ -167,6 +167,14 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
 
     // The arm that swings is chosen between swings: the hand that reaches farther along X + Y.
     const bool bHasArms = Mesh && Bones.Index[Palm][1] != INDEX_NONE;
+    if (bHasArms) {
+        const TArray<FTransform>& BonePose = Mesh->GetComponentSpaceTransforms();
+        for (int32 Side = 0; Side < 2; ++Side)
+            ArmBones.PalmPoseAt[Side] =
+                BonePose.IsValidIndex(Bones.Index[Palm][Side])
+                    ? reinterpret_cast<uintptr_t>(&BonePose[Bones.Index[Palm][Side]].Translation)
+                    : 0;
+    }
     if (bHasArms && Pose.ArmAlpha <= 0.f) {
         const FVector R = SocketAt(Palm, true);
         const FVector L = SocketAt(Palm, false);
@@ -264,8 +272,9 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
         }
     }
 
-    const TArray<FJIGlowDef>& Glows = GetGlowCatalog();
-    if (GlowMID && GlowIndex == Glows.Num() - 1)
+    // The catalog is built once and never changes: its last row, the rainbow, is found once.
+    static const int32 RainbowGlow = GetGlowCatalog().Num() - 1;
+    if (GlowMID && GlowIndex == RainbowGlow)
         GlowMID->SetVectorParameterValue(ColorName(),
                                          FLinearColor::MakeFromHSV8(HueByte(T, 120.f), 230, 255));
 
