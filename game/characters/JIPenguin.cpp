@@ -156,7 +156,15 @@ void AJIPenguin::BeginPlay() {
 
 void AJIPenguin::Tick(float DeltaSeconds) {
     Super::Tick(DeltaSeconds);
-    // The parts the presentation moves and reads, loaded while the moves below are worked out.
+    // The penguin's own fields that the frame reads, then the parts the presentation moves and
+    // reads: all loaded at once, while the moves below are worked out, instead of one after another.
+    auto PrefetchSpan = [](const void* From, const void* To) {
+        for (const char* P = static_cast<const char*>(From); P < To; P += 64) __builtin_prefetch(P);
+        __builtin_prefetch(static_cast<const char*>(To) - 1);
+    };
+    PrefetchSpan(&Move, &Tile + 1);
+    PrefetchSpan(&Root, &Root + 1);
+    PrefetchSpan(&Body, &PresentCache + 1);
     for (const USceneComponent* Part :
          {GetRootComponent(), static_cast<USceneComponent*>(Body), static_cast<USceneComponent*>(Mesh),
           WeaponPivot, static_cast<USceneComponent*>(Arm)})
