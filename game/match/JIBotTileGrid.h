@@ -340,7 +340,8 @@ struct FJIBotScratch {
     TJITileGrid<bool> Marks{false};
     TJITileGrid<int32> Steps{-1};
     TArray<FIntPoint> Queue;
-    // A search in flat arrays over its window (the "Bomb Bay" way through walls).
+    // A search in flat arrays over its window (the "Bomb Bay" way through walls): the tile each
+    // came from, or its steps to a goal when the way is found from the goals back.
     TArray<int32> FlatFrom;
     TArray<uint8> FlatFlags;
     FJIGoalTiles Goals;

@@ -351,7 +351,7 @@ private:
     TWeakObjectPtr<AJILeopard> Leopard;
     // The roster as this frame's bots walk it (Tick).
     TArray<TWeakObjectPtr<AJIPenguin>> BotRoster;
-    // The world's game state as GetJIGameState last checked it.
+    // The world's game state as FindJIGameState last checked it.
     struct FGameStateSeen {
         const AGameStateBase* Base = nullptr;
         uint32 Id = 0;
