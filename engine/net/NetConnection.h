@@ -59,4 +59,6 @@ private:
     // grow with every actor tracked), so each frame looks only at what this connection still lacks.
     TArray<uint32> Unspawned;
     uint32 UnspawnedFrom = 0;
+    // Server: Unspawned changed outside a flush, so the next flush looks at all of it.
+    bool bUnspawnedUnchecked = true;
 };

@@ -248,6 +248,8 @@ void UNetDriver::Shutdown() {
     ++ConnectionsEpoch;
     Replicated.Empty();
     ByAddress.Empty();
+    WithheldIds.Empty();
+    bWithheldStale = true;
     Untracked.Empty();
     SeenSpawnIndex = 0;
     if (World) {
@@ -1274,7 +1276,42 @@ bool UNetDriver::NeedsSending(FReplicatedActor& R, int32 Slot, int32 I) {
     return false;
 }
 
+void UNetDriver::SpawnRelevantActors(const TArray<UNetConnection*>& Open) {
+    // A connection that held none of its withheld actors relevant at its last look holds none
+    // relevant while none of them has become relevant otherwise (relevance is found once per flush).
+    bool bMoved = bWithheldStale;
+    for (uint32 Id : WithheldIds) {
+        FReplicatedActor* R = Replicated.Find(Id);
+        if (!R) continue;
+        IsRelevant(*R, nullptr);
+        const UNetConnection* Owner = R->Relevance == ERelevance::Owner ? R->Owner : nullptr;
+        bMoved = bMoved || !R->bSeen || R->SeenRelevance != R->Relevance || R->SeenOwner != Owner;
+        R->bSeen = true;
+        R->SeenRelevance = R->Relevance;
+        R->SeenOwner = Owner;
+    }
+    bool bLooked = false;
+    for (UNetConnection* C : Open) {
+        if (!bMoved && !C->bUnspawnedUnchecked && C->UnspawnedFrom == NextNetId) continue;
+        SpawnNewActors(C);
+        C->bUnspawnedUnchecked = false;
+        bLooked = true;
+    }
+    if (!bLooked) return;
+    // The union of the connections' lists, each ascending.
+    WithheldIds.Reset();
+    for (UNetConnection* C : Open) {
+        const size_t Mid = WithheldIds.size();
+        WithheldIds.insert(WithheldIds.end(), C->Unspawned.begin(), C->Unspawned.end());
+        std::inplace_merge(WithheldIds.begin(), WithheldIds.begin() + static_cast<std::ptrdiff_t>(Mid),
+                           WithheldIds.end());
+    }
+    WithheldIds.erase(std::unique(WithheldIds.begin(), WithheldIds.end()), WithheldIds.end());
+    bWithheldStale = false;
+}
+
 void UNetDriver::SpawnNewActors(UNetConnection* C) {
+    if (!FlushSerial) C->bUnspawnedUnchecked = true;
     // Ids, not entries: encoding may track an actor and so grow the table.
     if (C->UnspawnedFrom < NextNetId) {
         for (const auto& Entry : Replicated)
@@ -1397,7 +1434,7 @@ void UNetDriver::TickFlush(float) {
         Open.Reset();
         for (auto& C : Connections)
             if (C->IsOpen()) Open.Add(C.get());
-        for (UNetConnection* C : Open) SpawnNewActors(C);
+        SpawnRelevantActors(Open);
         // The actors tracked by now, in table order; encoding may track more (at the end of the
         // table, whose entries it may move), which wait for the next frame.
         const int32 NumTracked = Replicated.Num();

@@ -272,6 +272,10 @@ private:
         // To whom the actor is relevant as found in the current flush (RelevanceFlush).
         uint32 RelevanceFlush = 0;
         ERelevance Relevance = ERelevance::None;
+        // To whom it was relevant at the last flush's look at the withheld actors (WithheldIds).
+        bool bSeen = false;
+        ERelevance SeenRelevance = ERelevance::None;
+        const UNetConnection* SeenOwner = nullptr;
         AActor* Raw = nullptr;  // identity only, never dereferenced once the weak pointer is empty
         FOwnerChain Chain;
         // The last encoding of every property and a count of each one's changes, so that a
@@ -320,6 +324,10 @@ private:
     FReplicatedActor* Track(AActor* Actor);
     void TrackWorldActors();
     void SpawnNewActors(UNetConnection* Connection);
+    // The flush's spawn pass: SpawnNewActors for each open connection that may have an actor to
+    // spawn, which is one with new ids or one that lacks an actor now relevant otherwise than at the
+    // last flush.
+    void SpawnRelevantActors(const TArray<UNetConnection*>& Open);
     // FindOwningConnection of R's live actor A, found once per flush, by its kept chain while that
     // holds.
     UNetConnection* OwnerOf(FReplicatedActor& R, const AActor* A);
@@ -407,6 +415,10 @@ private:
     // Grows whenever a connection comes, goes or changes state (the owners found depend on them).
     uint32 ConnectionsEpoch = 1;
     TArray<UNetConnection*> OpenScratch;
+    // The ids some open connection was not sent, ascending, as of the last spawn pass that looked
+    // at a connection's ids (stale: none yet).
+    TArray<uint32> WithheldIds;
+    bool bWithheldStale = true;
     // Names the flush in progress (0 outside TickFlush), for the owners found in it.
     uint32 FlushSerial = 0;
     uint32 LastFlushSerial = 0;

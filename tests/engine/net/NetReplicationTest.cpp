@@ -298,6 +298,27 @@ TEST(NetReplication, AnOwnerFoundThroughAControllerOrAHolderFollowsTheLinksThatC
     EXPECT_EQ(Host->FindOwningConnection(Secret), nullptr);
 }
 
+// A call sends what its actor's receivers lack before the frame's flush does; an owner-only actor
+// that a call's pass held back is still looked at when its owner changes later.
+TEST(NetReplication, AnOwnerOnlyActorHeldBackBeforeACallReachesItsLaterOwner) {
+    FJoinedBed B;
+    APlayerController* BobPC = B.PawnOf(*B.Bob)->GetController<APlayerController>();
+    APlayerController* AnnPC = B.PawnOf(*B.Ann)->GetController<APlayerController>();
+    ASSERT_TRUE(BobPC && AnnPC);
+    auto* Rec = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    ASSERT_TRUE(B.OnClient(*B.Ann, Rec) && B.OnClient(*B.Bob, Rec));
+    auto* Secret = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    Secret->bOnlyRelevantToOwner = true;
+    Secret->SetOwner(BobPC);
+    Rec->MulticastEvent("hi", ETestPhase::Lobby);
+    B.Bed.Step(3);
+    EXPECT_TRUE(B.Bob->Find(Secret));
+    EXPECT_FALSE(B.Ann->Find(Secret));
+    Secret->SetOwner(AnnPC);
+    B.Bed.Step(2);
+    EXPECT_TRUE(B.Ann->Find(Secret));
+}
+
 TEST(NetReplication, AConnectionInTheFreedPlaceOfALeftOneHoldsNothingOfWhatItHad) {
     FJoinedBed B;
     APlayerController* AnnPC = B.PawnOf(*B.Ann)->GetController<APlayerController>();
