@@ -86,6 +86,9 @@ struct FJIBombState {
 
     bool operator==(const FJIBombState&) const = default;
 };
+// Its codec (JINetTypes.h) writes its fields' values only.
+template <>
+struct TNetPlainValue<FJIBombState> : std::true_type {};
 
 // An item dropped by the seagull; it can be taken from LandAt on.
 struct FJIPickup {
@@ -97,6 +100,9 @@ struct FJIPickup {
 
     bool operator==(const FJIPickup&) const = default;
 };
+// Its codec (JINetTypes.h) writes its fields' values only.
+template <>
+struct TNetPlainValue<FJIPickup> : std::true_type {};
 
 // One row of a match's results.
 struct FJIResultRow {

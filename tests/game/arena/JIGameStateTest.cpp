@@ -235,6 +235,15 @@ TEST_F(JIGameStateNetTest, EveryPropertyReachesTheClientAndHandlersRunOnlyOnChan
     ASSERT_TRUE(Bed->StepUntil([&] { return C->World->LastHatChoices == Host->HatChoices; }));
     EXPECT_TRUE(C->World->LastRankings.IsEmpty());
     EXPECT_EQ(C->World->GetTileKind(Snowman), EJITileKind::Snowman);
+
+    // Bombs and pickups edited in place, then set back, reach the client each time.
+    Host->LiveBombs[0].ExplodeAt = 22.5f;
+    Host->Pickups[0].From.Z = 310.0;
+    ASSERT_TRUE(Bed->StepUntil([&] { return C->LiveBombs == Host->LiveBombs && C->Pickups == Host->Pickups; }));
+    Host->LiveBombs[0].ExplodeAt = 21.f;
+    Host->Pickups[0].From.Z = 300.0;
+    ASSERT_TRUE(Bed->StepUntil([&] { return C->LiveBombs == Host->LiveBombs && C->Pickups == Host->Pickups; }));
+    EXPECT_FLOAT_EQ(C->LiveBombs[0].ExplodeAt, 21.f);
 }
 
 TEST_F(JIGameStateNetTest, MulticastsRunOnHostAndClientInOrder) {
