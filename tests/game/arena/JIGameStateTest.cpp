@@ -237,12 +237,13 @@ TEST_F(JIGameStateNetTest, EveryPropertyReachesTheClientAndHandlersRunOnlyOnChan
     EXPECT_EQ(C->World->GetTileKind(Snowman), EJITileKind::Snowman);
 
     // Bombs and pickups edited in place, then set back, reach the client each time.
+    const auto Followed = [&] { return C->LiveBombs == Host->LiveBombs && C->Pickups == Host->Pickups; };
     Host->LiveBombs[0].ExplodeAt = 22.5f;
     Host->Pickups[0].From.Z = 310.0;
-    ASSERT_TRUE(Bed->StepUntil([&] { return C->LiveBombs == Host->LiveBombs && C->Pickups == Host->Pickups; }));
+    ASSERT_TRUE(Bed->StepUntil(Followed));
     Host->LiveBombs[0].ExplodeAt = 21.f;
     Host->Pickups[0].From.Z = 300.0;
-    ASSERT_TRUE(Bed->StepUntil([&] { return C->LiveBombs == Host->LiveBombs && C->Pickups == Host->Pickups; }));
+    ASSERT_TRUE(Bed->StepUntil(Followed));
     EXPECT_FLOAT_EQ(C->LiveBombs[0].ExplodeAt, 21.f);
 }
 
