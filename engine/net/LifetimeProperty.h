@@ -112,30 +112,29 @@ public:
     auto end() const { return Props.end(); }
 
 private:
+    // The member a codec's bytes hold, read back as the pointer it was stored from.
+    template <class C, class T>
+    static T C::*MemberOf(const FLifetimePropertyCodec::FMemberBytes& Bytes) {
+        T C::*Member;
+        std::memcpy(&Member, Bytes.data(), sizeof(Member));
+        return Member;
+    }
     template <class C, class T>
     static void SerializeMember(FNetArchive& Ar, AActor* A,
                                 const FLifetimePropertyCodec::FMemberBytes& Bytes) {
-        T C::*Member;
-        std::memcpy(&Member, Bytes.data(), sizeof(Member));
-        NetSerialize(Ar, static_cast<C*>(A)->*Member);
+        NetSerialize(Ar, static_cast<C*>(A)->*MemberOf<C, T>(Bytes));
     }
     template <class C, class T>
     static const void* PlainAddressOf(const AActor* A, const FLifetimePropertyCodec::FMemberBytes& Bytes) {
-        T C::*Member;
-        std::memcpy(&Member, Bytes.data(), sizeof(Member));
-        return &(static_cast<const C*>(A)->*Member);
+        return &(static_cast<const C*>(A)->*MemberOf<C, T>(Bytes));
     }
     template <class C, class T>
     static const AActor* ReferenceOf(const AActor* A, const FLifetimePropertyCodec::FMemberBytes& Bytes) {
-        T C::*Member;
-        std::memcpy(&Member, Bytes.data(), sizeof(Member));
-        return TNetReference<T>::Target(static_cast<const C*>(A)->*Member);
+        return TNetReference<T>::Target(static_cast<const C*>(A)->*MemberOf<C, T>(Bytes));
     }
     template <class C, class T>
     static FNetMemoryView MemoryOf(const AActor* A, const FLifetimePropertyCodec::FMemberBytes& Bytes) {
-        T C::*Member;
-        std::memcpy(&Member, Bytes.data(), sizeof(Member));
-        return TNetMemoryImage<T>::View(static_cast<const C*>(A)->*Member);
+        return TNetMemoryImage<T>::View(static_cast<const C*>(A)->*MemberOf<C, T>(Bytes));
     }
     template <class C, class T, class H>
     void AddMember(T C::*Member, void (H::*Handler)(), ELifetimeCondition Condition) {
