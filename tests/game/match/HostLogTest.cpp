@@ -12,6 +12,7 @@
 TEST(HostLog, AJoinNameCannotForgeALogLine) {
     FTempDir Dir;
     const FString Path = Dir / "host.log";
+    FLog::Shutdown();  // drops the lines earlier tests left waiting for a file
     FCommandLine::Set("-abslog=" + Path);
     FLog::Init();
     FCommandLine::Set("");
