@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <limits>
+#include <type_traits>
 
 #include "engine/core/Containers.h"
 #include "engine/core/Math.h"
@@ -38,9 +39,9 @@ public:
         Width = InMax.X >= InMin.X ? InMax.X - InMin.X + 1 : 0;
         Height = InMax.Y >= InMin.Y ? InMax.Y - InMin.Y + 1 : 0;
         const size_t Size = static_cast<size_t>(Width) * static_cast<size_t>(Height);
-        if (Cells.size() < Size) Cells.resize(Size, FCell{0, Unset});
-        if (++Stamp == 0) {  // after 2^32 resets every cell is marked anew
-            for (FCell& Cell : Cells) Cell.Stamp = 0;
+        if (Cells.size() < Size) Cells.resize(Size, FCell{});
+        if (++Stamp == StampEnd) {  // after so many resets every cell is marked anew
+            Cells.assign(Cells.size(), FCell{});
             Stamp = 1;
         }
         if (!Outside.IsEmpty()) Outside.Empty();
@@ -49,22 +50,36 @@ public:
     // The window's cells are read in line; only tiles outside it call out, to the hash map.
     V Get(FIntPoint Tile) const {
         const int32 I = IndexOf(Tile);
-        if (I >= 0) return Cells[I].Stamp == Stamp ? Cells[I].Value : Unset;
+        if (I >= 0) {
+            if constexpr (bPacked)
+                return Cells[I] >> 1 == Stamp ? (Cells[I] & 1u) != 0 : Unset;
+            else
+                return Cells[I].Stamp == Stamp ? Cells[I].Value : Unset;
+        }
         return GetOutside(Tile);
     }
     void Set(FIntPoint Tile, V Value) {
         const int32 I = IndexOf(Tile);
-        if (I >= 0)
-            Cells[I] = FCell{Stamp, Value};
-        else
+        if (I >= 0) {
+            if constexpr (bPacked)
+                Cells[I] = Stamp << 1 | (Value ? 1u : 0u);
+            else
+                Cells[I] = FCell{Stamp, Value};
+        } else {
             SetOutside(Tile, Value);
+        }
     }
 
 private:
-    struct FCell {
-        uint32 Stamp;
-        V Value;
+    // A flag shares one word with its stamp, so a grid of flags reads half the memory; cold
+    // lines are what a search pays for most.
+    static constexpr bool bPacked = std::is_same_v<V, bool>;
+    struct FStamped {
+        uint32 Stamp = 0;
+        V Value{};
     };
+    using FCell = std::conditional_t<bPacked, uint32, FStamped>;
+    static constexpr uint32 StampEnd = bPacked ? 1u << 31 : 0;
     // Unsigned offsets: one comparison per axis, and no overflow for tiles far off (JINoTile).
     int32 IndexOf(FIntPoint Tile) const {
         const uint32 X = static_cast<uint32>(Tile.X) - static_cast<uint32>(Min.X);

@@ -13,12 +13,13 @@ void FJIBotTileKinds::Index(const FJITileMap& InMap) {
     }
     Width = Box.Max.X - Box.Min.X + 1;
     Height = Box.Max.Y - Box.Min.Y + 1;
-    Cells.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), FCell());
+    Entries.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), -1);
+    Walls.assign(Entries.size(), FWall());
     int32 Entry = 0;
     for (const auto& Pair : InMap.TileKinds) {
         const FIntPoint Rel = Pair.Key - Box.Min;
         if (Rel.X >= 0 && Rel.Y >= 0 && Rel.X < Width && Pair.Key.Y <= Box.Max.Y)
-            Cells[static_cast<size_t>(Rel.Y * Width + Rel.X)].Entry = Entry;
+            Entries[static_cast<size_t>(Rel.Y * Width + Rel.X)] = Entry;
         ++Entry;
     }
 }
@@ -27,17 +28,18 @@ EJITileKind FJIBotTileKinds::GetOther(const FJITileMap& InMap, FIntPoint Tile) {
     if (&InMap != Map) Index(InMap);
     const FIntPoint Rel = Tile - Box.Min;
     if (Rel.X < 0 || Rel.Y < 0 || Rel.X >= Width || Tile.Y > Box.Max.Y) return InMap.GetTileKind(Tile);
-    FCell& Cell = Cells[static_cast<size_t>(Rel.Y * Width + Rel.X)];
+    const size_t At = static_cast<size_t>(Rel.Y * Width + Rel.X);
     if (!InMap.DuelWallTiles.IsEmpty()) {
-        if (Cell.WallRevision != InMap.Revision + 1) {
-            Cell.bWall = InMap.DuelWallTiles.Contains(Tile);
-            Cell.WallRevision = InMap.Revision + 1;
+        FWall& Wall = Walls[At];
+        if (Wall.Revision != InMap.Revision + 1) {
+            Wall.bWall = InMap.DuelWallTiles.Contains(Tile);
+            Wall.Revision = InMap.Revision + 1;
         }
-        if (Cell.bWall) return EJITileKind::Solid;
+        if (Wall.bWall) return EJITileKind::Solid;
     }
-    const int32 Entries = InMap.TileKinds.Num();
-    if (Cell.Entry >= 0 && Cell.Entry < Entries) {
-        const auto& Pair = InMap.TileKinds.begin()[Cell.Entry];
+    const int32 Entry = Entries[At];
+    if (Entry >= 0 && Entry < InMap.TileKinds.Num()) {
+        const auto& Pair = InMap.TileKinds.begin()[Entry];
         if (Pair.Key == Tile) return Pair.Value;
     }
     // No entry, or its entry moved: the map decides, and a tile it knows is found again.

@@ -26,7 +26,7 @@ public:
             const uint32 X = static_cast<uint32>(Tile.X) - static_cast<uint32>(Box.Min.X);
             const uint32 Y = static_cast<uint32>(Tile.Y) - static_cast<uint32>(Box.Min.Y);
             if (X < static_cast<uint32>(Width) && Y < static_cast<uint32>(Height)) {
-                const int32 Entry = Cells[static_cast<size_t>(Y) * static_cast<size_t>(Width) + X].Entry;
+                const int32 Entry = Entries[static_cast<size_t>(Y) * static_cast<size_t>(Width) + X];
                 if (Entry >= 0 && Entry < InMap.TileKinds.Num()) {
                     const auto& Pair = InMap.TileKinds.begin()[Entry];
                     if (Pair.Key == Tile) return Pair.Value;
@@ -41,9 +41,9 @@ public:
     bool KeepsToGrids(const FJITileMap& InMap);
 
 private:
-    struct FCell {
-        int32 Entry = -1;         // index in the map's list of tile kinds, -1 when it had none
-        uint32 WallRevision = 0;  // the map's revision + 1 when bWall was read
+    // Whether a tile was a duel wall, apart from the entries: only a duel reads it.
+    struct FWall {
+        uint32 Revision = 0;  // the map's revision + 1 when bWall was read
         bool bWall = false;
     };
     EJITileKind GetOther(const FJITileMap& InMap, FIntPoint Tile);
@@ -53,7 +53,10 @@ private:
     FJITileWindow Box{{0, 0}, {-1, -1}};
     int32 Width = 0;
     int32 Height = 0;
-    TArray<FCell> Cells;
+    // Per tile of the box, its index in the map's list of tile kinds (-1 when it had none): four
+    // bytes a tile, so a search's reads stay on few lines.
+    TArray<int32> Entries;
+    TArray<FWall> Walls;
     // What KeepsToGrids last found, and for which map, entry count and entry revision.
     const FJITileMap* ClosedMap = nullptr;
     int32 ClosedEntries = -1;
