@@ -147,9 +147,6 @@ void ForEachDanger(const AJIGameMode& GM, float Horizon, FVisit Visit) {
     return false;
 }
 
-// Marks a tile that a search tested and may not enter.
-constexpr FIntPoint Refused{-2147483647 - 1, -2147483647 - 1};
-
 // Breadth-first search from Start; returns the first step toward the first tile Accept takes, or
 // JINoTile when the cap is reached or nothing is accepted. Queued counts the tiles queued so far.
 // With a Budget, a search that took that many tiles without accepting one stops there and returns
@@ -158,12 +155,15 @@ constexpr FIntPoint Unfinished{-2147483647 - 1, 0};
 template <typename FPass, typename FAccept>
 FIntPoint FirstStep(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start, int32 Cap, FPass Pass,
                     FAccept Accept, int32& Queued, int32 Budget = INT_MAX) {
-    TJITileGrid<FIntPoint>& From = Scratch.From;
+    // Each tile keeps how the search came to it in a byte: unseen, refused, the start, or queued
+    // from the tile one step back against JIDirDeltas[Code - CameBy].
+    enum : uint8 { Unseen = 0, Refused = 1, Begun = 2, CameBy = 3 };
+    TJITileGrid<uint8>& From = Scratch.From;
     From.Reset(W.Min, W.Max);
     TArray<FIntPoint>& Queue = Scratch.Queue;
     Queue.clear();
     Queue.Add(Start);
-    From.Set(Start, Start);
+    From.Set(Start, Begun);
     Queued = 1;
     for (int32 Head = 0; Head < Queue.Num(); ++Head) {
         if (Queued >= Cap) return JINoTile;
@@ -172,17 +172,20 @@ FIntPoint FirstStep(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint St
         if (Accept(Tile)) {
             if (Tile == Start) return Start;
             FIntPoint Step = Tile;
-            while (From.Get(Step) != Start) Step = From.Get(Step);
-            return Step;
+            for (;;) {
+                const FIntPoint Back = Step - JIDirDeltas[From.Get(Step) - CameBy];
+                if (Back == Start) return Step;
+                Step = Back;
+            }
         }
-        for (const FIntPoint& D : JIDirDeltas) {
-            const FIntPoint Next = Tile + D;
-            if (From.Get(Next) != JINoTile) continue;
+        for (int32 K = 0; K < 4; ++K) {
+            const FIntPoint Next = Tile + JIDirDeltas[K];
+            if (From.Get(Next) != Unseen) continue;
             if (!Pass(Next)) {
                 From.Set(Next, Refused);
                 continue;
             }
-            From.Set(Next, Tile);
+            From.Set(Next, static_cast<uint8>(CameBy + K));
             Queue.Add(Next);
             ++Queued;
         }

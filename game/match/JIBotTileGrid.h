@@ -52,7 +52,7 @@ public:
         const int32 I = IndexOf(Tile);
         if (I >= 0) {
             if constexpr (bPacked)
-                return Cells[I] >> 1 == Stamp ? (Cells[I] & 1u) != 0 : Unset;
+                return Cells[I] >> 8 == Stamp ? static_cast<V>(Cells[I] & 0xFFu) : Unset;
             else
                 return Cells[I].Stamp == Stamp ? Cells[I].Value : Unset;
         }
@@ -62,7 +62,7 @@ public:
         const int32 I = IndexOf(Tile);
         if (I >= 0) {
             if constexpr (bPacked)
-                Cells[I] = Stamp << 1 | (Value ? 1u : 0u);
+                Cells[I] = Stamp << 8 | static_cast<uint8>(Value);
             else
                 Cells[I] = FCell{Stamp, Value};
         } else {
@@ -71,15 +71,15 @@ public:
     }
 
 private:
-    // A flag shares one word with its stamp, so a grid of flags reads half the memory; cold
-    // lines are what a search pays for most.
-    static constexpr bool bPacked = std::is_same_v<V, bool>;
+    // A value of one byte (a flag, a code) shares one word with its stamp, so such a grid reads
+    // half the memory or less; cold lines are what a search pays for most.
+    static constexpr bool bPacked = sizeof(V) == 1 && std::is_trivially_copyable_v<V>;
     struct FStamped {
         uint32 Stamp = 0;
         V Value{};
     };
     using FCell = std::conditional_t<bPacked, uint32, FStamped>;
-    static constexpr uint32 StampEnd = bPacked ? 1u << 31 : 0;
+    static constexpr uint32 StampEnd = bPacked ? 1u << 24 : 0;
     // Unsigned offsets: one comparison per axis, and no overflow for tiles far off (JINoTile).
     int32 IndexOf(FIntPoint Tile) const {
         const uint32 X = static_cast<uint32>(Tile.X) - static_cast<uint32>(Min.X);
@@ -349,7 +349,7 @@ struct FJIBotPocket {
 // resets what it uses, and no search runs inside another one that uses the same grid.
 struct FJIBotScratch {
     FJIBotTileKinds Kinds;
-    TJITileGrid<FIntPoint> From{FIntPoint{2147483647, 2147483647}};
+    TJITileGrid<uint8> From{0};  // how a breadth-first search came to each tile (FirstStep)
     TJITileGrid<FJISearchNode> Nodes;
     TJITileGrid<bool> Shut{false};
     TJITileGrid<bool> Marks{false};

@@ -8,7 +8,8 @@
 
 EJITileKind AJIGameMode::TileKind(FIntPoint Tile) const {
     const AJIWorld* W = GetArenaWorld();
-    return W ? W->GetTileKind(Tile) : EJITileKind::None;
+    // Through the bots' index of the map: the same kind, from fewer lines than the hash map.
+    return W ? BotScratch.Kinds.Get(*W, Tile) : EJITileKind::None;
 }
 
 bool AJIGameMode::HasBombAt(FIntPoint Tile) const {

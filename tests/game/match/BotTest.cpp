@@ -65,6 +65,30 @@ TEST(BotTileGrid, KeepsTilesOutsideItsWindowAndTheReachOrder) {
     EXPECT_EQ(Map.GetKeys(), (TArray<FIntPoint>{{1, 1}, {5, 5}, {0, 1}}));
 }
 
+// Byte values share a word with their stamp: every byte reads back, a reset forgets them, and so
+// does the reset at which the stamps start over.
+TEST(BotTileGrid, ByteValuesReadBackUntilTheNextResetAlsoWhenTheStampsStartOver) {
+    TJITileGrid<uint8> Codes({0, 0}, {2, 1}, 0);
+    TJITileGrid<bool> Flags({0, 0}, {2, 1}, false);
+    for (const uint8 Code : {uint8{1}, uint8{127}, uint8{128}, uint8{255}}) {
+        Codes.Set({2, 1}, Code);
+        EXPECT_EQ(Codes.Get({2, 1}), Code);
+    }
+    Flags.Set({1, 0}, true);
+    Flags.Set({2, 0}, false);
+    EXPECT_TRUE(Flags.Get({1, 0}));
+    EXPECT_FALSE(Flags.Get({2, 0}));
+    EXPECT_EQ(Codes.Get({0, 0}), 0);
+    for (int32 I = 0; I < (1 << 24) + 2; ++I) {
+        Codes.Reset({0, 0}, {2, 1});
+        ASSERT_EQ(Codes.Get({2, 1}), 0) << "after reset " << I;
+        Codes.Set({2, 1}, 255);
+        ASSERT_EQ(Codes.Get({2, 1}), 255) << "after reset " << I;
+    }
+    Flags.Reset({0, 0}, {2, 1});
+    EXPECT_FALSE(Flags.Get({1, 0}));
+}
+
 TEST_F(Bots, ThinksAtTheLevelsPaceAndEveryFrameWhileCommitted) {
     AJIPenguin* B = Bot(EJITeam::Red, At(1, 1));
     const float Intervals[3] = {0.25f, 0.15f, 0.08f};
