@@ -161,8 +161,7 @@ EFlatSearch FlatSearchFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, 
     };
     const auto Estimate = [&](FIntPoint Tile) { return TileDistance(Tile, Start); };
     FJIRankQueue& Ranked = Scratch.Ranked;
-    const int32 Bound = static_cast<int32>(Size) + Width + Height;
-    Ranked.Reset(Bound);
+    Ranked.Reset();
     int32 First = INT_MAX;
     for (const FIntPoint& Goal : Goals) {
         const int32 I = IndexOf(Goal);

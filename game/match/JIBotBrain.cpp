@@ -264,7 +264,7 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoin
         return Toward ? Distance - 1 : Distance + 1;
     };
     FJIRankQueue& Ranked = Scratch.Ranked;
-    Ranked.Reset(4 * Bound + 3);
+    Ranked.Reset();
     int32 First = INT_MAX;
     bool bCut = false;  // a tile left out for its rank
     for (const FIntPoint& Goal : Goals) {
@@ -610,7 +610,7 @@ int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
     TJITileGrid<int32>& Steps = BotScratch.Steps;
     Steps.Reset(W);
     FJIRankQueue& Ranked = BotScratch.Ranked;
-    Ranked.Reset(Limit);
+    Ranked.Reset();
     const int32 First = Targets.Nearest(Bot->Tile);
     if (First > Limit) return NoneFound;
     Steps.Set(Bot->Tile, 0);

@@ -5,6 +5,7 @@
 // nor clears. Game thread only.
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <limits>
 #include <type_traits>
@@ -155,31 +156,69 @@ struct FJISearchNode {
     int32 Steps = -1;
 };
 
-// Tiles by rank for the searches that take the lowest rank first: one bucket per rank, emptied up
-// to the highest rank the last search used. Each entry keeps the steps it was queued with, so a
-// search tells an entry made stale by a shorter way without ranking it again.
+// Tiles by rank for the searches that take the lowest rank first, each rank's tiles last pushed
+// first. Each entry keeps the steps it was queued with, so a search tells an entry made stale by a
+// shorter way without ranking it again. A search takes every rank from its first up, one by one;
+// while it takes one, it pushes ranks only a little above it, so a ring of a few buckets holds
+// the ranks near the one taken, in storage that stays warm from search to search. A rank farther
+// up (a far goal seeded at the start) waits in a side list until the ring reaches it, and goes in
+// before anything pushed later; a rank already passed is never taken, so it is not kept.
 struct FJIRankedTile {
     FIntPoint Tile;
     int32 Steps;
 };
 class FJIRankQueue {
 public:
-    // Empty, for ranks 0 to Bound.
-    void Reset(int32 Bound) {
-        for (int32 Rank = 0; Rank <= Top; ++Rank) Buckets[Rank].clear();
+    void Reset() {
+        for (TArray<FJIRankedTile>& Bucket : Ring) Bucket.clear();
+        Later.clear();
+        LeastLater = INT_MAX;
+        Current = -1;
         Top = -1;
-        if (Buckets.Num() <= Bound) Buckets.resize(static_cast<size_t>(Bound) + 1);
     }
     [[gnu::always_inline]] void Push(int32 Rank, FIntPoint Tile, int32 Steps) {
-        Buckets[Rank].Add({Tile, Steps});
         Top = FMath::Max(Top, Rank);
+        if (Rank - Current < Span) {
+            if (Rank >= Current) Ring[Rank & (Span - 1)].Add({Tile, Steps});
+            return;
+        }
+        Later.Add({Rank, {Tile, Steps}});
+        LeastLater = FMath::Min(LeastLater, Rank);
     }
     // The highest rank pushed since the reset, -1 for none.
     int32 Highest() const { return Top; }
-    TArray<FJIRankedTile>& operator[](int32 Rank) { return Buckets[Rank]; }
+    // The tiles of Rank, which the search takes now: the ranks below it are done.
+    TArray<FJIRankedTile>& operator[](int32 Rank) {
+        Current = Rank;
+        if (LeastLater - Rank < Span) Admit();
+        return Ring[Rank & (Span - 1)];
+    }
 
 private:
-    TArray<TArray<FJIRankedTile>> Buckets;
+    static constexpr int32 Span = 16;  // a power of two above the steepest rise of any search
+    struct FLater {
+        int32 Rank;
+        FJIRankedTile Entry;
+    };
+    // The waiting entries that the ring now reaches, in the order they were pushed.
+    [[gnu::noinline]] void Admit() {
+        size_t Kept = 0;
+        LeastLater = INT_MAX;
+        for (const FLater& L : Later) {
+            if (L.Rank - Current < Span) {
+                Ring[L.Rank & (Span - 1)].Add(L.Entry);
+            } else {
+                Later[Kept++] = L;
+                LeastLater = FMath::Min(LeastLater, L.Rank);
+            }
+        }
+        Later.resize(Kept);
+    }
+
+    TArray<FJIRankedTile> Ring[Span];
+    TArray<FLater> Later;
+    int32 LeastLater = INT_MAX;
+    int32 Current = -1;  // the rank taken last
     int32 Top = -1;
 };
 

@@ -89,6 +89,59 @@ TEST(BotTileGrid, ByteValuesReadBackUntilTheNextResetAlsoWhenTheStampsStartOver)
     EXPECT_FALSE(Flags.Get({1, 0}));
 }
 
+// The rank queue against one list per rank: seeds far apart, pushes at the rank taken, a little or
+// far above it, and below it (never taken); every rank's tiles come out last pushed first.
+TEST(BotRankQueue, TakesTheTilesOfEachRankInTheOrderOfOneListPerRank) {
+    std::mt19937 Rng(7);
+    FJIRankQueue Queue;
+    int32 Taken = 0;
+    int32 Admitted = 0;  // taken after waiting beyond the ring
+    for (int32 Round = 0; Round < 100; ++Round) {
+        Queue.Reset();
+        TArray<TArray<FJIRankedTile>> Lists;
+        int32 Top = -1;
+        int32 Id = 0;
+        // Tile.Y marks a tile pushed beyond the ring.
+        const auto Push = [&](int32 Rank, int32 Taken) {
+            const FJIRankedTile E{{Id, Rank - FMath::Max(Taken, 0) >= 16 ? 1 : 0}, Id};
+            ++Id;
+            Queue.Push(Rank, E.Tile, E.Steps);
+            if (Lists.Num() <= Rank) Lists.resize(static_cast<size_t>(Rank) + 1);
+            if (Rank >= Taken) Lists[Rank].Add(E);
+            Top = FMath::Max(Top, Rank);
+        };
+        int32 First = INT_MAX;
+        for (int32 I = 0; I < 1 + static_cast<int32>(Rng() % 6); ++I) {
+            const int32 Rank = static_cast<int32>(Rng() % 60);
+            Push(Rank, -1);
+            First = FMath::Min(First, Rank);
+        }
+        ASSERT_EQ(Queue.Highest(), Top);
+        for (int32 Rank = First; Rank <= Queue.Highest(); ++Rank) {
+            TArray<FJIRankedTile>& Bucket = Queue[Rank];
+            while (!Bucket.IsEmpty()) {
+                ASSERT_FALSE(Lists[Rank].IsEmpty()) << "rank " << Rank;
+                EXPECT_EQ(Bucket.Last().Steps, Lists[Rank].Last().Steps) << "rank " << Rank;
+                Admitted += Bucket.Last().Tile.Y;
+                Bucket.pop_back();
+                Lists[Rank].pop_back();
+                ++Taken;
+                if (Id >= 2000) continue;
+                const uint32 Roll = Rng() % 10;
+                if (Roll < 3) Push(Rank, Rank);
+                if (Roll >= 3 && Roll < 7) Push(Rank + 1 + static_cast<int32>(Rng() % 15), Rank);
+                Push(Rank + static_cast<int32>(Rng() % 3), Rank);
+                if (Roll == 7) Push(Rank + 16 + static_cast<int32>(Rng() % 40), Rank);
+                if (Roll == 8 && Rank > 0) Push(Rank - 1, Rank);
+            }
+            EXPECT_TRUE(Lists[Rank].IsEmpty()) << "rank " << Rank;
+            ASSERT_EQ(Queue.Highest(), Top);
+        }
+    }
+    EXPECT_GT(Taken, 50000);
+    EXPECT_GT(Admitted, 1000);
+}
+
 TEST_F(Bots, ThinksAtTheLevelsPaceAndEveryFrameWhileCommitted) {
     AJIPenguin* B = Bot(EJITeam::Red, At(1, 1));
     const float Intervals[3] = {0.25f, 0.15f, 0.08f};
