@@ -168,6 +168,24 @@ void UNetDriver::FSentState::Forget(int32 Slot) {
     std::fill(Ends(Slot), Ends(Slot) + Stride, 0);
 }
 
+void UNetDriver::FNotes::Init(int32 N) {
+    if (N == NumMemos) return;
+    Items.assign(static_cast<size_t>(N), FMemo{});
+    NumMemos = N;
+    ImageBytes = 0;
+}
+
+void UNetDriver::FNotes::SetImage(uint32 At, uint32 OldSize, const uint8* From, int32 Size) {
+    const int32 Total = ImageBytes - static_cast<int32>(OldSize) + Size;
+    const int32 Need =
+        NumMemos + (std::max(Total, ImageBytes) + int32(sizeof(FMemo)) - 1) / int32(sizeof(FMemo));
+    if (Items.Num() < Need) Items.resize(static_cast<size_t>(Need));
+    uint8* B = Bytes();
+    std::memmove(B + At + Size, B + At + OldSize, static_cast<size_t>(ImageBytes) - At - OldSize);
+    if (Size > 0) std::memcpy(B + At, From, static_cast<size_t>(Size));
+    ImageBytes = Total;
+}
+
 UNetDriver::UNetDriver() = default;
 
 UNetDriver::~UNetDriver() { Shutdown(); }
@@ -1116,7 +1134,7 @@ bool UNetDriver::EncodesAsLast(uint32 NetId, FReplicatedActor*& R) {
     // The other values known to encode alike are passed over; the rest are encoded, in order (a
     // reference that tracks an actor does so as a full encoding would), and compared.
     const TArray<FLifetimePropertyList::FOtherProp>& Other = Props.GetOtherProps();
-    if (R->Memos.Num() != Other.Num()) R->Memos.SetNum(Other.Num());
+    R->Notes.Init(Other.Num());
     TArray<int32>& Encoded = EncodedScratch;
     Encoded.Reset();
     for (int32 K = 0; K < Other.Num(); ++K)
@@ -1148,7 +1166,7 @@ bool UNetDriver::EncodesAsLast(uint32 NetId, FReplicatedActor*& R) {
 }
 
 bool UNetDriver::StillEncodesAsLast(const FReplicatedActor& R, int32 K, const AActor* A) const {
-    const FMemo& M = R.Memos[K];
+    const FMemo& M = R.Notes.Memo(K);
     if (!M.bValid) return false;
     const FLifetimePropertyList::FOtherProp& O = R.Props->GetOtherProps()[K];
     if (O.Reference) {
@@ -1160,13 +1178,12 @@ bool UNetDriver::StillEncodesAsLast(const FReplicatedActor& R, int32 K, const AA
     }
     const FNetMemoryView V = O.Memory(A, O.Member);
     return V.Size == static_cast<int32>(M.SerialOrSize) &&
-           (V.Size == 0 ||
-            std::memcmp(V.Data, R.Images.data() + M.SlotOrAt, static_cast<size_t>(V.Size)) == 0);
+           (V.Size == 0 || std::memcmp(V.Data, R.Notes.Image(M), static_cast<size_t>(V.Size)) == 0);
 }
 
 void UNetDriver::Remember(FReplicatedActor& R, int32 K, const AActor* A, uint32 Epoch, bool bEpochHeld) {
     const FLifetimePropertyList::FOtherProp& O = R.Props->GetOtherProps()[K];
-    FMemo& M = R.Memos[K];
+    FMemo& M = R.Notes.Memo(K);
     if (O.Reference) {
         // A reference encoded as none while it points somewhere may point at an actor that a later
         // encoding tracks (or at one already freed), so it is encoded every time.
@@ -1183,12 +1200,10 @@ void UNetDriver::Remember(FReplicatedActor& R, int32 K, const AActor* A, uint32 
     const FNetMemoryView V = O.Memory(A, O.Member);
     const auto* From = static_cast<const uint8*>(V.Data);
     // The images lie in property order; a new size moves the ones after it.
-    const auto At = R.Images.begin() + M.SlotOrAt;
     const int32 Delta = V.Size - static_cast<int32>(M.SerialOrSize);
-    R.Images.erase(At, At + M.SerialOrSize);
-    R.Images.insert(R.Images.begin() + M.SlotOrAt, From, From + V.Size);
-    for (int32 J = K + 1; J < R.Memos.Num(); ++J)
-        if (R.Props->GetOtherProps()[J].Memory) R.Memos[J].SlotOrAt += static_cast<uint32>(Delta);
+    R.Notes.SetImage(M.SlotOrAt, M.SerialOrSize, From, V.Size);
+    for (int32 J = K + 1; J < R.Notes.Num(); ++J)
+        if (R.Props->GetOtherProps()[J].Memory) R.Notes.Memo(J).SlotOrAt += static_cast<uint32>(Delta);
     M.SerialOrSize = static_cast<uint32>(V.Size);
     M.bValid = true;
 }
@@ -1216,7 +1231,8 @@ UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId, FReplic
         R->ChangedAt[I] = Next;
         Changed.Add(I);
         // Its memo tells of bytes it no longer has.
-        if (const int32 K = Props.OtherIndexOf(I); K >= 0 && K < R->Memos.Num()) R->Memos[K].bValid = false;
+        if (const int32 K = Props.OtherIndexOf(I); K >= 0 && K < R->Notes.Num())
+            R->Notes.Memo(K).bValid = false;
     }
     if (!Changed.IsEmpty()) {
         R->Changes = Next;
@@ -1441,18 +1457,27 @@ void UNetDriver::TickFlush(float) {
         for (int32 Index = 0; Index < NumTracked; ++Index) {
             const uint32 Id = (Replicated.begin() + Index)->Key;
             FReplicatedActor* R = &(Replicated.begin() + Index)->Value;
-            // The frame starts cold: the next actor's last encoding and its plain values load while
-            // this one is checked (a prefetch of an actor gone reads nothing).
+            // The frame starts cold: the front of the record after next, and the next one's last
+            // encoding, notes and plain values load while this one is checked (a prefetch of an
+            // actor gone reads nothing).
+            if (Index + 2 < NumTracked) {
+                const auto& Ahead = *(Replicated.begin() + Index + 2);
+                const auto* From = reinterpret_cast<const uint8*>(&Ahead);
+                const auto* To = reinterpret_cast<const uint8*>(&Ahead.Value.Sent) + sizeof(uint32);
+                for (const uint8* At = From; At < To; At += 64) __builtin_prefetch(At);
+                __builtin_prefetch(To - 1);
+            }
             if (Index + 1 < NumTracked) {
-                const FReplicatedActor& Next = (Replicated.begin() + Index + 1)->Value;
-                const TArray<uint8>& NextBlock = Next.Last.Block;
-                for (int32 At = 0; At < NextBlock.Num(); At += 64) __builtin_prefetch(NextBlock.data() + At);
-                __builtin_prefetch(Next.Memos.data());
-                const auto* NextActor = reinterpret_cast<const uint8*>(Next.Raw);
-                for (const FLifetimePropertyList::FPlainRun& Run : Next.Props->GetPlainRuns()) {
+                const FReplicatedActor& Soon = (Replicated.begin() + Index + 1)->Value;
+                const TArray<uint8>& Block = Soon.Last.Block;
+                for (int32 At = 0; At < Block.Num(); At += 64) __builtin_prefetch(Block.data() + At);
+                const auto* Notes = static_cast<const uint8*>(Soon.Notes.Data());
+                for (int32 At = 0; At < Soon.Notes.BlockBytes(); At += 64) __builtin_prefetch(Notes + At);
+                const auto* SoonActor = reinterpret_cast<const uint8*>(Soon.Raw);
+                for (const FLifetimePropertyList::FPlainRun& Run : Soon.Props->GetPlainRuns()) {
                     for (int32 At = Run.Offset; At < Run.Offset + Run.Size; At += 64)
-                        __builtin_prefetch(NextActor + At);
-                    __builtin_prefetch(NextActor + Run.Offset + Run.Size - 1);
+                        __builtin_prefetch(SoonActor + At);
+                    __builtin_prefetch(SoonActor + Run.Offset + Run.Size - 1);
                 }
             }
             AActor* A = R->Actor.Get();

@@ -207,14 +207,15 @@ private:
         const uint8* Values(int32 Slot) const {
             return reinterpret_cast<const uint8*>(Ends(Slot) + NumProps);
         }
-        // The first peers sit inside the record, first of its sent state and next to the record's
-        // other fields read every frame, so checking an actor in step reads no other block.
-        std::array<FPeer, NumInlinePeers> PeersInline{};
+        // First, so that it ends the fields of the record read for every actor due (FReplicatedActor).
         uint32 PeerEdits = 0;
         int32 NumProps = 0;
         int32 NumSlots = 0;  // columns of Versions and stretches of Held
         int32 Capacity = 0;  // bytes of values a stretch of Held takes, a multiple of 4
         int32 Stride = 0;    // words of a stretch: NumProps ends, then Capacity bytes
+        // The first peers sit inside the record, right after the fields read for every actor due,
+        // so checking the connections of an actor reads no other block.
+        std::array<FPeer, NumInlinePeers> PeersInline{};
         TArray<FPeer> PeersMore;
         TArray<uint32> Versions;  // [property * NumSlots + slot]
         TArray<int32> Held;       // per slot: the end of each property's bytes, then the bytes
@@ -223,14 +224,38 @@ private:
     // What the bytes in an actor's last encoding of one property that is not plain were found from,
     // so that while it holds the property is known to encode alike without encoding it: the actor
     // a reference points at (still alive, and no actor tracked or let go since: TrackingEpoch), or
-    // a copy of the memory the value's encoding comes from (a stretch of the record's Images).
+    // a copy of the memory the value's encoding comes from (an image, kept in the record's FNotes).
     struct FMemo {
         // A reference: its actor's weak pointer slot and serial (0 and 0 for none), and the epoch.
-        // An image: where its copy lies in Images, and its size.
+        // An image: where its copy lies among the images, and its size.
         uint32 SlotOrAt = 0;
         uint32 SerialOrSize = 0;
         uint32 Epoch = 0;
         bool bValid = false;
+    };
+    // An actor's memos, one per property that is not plain (FLifetimePropertyList::GetOtherProps,
+    // in order), then the images they keep, in one block, so that checking the actor reads both in
+    // the same lines. An image's SlotOrAt counts from the end of the memos.
+    class FNotes {
+    public:
+        int32 Num() const { return NumMemos; }
+        // N memos that tell nothing and no images, unless it holds N memos already.
+        void Init(int32 N);
+        FMemo& Memo(int32 K) { return Items[K]; }
+        const FMemo& Memo(int32 K) const { return Items[K]; }
+        const uint8* Image(const FMemo& M) const { return Bytes() + M.SlotOrAt; }
+        // The image at At of OldSize bytes becomes Size bytes From; the images after it move.
+        void SetImage(uint32 At, uint32 OldSize, const uint8* From, int32 Size);
+        const void* Data() const { return Items.data(); }
+        int32 BlockBytes() const { return NumMemos * int32(sizeof(FMemo)) + ImageBytes; }
+
+    private:
+        const uint8* Bytes() const { return reinterpret_cast<const uint8*>(Items.data() + NumMemos); }
+        uint8* Bytes() { return reinterpret_cast<uint8*>(Items.data() + NumMemos); }
+        // The memos, then elements that only carry the images' bytes.
+        TArray<FMemo> Items;
+        int32 NumMemos = 0;
+        int32 ImageBytes = 0;
     };
     // An actor's owner chain as last walked, so that a later walk finds the same owner by reading the
     // links again instead of classifying every actor on the way: per link the actor it led to (and
@@ -249,14 +274,18 @@ private:
         bool bEndsAtController = false;
     };
     struct FReplicatedActor {
-        // Read for every actor every frame, so kept together at the front, up to the first peers
-        // of Sent.
+        // What a flush reads of every actor due comes first, in this order, up to the edit count at
+        // the start of Sent (about three lines); the rest only when something changed or the actor
+        // is withheld from a connection.
         TWeakObjectPtr<AActor> Actor;
         double NextUpdateAt = 0.0;
         const FLifetimePropertyList* Props = nullptr;
         // Counts the updates in which any property changed, so a connection in step skips the
         // actor at once.
         uint32 Changes = 0;
+        // The owning connection as found in the current flush (FlushSerial), so the spawn pass of
+        // every connection and the update pass walk an actor's owner chain once per frame.
+        uint32 OwnerFlush = 0;
         // What held when every open connection was last found in step (IsInStep): while the change
         // count, the connections, the owner and the peers are the same, they all still are.
         struct FAllInStep {
@@ -265,10 +294,13 @@ private:
             uint32 PeerEdits = 0;
             const UNetConnection* Owner = nullptr;
         } InStep;
-        // The owning connection as found in the current flush (FlushSerial), so the spawn pass of
-        // every connection and the update pass walk an actor's owner chain once per frame.
-        uint32 OwnerFlush = 0;
         UNetConnection* Owner = nullptr;
+        AActor* Raw = nullptr;  // identity only, never dereferenced once the weak pointer is empty
+        // The last encoding of every property, and what its values that are not plain were found from.
+        FEncoding Last;
+        FNotes Notes;
+        FOwnerChain Chain;
+        FSentState Sent;
         // To whom the actor is relevant as found in the current flush (RelevanceFlush).
         uint32 RelevanceFlush = 0;
         ERelevance Relevance = ERelevance::None;
@@ -276,21 +308,14 @@ private:
         bool bSeen = false;
         ERelevance SeenRelevance = ERelevance::None;
         const UNetConnection* SeenOwner = nullptr;
-        AActor* Raw = nullptr;  // identity only, never dereferenced once the weak pointer is empty
-        FOwnerChain Chain;
-        // The last encoding of every property and a count of each one's changes, so that a
-        // connection that holds the latest value is passed over without comparing bytes; ChangedAt
-        // holds per property the update (by Changes) of its last change, so a connection that was in
-        // step at an earlier count looks only at the properties changed since.
-        FEncoding Last;
-        FSentState Sent;
+        // A count of each property's changes, so that a connection that holds the latest value is
+        // passed over without comparing bytes; ChangedAt holds per property the update (by Changes)
+        // of its last change, so a connection that was in step at an earlier count looks only at the
+        // properties changed since.
         TArray<uint32> Versions;
         TArray<uint32> ChangedAt;
         // The properties changed in the update that made the latest change count, in order.
         TArray<int32> LatestChanged;
-        // Per property that is not plain (FLifetimePropertyList::GetOtherProps), in order.
-        TArray<FMemo> Memos;
-        TArray<uint8> Images;
     };
     struct FPendingPeer {
         FNetPeerId Peer;
