@@ -54,7 +54,7 @@ FJITileMap::FJITileMap() {
     }
     Layouts.SetNum(NumArenas);
     for (int32 G = 0; G < NumArenaGrids; ++G) ParseGrid(GetArenaGrid(G), Zones.Origin[G], G);
-    PristineKinds = TileKinds;
+    PristineKinds = TileKinds.AsMap();
 
     for (int32 A = 0; A < NumArenas; ++A) {
         FJIArenaLayout& L = Layouts[A];

@@ -31,6 +31,77 @@ struct FJIZones {
     FIntPoint Size[NumArenaGrids];
 };
 
+// The live kinds of the tiles: a map of tile to kind that takes a new change count at every change
+// it may take (a tile added or removed, a kind written through Add, or a pointer or iterator
+// handed out for writing, counted when handed out), so that a reader may keep what it read while
+// the count stands. A kind is written through such a pointer at once, before the map is read again.
+class FJITileKindMap {
+public:
+    using FMap = TMap<FIntPoint, EJITileKind>;
+
+    FJITileKindMap() = default;
+    FJITileKindMap(const FJITileKindMap& From) : Map(From.Map) {}
+    FJITileKindMap& operator=(const FJITileKindMap& From) {
+        Map = From.Map;
+        Changes = NextCount();
+        return *this;
+    }
+    FJITileKindMap& operator=(const FMap& From) {
+        Map = From;
+        Changes = NextCount();
+        return *this;
+    }
+    int32 Num() const { return Map.Num(); }
+    bool IsEmpty() const { return Map.IsEmpty(); }
+    bool Contains(FIntPoint Tile) const { return Map.Contains(Tile); }
+    const EJITileKind* Find(FIntPoint Tile) const { return Map.Find(Tile); }
+    EJITileKind FindRef(FIntPoint Tile) const { return Map.FindRef(Tile); }
+    TArray<FIntPoint> GetKeys() const { return Map.GetKeys(); }
+    auto begin() const { return Map.begin(); }
+    auto end() const { return Map.end(); }
+    const FMap& AsMap() const { return Map; }
+
+    EJITileKind* Find(FIntPoint Tile) {
+        Changes = NextCount();
+        return Map.Find(Tile);
+    }
+    EJITileKind& Add(FIntPoint Tile, EJITileKind Kind) {
+        Changes = NextCount();
+        return Map.Add(Tile, Kind);
+    }
+    EJITileKind& FindOrAdd(FIntPoint Tile) {
+        Changes = NextCount();
+        return Map.FindOrAdd(Tile);
+    }
+    EJITileKind& operator[](FIntPoint Tile) { return FindOrAdd(Tile); }
+    int32 Remove(FIntPoint Tile) {
+        Changes = NextCount();
+        return Map.Remove(Tile);
+    }
+    void Empty() {
+        Changes = NextCount();
+        Map.Empty();
+    }
+    auto begin() {
+        Changes = NextCount();
+        return Map.begin();
+    }
+    auto end() { return Map.end(); }
+
+    // Names the map's state: one count is never seen twice, by this map or any other (a map made
+    // anew at a freed one's address included). Only equality means anything.
+    uint32 ChangeCount() const { return Changes; }
+
+private:
+    static uint32 NextCount() {
+        static uint32 Count = 0;
+        return ++Count;
+    }
+
+    FMap Map;
+    uint32 Changes = NextCount();
+};
+
 class FJITileMap {
 public:
     FJITileMap();
@@ -59,7 +130,7 @@ public:
     TArray<FJIArenaLayout> Layouts;     // index = arena index = grid index - 1
     FVector LobbyCentre;
     FIntPoint RankBoardTile = JINoTile;
-    TMap<FIntPoint, EJITileKind> TileKinds;      // live kinds
+    FJITileKindMap TileKinds;                    // live kinds
     TMap<FIntPoint, EJITileKind> PristineKinds;  // as parsed; never changed
     TSet<FIntPoint> DuelWallTiles;
     FJIZones Zones;

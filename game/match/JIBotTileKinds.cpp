@@ -3,29 +3,30 @@
 #include "game/arena/JITileMap.h"
 
 void FJIBotTileKinds::Index(const FJITileMap& InMap) {
-    Map = &InMap;
-    Box = {InMap.Zones.Origin[0], InMap.Zones.Origin[0]};
-    for (int32 G = 0; G < NumArenaGrids; ++G) {
-        const FIntPoint Origin = InMap.Zones.Origin[G];
-        const FIntPoint Last = Origin + InMap.Zones.Size[G] - FIntPoint(1, 1);
-        Box.Min = {FMath::Min(Box.Min.X, Origin.X), FMath::Min(Box.Min.Y, Origin.Y)};
-        Box.Max = {FMath::Max(Box.Max.X, Last.X), FMath::Max(Box.Max.Y, Last.Y)};
+    if (Map != &InMap) {
+        Map = &InMap;
+        Box = {InMap.Zones.Origin[0], InMap.Zones.Origin[0]};
+        for (int32 G = 0; G < NumArenaGrids; ++G) {
+            const FIntPoint Origin = InMap.Zones.Origin[G];
+            const FIntPoint Last = Origin + InMap.Zones.Size[G] - FIntPoint(1, 1);
+            Box.Min = {FMath::Min(Box.Min.X, Origin.X), FMath::Min(Box.Min.Y, Origin.Y)};
+            Box.Max = {FMath::Max(Box.Max.X, Last.X), FMath::Max(Box.Max.Y, Last.Y)};
+        }
+        Width = Box.Max.X - Box.Min.X + 1;
+        Height = Box.Max.Y - Box.Min.Y + 1;
+        Walls.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), FWall());
     }
-    Width = Box.Max.X - Box.Min.X + 1;
-    Height = Box.Max.Y - Box.Min.Y + 1;
-    Entries.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), -1);
-    Walls.assign(Entries.size(), FWall());
-    int32 Entry = 0;
+    Kinds.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), EJITileKind::None);
     for (const auto& Pair : InMap.TileKinds) {
         const FIntPoint Rel = Pair.Key - Box.Min;
         if (Rel.X >= 0 && Rel.Y >= 0 && Rel.X < Width && Pair.Key.Y <= Box.Max.Y)
-            Entries[static_cast<size_t>(Rel.Y * Width + Rel.X)] = Entry;
-        ++Entry;
+            Kinds[static_cast<size_t>(Rel.Y * Width + Rel.X)] = Pair.Value;
     }
+    Copied = InMap.TileKinds.ChangeCount();
 }
 
 EJITileKind FJIBotTileKinds::GetOther(const FJITileMap& InMap, FIntPoint Tile) {
-    if (&InMap != Map) Index(InMap);
+    if (&InMap != Map || InMap.TileKinds.ChangeCount() != Copied) Index(InMap);
     const FIntPoint Rel = Tile - Box.Min;
     if (Rel.X < 0 || Rel.Y < 0 || Rel.X >= Width || Tile.Y > Box.Max.Y) return InMap.GetTileKind(Tile);
     const size_t At = static_cast<size_t>(Rel.Y * Width + Rel.X);
@@ -37,15 +38,7 @@ EJITileKind FJIBotTileKinds::GetOther(const FJITileMap& InMap, FIntPoint Tile) {
         }
         if (Wall.bWall) return EJITileKind::Solid;
     }
-    const int32 Entry = Entries[At];
-    if (Entry >= 0 && Entry < InMap.TileKinds.Num()) {
-        const auto& Pair = InMap.TileKinds.begin()[Entry];
-        if (Pair.Key == Tile) return Pair.Value;
-    }
-    // No entry, or its entry moved: the map decides, and a tile it knows is found again.
-    const EJITileKind* Kind = InMap.TileKinds.Find(Tile);
-    if (Kind) Index(InMap);
-    return Kind ? *Kind : EJITileKind::None;
+    return Kinds[At];
 }
 
 bool FJIBotTileKinds::KeepsToGrids(const FJITileMap& InMap) {

@@ -1,3 +1,5 @@
+#include <functional>
+#include <optional>
 #include <random>
 
 #include "engine/core/CommandLine.h"
@@ -30,6 +32,63 @@ TEST(BotTileKinds, KeepsToGridsFollowsTheEntriesNotTheKinds) {
     EXPECT_FALSE(Kinds.KeepsToGrids(Map));
     Map.ApplyDestroyedTiles({});  // the added tile goes with the next list
     EXPECT_TRUE(Kinds.KeepsToGrids(Map));
+}
+
+// The bots copy the map's kinds: every way the map's kinds change reaches the next read, and so
+// does a new map made where an old one stood.
+TEST(BotTileKinds, ReadTheMapsKindAfterEachWayItChanges) {
+    const FIntPoint Tile(3, 2);  // a snowman of the lobby
+    const FIntPoint Wall(4, 161);
+    struct FCase {
+        const char* Name;
+        std::function<void(FJITileMap&)> Change;
+    };
+    const FCase Cases[] = {
+        {"Add in place", [&](FJITileMap& M) { M.TileKinds.Add(Tile, EJITileKind::Ice); }},
+        {"Find and write", [&](FJITileMap& M) { *M.TileKinds.Find(Tile) = EJITileKind::Solid; }},
+        {"index and write", [&](FJITileMap& M) { M.TileKinds[Tile] = EJITileKind::Floor; }},
+        {"iterator write",
+         [&](FJITileMap& M) {
+             for (auto& Pair : M.TileKinds)
+                 if (Pair.Key == Tile) Pair.Value = EJITileKind::Ice;
+         }},
+        {"Remove", [&](FJITileMap& M) { M.TileKinds.Remove(Tile); }},
+        {"Empty", [&](FJITileMap& M) { M.TileKinds.Empty(); }},
+        {"assigned a map",
+         [&](FJITileMap& M) {
+             TMap<FIntPoint, EJITileKind> Other;
+             Other.Add(Tile, EJITileKind::Floor);
+             M.TileKinds = Other;
+         }},
+        {"assigned another map's kinds",
+         [&](FJITileMap& M) {
+             FJITileMap Other;
+             Other.TileKinds.Add(Tile, EJITileKind::Ice);
+             M.TileKinds = Other.TileKinds;
+         }},
+        {"destroyed tiles", [&](FJITileMap& M) { M.ApplyDestroyedTiles({Tile}); }},
+        {"duel walls", [&](FJITileMap& M) { M.SetDuelWallTiles({Tile}); }},
+    };
+    for (const FCase& C : Cases) {
+        FJITileMap Map;
+        FJIBotTileKinds Kinds;
+        ASSERT_EQ(Kinds.Get(Map, Tile), EJITileKind::Snowman) << C.Name;
+        ASSERT_EQ(Kinds.Get(Map, Wall), EJITileKind::BreakableWall) << C.Name;
+        C.Change(Map);
+        EXPECT_EQ(Kinds.Get(Map, Tile), Map.GetTileKind(Tile)) << C.Name;
+        EXPECT_NE(Kinds.Get(Map, Tile), EJITileKind::Snowman) << C.Name;
+        EXPECT_EQ(Kinds.Get(Map, Wall), Map.GetTileKind(Wall)) << C.Name;
+    }
+
+    std::optional<FJITileMap> Map;
+    FJIBotTileKinds Kinds;
+    Map.emplace();
+    Map->TileKinds.Add(Tile, EJITileKind::Ice);
+    ASSERT_EQ(Kinds.Get(*Map, Tile), EJITileKind::Ice);
+    Map.reset();
+    Map.emplace();  // at the same address, changed as often
+    Map->TileKinds.Add(Tile, EJITileKind::Solid);
+    EXPECT_EQ(Kinds.Get(*Map, Tile), EJITileKind::Solid);
 }
 
 TEST(BotDirBetween, TiesGoToTheXAxis) {
