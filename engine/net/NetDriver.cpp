@@ -267,6 +267,7 @@ void UNetDriver::Shutdown() {
     Replicated.Empty();
     ByAddress.Empty();
     WithheldIds.Empty();
+    WithheldPlaces.Empty();
     bWithheldStale = true;
     Untracked.Empty();
     SeenSpawnIndex = 0;
@@ -343,8 +344,8 @@ UNetConnection* UNetDriver::WalkOwners(const AActor* Actor, FOwnerChain* Keep) c
         const AActor* Owner = Current->GetOwner();
         Current = Controller && Controller != Owner ? Controller : Owner;
         if (Keep && Depth < FOwnerChain::MaxLinks) {
-            Keep->Next[Depth] = Current;
-            Keep->NextId[Depth] = Current ? Current->GetUniqueID() : 0;
+            Keep->NextSlot[Depth] = Current ? Current->GetObjectIndex() : 0;
+            Keep->NextSerial[Depth] = Current ? Current->GetSerialNumber() : 0;
             if (Pawn) Keep->PawnMask |= static_cast<uint8>(1 << Depth);
         }
     }
@@ -364,7 +365,10 @@ bool UNetDriver::OwnerChainHolds(const FOwnerChain& Chain, const AActor* A) cons
             (Chain.PawnMask >> I) & 1 ? static_cast<const APawn*>(Node)->GetController() : nullptr;
         const AActor* Owner = Node->GetOwner();
         Node = Controller && Controller != Owner ? Controller : Owner;
-        if (Node != Chain.Next[I] || (Node && Node->GetUniqueID() != Chain.NextId[I])) return false;
+        if (Chain.NextSerial[I] == 0
+                ? Node != nullptr
+                : !Node || UObject::ResolveWeak(Chain.NextSlot[I], Chain.NextSerial[I]) != Node)
+            return false;
     }
     return !Chain.bEndsAtController ||
            static_cast<const APlayerController*>(Node)->NetConnection == Chain.NetConnection;
@@ -1296,9 +1300,20 @@ void UNetDriver::SpawnRelevantActors(const TArray<UNetConnection*>& Open) {
     // A connection that held none of its withheld actors relevant at its last look holds none
     // relevant while none of them has become relevant otherwise (relevance is found once per flush).
     bool bMoved = bWithheldStale;
-    for (uint32 Id : WithheldIds) {
-        FReplicatedActor* R = Replicated.Find(Id);
-        if (!R) continue;
+    for (int32 K = 0; K < WithheldIds.Num(); ++K) {
+        const uint32 Id = WithheldIds[K];
+        int32& Place = WithheldPlaces[K];
+        FReplicatedActor* R = nullptr;
+        if (Place >= 0 && Place < Replicated.Num() && (Replicated.begin() + Place)->Key == Id) {
+            R = &(Replicated.begin() + Place)->Value;
+        } else {
+            R = Replicated.Find(Id);
+            if (!R) continue;
+            // The entries lie in one array, so an entry's place follows from its address.
+            const auto* First = reinterpret_cast<const uint8*>(&Replicated.begin()->Value);
+            Place = static_cast<int32>((reinterpret_cast<const uint8*>(R) - First) /
+                                       static_cast<std::ptrdiff_t>(sizeof(*Replicated.begin())));
+        }
         IsRelevant(*R, nullptr);
         const UNetConnection* Owner = R->Relevance == ERelevance::Owner ? R->Owner : nullptr;
         bMoved = bMoved || !R->bSeen || R->SeenRelevance != R->Relevance || R->SeenOwner != Owner;
@@ -1323,6 +1338,7 @@ void UNetDriver::SpawnRelevantActors(const TArray<UNetConnection*>& Open) {
                            WithheldIds.end());
     }
     WithheldIds.erase(std::unique(WithheldIds.begin(), WithheldIds.end()), WithheldIds.end());
+    WithheldPlaces.assign(WithheldIds.size(), -1);
     bWithheldStale = false;
 }
 
@@ -1469,8 +1485,12 @@ void UNetDriver::TickFlush(float) {
             }
             if (Index + 1 < NumTracked) {
                 const FReplicatedActor& Soon = (Replicated.begin() + Index + 1)->Value;
-                const TArray<uint8>& Block = Soon.Last.Block;
-                for (int32 At = 0; At < Block.Num(); At += 64) __builtin_prefetch(Block.data() + At);
+                // Of the last encoding, what a check that finds nothing changed reads: the plain
+                // values' bytes and where each value ends.
+                const uint8* Block = Soon.Last.Block.data();
+                for (int32 At = 0; At < Soon.Last.RawBytes; At += 64) __builtin_prefetch(Block + At);
+                const int32 EndsAt = Soon.Last.Block.Num() - int32(sizeof(int32)) * Soon.Last.NumProps;
+                for (int32 At = EndsAt; At < Soon.Last.Block.Num(); At += 64) __builtin_prefetch(Block + At);
                 const auto* Notes = static_cast<const uint8*>(Soon.Notes.Data());
                 for (int32 At = 0; At < Soon.Notes.BlockBytes(); At += 64) __builtin_prefetch(Notes + At);
                 const auto* SoonActor = reinterpret_cast<const uint8*>(Soon.Raw);

@@ -17,21 +17,22 @@
 //
 // Memory of the server's replication: a host frame starts with cold caches, so its cost is the
 // cache lines it reads. Each replicated actor has one record (FReplicatedActor) in a table by net
-// id, and every connection a small slot number (its column). The record holds the actor's last
-// encoding in one block (the values back to back, then where each ends), per property a version
-// that grows when its bytes change, and the sent state of every connection (FSentState): per slot a
-// few bytes (spawned, and the change count at which it held everything it is sent) inside the
-// record, the versions it was last sent in one array by property then slot, so one line serves
-// every connection for a property, and the bytes it holds in one buffer with a stretch per slot. A
-// connection holding a property's current version holds its value; one holding the version before
-// holds a different value; only an older one needs its bytes compared. An actor due for an update
-// is checked against its last block: the block starts with the bytes in memory its plain values
-// (NetSerialization.h) had when encoded, and when those are the same and its other values encode
-// alike, nothing changed and its connections are passed over through the record alone. Another
-// value is known to encode alike without encoding it while what its last bytes came from holds
-// (FMemo): a reference's actor is the same live actor and no actor was tracked or let go since;
-// a string's or an array of plain values' memory equals the copy kept of it. Otherwise the actor
-// is encoded afresh (its class's codecs lie back to back, FLifetimePropertyList) and compared
+// id, what a flush reads of every actor due together at its front, and every connection a small
+// slot number (its column). The record holds the actor's last encoding in one block (the values
+// back to back, then where each ends), per property a version that grows when its bytes change, and
+// the sent state of every connection (FSentState): per slot a few bytes (spawned, and the change
+// count at which it held everything it is sent) inside the record, the versions it was last sent in
+// one array by property then slot, so one line serves every connection for a property, and the
+// bytes it holds in one buffer with a stretch per slot. A connection holding a property's current
+// version holds its value; one holding the version before holds a different value; only an older
+// one needs its bytes compared. An actor due for an update is checked against its last block: the
+// block starts with the bytes in memory its plain values (NetSerialization.h) had when encoded, and
+// when those are the same and its other values encode alike, nothing changed and its connections
+// are passed over through the record alone. Another value is known to encode alike without encoding
+// it while what its last bytes came from holds (FMemo, kept in one block with the copies it
+// compares, FNotes): a reference's actor is the same live actor and no actor was tracked or let go
+// since; a string's or an array of plain values' memory equals the copy kept of it. Otherwise the
+// actor is encoded afresh (its class's codecs lie back to back, FLifetimePropertyList) and compared
 // value by value, since other bytes may still encode alike.
 //
 // Server time: a client asks once a second; the game state's offset (host time minus local time)
@@ -258,14 +259,15 @@ private:
         int32 ImageBytes = 0;
     };
     // An actor's owner chain as last walked, so that a later walk finds the same owner by reading the
-    // links again instead of classifying every actor on the way: per link the actor it led to (and
-    // that actor's unique id, since another may come to live at its address), ending at none or at
-    // a player controller with the connection it named; the connections as they were (0: nothing
-    // kept).
+    // links again instead of classifying every actor on the way: per link the actor it led to, as
+    // its weak pointer slot and serial (0 and 0 for none; the slot line is the one the actor's
+    // reference memos read, and another actor may come to live at its address), ending at none or
+    // at a player controller with the connection it named; the connections as they were (0:
+    // nothing kept).
     struct FOwnerChain {
         static constexpr int32 MaxLinks = 2;
-        const AActor* Next[MaxLinks] = {};
-        uint32 NextId[MaxLinks] = {};
+        uint32 NextSlot[MaxLinks] = {};
+        uint32 NextSerial[MaxLinks] = {};
         const UNetConnection* NetConnection = nullptr;
         UNetConnection* Found = nullptr;
         uint32 ConnectionsEpoch = 0;
@@ -274,9 +276,9 @@ private:
         bool bEndsAtController = false;
     };
     struct FReplicatedActor {
-        // What a flush reads of every actor due comes first, in this order, up to the edit count at
-        // the start of Sent (about three lines); the rest only when something changed or the actor
-        // is withheld from a connection.
+        // What a flush reads of every actor due (and of one withheld from a connection) comes
+        // first, in this order, up to the edit count at the start of Sent (about three lines); the
+        // rest only when something changed.
         TWeakObjectPtr<AActor> Actor;
         double NextUpdateAt = 0.0;
         const FLifetimePropertyList* Props = nullptr;
@@ -300,7 +302,6 @@ private:
         FEncoding Last;
         FNotes Notes;
         FOwnerChain Chain;
-        FSentState Sent;
         // To whom the actor is relevant as found in the current flush (RelevanceFlush).
         uint32 RelevanceFlush = 0;
         ERelevance Relevance = ERelevance::None;
@@ -308,6 +309,7 @@ private:
         bool bSeen = false;
         ERelevance SeenRelevance = ERelevance::None;
         const UNetConnection* SeenOwner = nullptr;
+        FSentState Sent;
         // A count of each property's changes, so that a connection that holds the latest value is
         // passed over without comparing bytes; ChangedAt holds per property the update (by Changes)
         // of its last change, so a connection that was in step at an earlier count looks only at the
@@ -443,6 +445,9 @@ private:
     // The ids some open connection was not sent, ascending, as of the last spawn pass that looked
     // at a connection's ids (stale: none yet).
     TArray<uint32> WithheldIds;
+    // Where each of WithheldIds was last found in Replicated (-1: not yet), so that the look at them
+    // finds a record without the hash table while no record before it has gone.
+    TArray<int32> WithheldPlaces;
     bool bWithheldStale = true;
     // Names the flush in progress (0 outside TickFlush), for the owners found in it.
     uint32 FlushSerial = 0;
