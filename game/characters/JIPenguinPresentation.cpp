@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <type_traits>
 
 #include "engine/anim/SkeletalMeshComponent.h"
@@ -151,17 +150,25 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
     }
 
     // Socket places of the last evaluated pose. Nothing above the mesh moves from here on, so the
-    // mesh's place is read once and each socket once.
+    // mesh's place is read once and each socket once, into plain storage with a bit for each one
+    // read: most frames read two of the six, and clearing all six first cost more than reading them.
     const FJIArmBones& Bones = GetArmBones();
-    std::optional<FTransform> MeshPlace;
-    std::optional<FVector> Sockets[3][2];
+    FTransform MeshPlace;
+    double Sockets[3][2][3];
+    uint32 SocketsRead = 0;
     auto SocketAt = [&](int32 Which, bool bRightSide) {
-        std::optional<FVector>& S = Sockets[Which][bRightSide ? 1 : 0];
-        if (!S) {
-            if (!MeshPlace) MeshPlace = Mesh->GetComponentTransform();
-            S = Mesh->GetBoneLocation(Bones.Index[Which][bRightSide ? 1 : 0], *MeshPlace);
+        const int32 Side = bRightSide ? 1 : 0;
+        double* S = Sockets[Which][Side];
+        const uint32 Bit = 1u << (Which * 2 + Side);
+        if (!(SocketsRead & Bit)) {
+            if (!SocketsRead) MeshPlace = Mesh->GetComponentTransform();
+            SocketsRead |= Bit;
+            const FVector At = Mesh->GetBoneLocation(Bones.Index[Which][Side], MeshPlace);
+            S[0] = At.X;
+            S[1] = At.Y;
+            S[2] = At.Z;
         }
-        return *S;
+        return FVector(S[0], S[1], S[2]);
     };
     FJIPresentCache& C = PresentCache;
 
