@@ -984,14 +984,16 @@ bool UNetDriver::HandleCall(UNetConnection* C, const FNetMessageView& M, FString
         OutError = FString::Printf("Call: %s may not be sent this way", *F->GetName());
         return false;
     }
-    AActor* A = FindActorByNetId(Id);
+    FReplicatedActor* R = Replicated.Find(Id);
+    AActor* A = R ? R->Actor.Get() : nullptr;
     if (!A) return true;  // destroyed while the call was on its way
     if (!F->AcceptsActor(A)) {
         OutError =
             FString::Printf("Call: %s on an actor of class %s", *F->GetName(), *A->GetClass()->GetName());
         return false;
     }
-    if (bServer && FindOwningConnection(A) != C) {
+    // The owner by the actor's kept chain, which the flush reads again.
+    if (bServer && OwnerOf(*R, A) != C) {
         UE_LOG(LogNet, Warning, "Refused %s from %s: it does not own %s", *F->GetName(), *C->RemoteAddress,
                *A->GetClass()->GetName());
         return true;
