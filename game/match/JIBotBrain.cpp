@@ -201,7 +201,7 @@ FIntPoint FirstStep(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint St
 // out and sets bCut. Visit is handed each tile as it is taken and ends the search when it says so;
 // so does RankDone, asked after each rank. True when one of them ended it.
 template <typename FEnter, typename FEstimate, typename FVisit, typename FRankDone>
-bool RankedSearch(FJIRankQueue& Ranked, TJITileGrid<int32>& Steps, int32 First, int32 Bound, FEnter Enter,
+bool RankedSearch(FJIRankQueue& Ranked, TJITileGrid<int16>& Steps, int32 First, int32 Bound, FEnter Enter,
                   FEstimate Estimate, FVisit Visit, FRankDone RankDone, bool& bCut) {
     for (int32 Rank = First; Rank <= Ranked.Highest(); ++Rank) {
         TArray<FJIRankedTile>& Bucket = Ranked[Rank];
@@ -244,7 +244,7 @@ template <typename FPass>
 FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start,
                         const TArray<FIntPoint>& Goals, FPass Pass, int32 Bound) {
     constexpr int32 Shut = -2;
-    TJITileGrid<int32>& Steps = Scratch.Steps;
+    TJITileGrid<int16>& Steps = Scratch.Steps;
     Steps.Reset(W);
     Steps.Set(Start, Shut);
     uint32 OpenMask = 0;  // bit I for an open neighbour in JIDirDeltas[I]
@@ -607,7 +607,7 @@ int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
     // Best first toward the goals (A*): a tile ranks by its steps plus the estimate, so the first
     // goal taken is a nearest one, a tile ranked over Limit leads to no goal within it and is never
     // queued, and the ranks are taken in rising order from one bucket each.
-    TJITileGrid<int32>& Steps = BotScratch.Steps;
+    TJITileGrid<int16>& Steps = BotScratch.Steps;
     Steps.Reset(W);
     FJIRankQueue& Ranked = BotScratch.Ranked;
     Ranked.Reset();

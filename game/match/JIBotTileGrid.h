@@ -53,7 +53,7 @@ public:
         const int32 I = IndexOf(Tile);
         if (I >= 0) {
             if constexpr (bPacked)
-                return Cells[I] >> 8 == Stamp ? static_cast<V>(Cells[I] & 0xFFu) : Unset;
+                return Cells[I] >> ValueBits == Stamp ? static_cast<V>(static_cast<FBits>(Cells[I])) : Unset;
             else
                 return Cells[I].Stamp == Stamp ? Cells[I].Value : Unset;
         }
@@ -63,7 +63,7 @@ public:
         const int32 I = IndexOf(Tile);
         if (I >= 0) {
             if constexpr (bPacked)
-                Cells[I] = Stamp << 8 | static_cast<uint8>(Value);
+                Cells[I] = Stamp << ValueBits | static_cast<FBits>(Value);
             else
                 Cells[I] = FCell{Stamp, Value};
         } else {
@@ -72,15 +72,18 @@ public:
     }
 
 private:
-    // A value of one byte (a flag, a code) shares one word with its stamp, so such a grid reads
-    // half the memory or less; cold lines are what a search pays for most.
-    static constexpr bool bPacked = sizeof(V) == 1 && std::is_trivially_copyable_v<V>;
+    // A value of one or two bytes (a flag, a code, a count of steps) shares one word with its
+    // stamp, so such a grid reads half the memory or less; cold lines are what a search pays for
+    // most.
+    static constexpr bool bPacked = sizeof(V) <= 2 && std::is_trivially_copyable_v<V>;
+    static constexpr uint32 ValueBits = 8 * sizeof(V);
+    using FBits = std::conditional_t<sizeof(V) == 1, uint8, uint16>;
     struct FStamped {
         uint32 Stamp = 0;
         V Value{};
     };
     using FCell = std::conditional_t<bPacked, uint32, FStamped>;
-    static constexpr uint32 StampEnd = bPacked ? 1u << 24 : 0;
+    static constexpr uint32 StampEnd = bPacked ? 1u << (32 - ValueBits) : 0;
     // Unsigned offsets: one comparison per axis, and no overflow for tiles far off (JINoTile).
     int32 IndexOf(FIntPoint Tile) const {
         const uint32 X = static_cast<uint32>(Tile.X) - static_cast<uint32>(Min.X);
@@ -392,7 +395,8 @@ struct FJIBotScratch {
     TJITileGrid<FJISearchNode> Nodes;
     TJITileGrid<bool> Shut{false};
     TJITileGrid<bool> Marks{false};
-    TJITileGrid<int32> Steps{-1};
+    // Steps of a search: no walk is longer than the grids hold tiles, far below 2^15.
+    TJITileGrid<int16> Steps{-1};
     TArray<FIntPoint> Queue;
     // A search in flat arrays over its window (the "Bomb Bay" way through walls): the tile each
     // came from, or its steps to a goal when the way is found from the goals back.

@@ -124,9 +124,9 @@ TEST(BotTileGrid, KeepsTilesOutsideItsWindowAndTheReachOrder) {
     EXPECT_EQ(Map.GetKeys(), (TArray<FIntPoint>{{1, 1}, {5, 5}, {0, 1}}));
 }
 
-// Byte values share a word with their stamp: every byte reads back, a reset forgets them, and so
-// does the reset at which the stamps start over.
-TEST(BotTileGrid, ByteValuesReadBackUntilTheNextResetAlsoWhenTheStampsStartOver) {
+// Values of one or two bytes share a word with their stamp: every value reads back, a reset
+// forgets them, and so does the reset at which the stamps start over.
+TEST(BotTileGrid, SmallValuesReadBackUntilTheNextResetAlsoWhenTheStampsStartOver) {
     TJITileGrid<uint8> Codes({0, 0}, {2, 1}, 0);
     TJITileGrid<bool> Flags({0, 0}, {2, 1}, false);
     for (const uint8 Code : {uint8{1}, uint8{127}, uint8{128}, uint8{255}}) {
@@ -146,6 +146,19 @@ TEST(BotTileGrid, ByteValuesReadBackUntilTheNextResetAlsoWhenTheStampsStartOver)
     }
     Flags.Reset({0, 0}, {2, 1});
     EXPECT_FALSE(Flags.Get({1, 0}));
+
+    TJITileGrid<int16> Steps({0, 0}, {2, 1}, -1);
+    for (const int16 Value : {int16{-2}, int16{0}, int16{255}, int16{256}, int16{32767}, int16{-32768}}) {
+        Steps.Set({1, 1}, Value);
+        EXPECT_EQ(Steps.Get({1, 1}), Value);
+    }
+    EXPECT_EQ(Steps.Get({0, 1}), -1);
+    for (int32 I = 0; I < (1 << 16) + 2; ++I) {
+        Steps.Reset({0, 0}, {2, 1});
+        ASSERT_EQ(Steps.Get({1, 1}), -1) << "after reset " << I;
+        Steps.Set({1, 1}, 900);
+        ASSERT_EQ(Steps.Get({1, 1}), 900) << "after reset " << I;
+    }
 }
 
 // The rank queue against one list per rank: seeds far apart, pushes at the rank taken, a little or
