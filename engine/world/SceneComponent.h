@@ -45,6 +45,8 @@ public:
     // Relative placement.
     const FVector& GetRelativeLocation() const { return RelativeLocation; }
     const FRotator& GetRelativeRotation() const;
+    // The relative rotation as the transform uses it.
+    const FQuat& GetRelativeQuat() const { return RelativeQuat; }
     const FVector& GetRelativeScale3D() const { return RelativeScale3D; }
     FTransform GetRelativeTransform() const;
     // Setting the value a component already has moves nothing, so nothing below it goes stale.

@@ -63,17 +63,20 @@ FQuat AimAlong(const FVector& Dir) {
     return Q.GetNormalized();
 }
 
-// Equal bit for bit: what an exact cache needs (0 and -0 differ, a NaN equals itself).
+// Equal bit for bit: what an exact cache needs (0 and -0 differ, a NaN equals itself). The words
+// are compared in turn, so a place that moved is told at its first word that differs.
 template <class T>
 bool SameBits(const T& A, const T& B) {
     static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(uint64) == 0);
-    constexpr size_t Words = sizeof(T) / sizeof(uint64);
-    uint64 WA[Words], WB[Words];
-    std::memcpy(WA, &A, sizeof(T));
-    std::memcpy(WB, &B, sizeof(T));
-    uint64 Diff = 0;
-    for (size_t I = 0; I < Words; ++I) Diff |= WA[I] ^ WB[I];
-    return Diff == 0;
+    const char* PA = reinterpret_cast<const char*>(&A);
+    const char* PB = reinterpret_cast<const char*>(&B);
+    for (size_t At = 0; At < sizeof(T); At += sizeof(uint64)) {
+        uint64 WA, WB;
+        std::memcpy(&WA, PA + At, sizeof(WA));
+        std::memcpy(&WB, PB + At, sizeof(WB));
+        if (WA != WB) return false;
+    }
+    return true;
 }
 
 // Parameter names made once, not on every set.
@@ -214,22 +217,25 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
         if (Pose.ArmAlpha <= 0.f) {
             const FTransform BodyPlace = Body->GetComponentTransform();
             // Placed from the same body place at the same point, and not moved since, the pivot
-            // would be given the relative values it has: nothing to do.
-            const bool bHolds = C.bRestKnown && SameBits(C.BodyPlace, BodyPlace) && SameBits(C.RestAt, At) &&
-                                WeaponPivot->GetAttachParent() == Body &&
-                                !WeaponPivot->IsUsingAbsoluteLocation() &&
-                                !WeaponPivot->IsUsingAbsoluteRotation() &&
-                                WeaponPivot->GetRelativeLocation() == C.RestLocation &&
-                                WeaponPivot->GetRelativeTransform().GetRotation() == C.RestQuat;
-            if (!bHolds) {
-                WeaponPivot->SetWorldLocation(At);
+            // would be given the relative location it has; turned from the same body rotation, the
+            // relative rotation it has. A penguin that walks straight on keeps the rotation.
+            const bool bFromBody = C.bRestKnown && WeaponPivot->GetAttachParent() == Body &&
+                                   !WeaponPivot->IsUsingAbsoluteLocation() &&
+                                   !WeaponPivot->IsUsingAbsoluteRotation();
+            const bool bRotationHolds = bFromBody && SameBits(C.BodyPlace.Rotation, BodyPlace.Rotation) &&
+                                        WeaponPivot->GetRelativeQuat() == C.RestQuat;
+            const bool bLocationHolds = bFromBody && SameBits(C.BodyPlace, BodyPlace) &&
+                                        SameBits(C.RestAt, At) &&
+                                        WeaponPivot->GetRelativeLocation() == C.RestLocation;
+            if (!bLocationHolds) WeaponPivot->SetWorldLocation(At);
+            if (!bRotationHolds)
                 WeaponPivot->SetWorldRotation((BodyPlace.GetRotation() * RestTilt).GetNormalized());
-                const FTransform Rel = WeaponPivot->GetRelativeTransform();
+            if (!bLocationHolds || !bRotationHolds) {
                 C.bRestKnown = true;
                 C.BodyPlace = BodyPlace;
                 C.RestAt = At;
-                C.RestLocation = Rel.GetLocation();
-                C.RestQuat = Rel.GetRotation();
+                C.RestLocation = WeaponPivot->GetRelativeLocation();
+                C.RestQuat = WeaponPivot->GetRelativeQuat();
             }
         } else {
             C.bRestKnown = false;

@@ -188,6 +188,14 @@ protected:
         const FQuat Rest =
             (P->Body->GetComponentQuat() * FRotator(-20.0, 0.0, 0.0).Quaternion()).GetNormalized();
         EXPECT_TRUE(P->WeaponPivot->GetComponentQuat().Equals(Rest, 1e-9)) << "at " << Now;
+        // Exactly the relative values that placing it afresh from the body gives.
+        const FTransform BodyPlace = P->Body->GetComponentTransform();
+        EXPECT_EQ(P->WeaponPivot->GetRelativeLocation(),
+                  BodyPlace.InverseTransformPosition(Hand + FVector(0.0, 0.0, 4.0)))
+            << "at " << Now;
+        EXPECT_EQ(P->WeaponPivot->GetRelativeQuat(),
+                  (BodyPlace.GetRotation().Inverse() * Rest).GetNormalized())
+            << "at " << Now;
     }
     UWorld World;
     AJIPenguin* P = nullptr;
@@ -204,17 +212,34 @@ TEST_F(PenguinPresentationFollows, EveryInputOfTheKeptPlacesMovesThem) {
     EXPECT_GT((P->WeaponPivot->GetComponentLocation() - Held).Size(), 50.0) << "the weapon went along";
     P->Move.Facing = EJIDir::Up;
     for (int32 I = 0; I < 3; ++I) Frame();
+    // The body's tilt alone: a throw leans it while it stands.
+    P->ThrowAt = static_cast<float>(World.GetTimeSeconds());
+    for (int32 I = 0; I < 15; ++I) Frame();
 
     // The hand alone: the clip moves it while the body stands still.
     const FVector Before = P->WeaponPivot->GetComponentLocation();
     for (int32 I = 0; I < 20; ++I) Frame();
     EXPECT_NE(P->WeaponPivot->GetComponentLocation(), Before) << "the idle clip moves the hand";
 
-    // Something else moved the pivot: the next frame puts it back.
+    // Something else moved the pivot while body and hand hold still: the next frame puts it back.
+    P->Mesh->bPauseAnims = true;
+    for (int32 I = 0; I < 3; ++I) Frame();
     P->WeaponPivot->SetRelativeLocation(FVector(1.0, 2.0, 3.0));
     Frame();
     P->WeaponPivot->SetRelativeRotation(FRotator(10.0, 20.0, 30.0));
     Frame();
+
+    // The body's place alone: a mesh placed in the world stays while the body walks away.
+    P->Mesh->SetUsingAbsoluteLocation(true);
+    P->Mesh->SetUsingAbsoluteRotation(true);
+    Frame();
+    const FVector Kept = P->WeaponPivot->GetRelativeLocation();
+    P->StartVisual(FIntPoint(2, 0), EJIMoveKind::Walk, 0.2f);
+    for (int32 I = 0; I < 15; ++I) Frame();
+    EXPECT_NE(P->WeaponPivot->GetRelativeLocation(), Kept) << "the hand stayed, the body left";
+    P->Mesh->SetUsingAbsoluteLocation(false);
+    P->Mesh->SetUsingAbsoluteRotation(false);
+    P->Mesh->bPauseAnims = false;
 
     // The swing's yaw and pitch change the arm's target every frame; the side flips its yaw.
     P->SwingStartedAt = static_cast<float>(World.GetTimeSeconds());
