@@ -1210,8 +1210,10 @@ void UNetDriver::Remember(FReplicatedActor& R, int32 K, const AActor* A, uint32 
     R.Notes.SetImage(M.SlotOrAt, M.SerialOrSize, From, V.Size);
     for (int32 J = K + 1; J < R.Notes.Num(); ++J)
         if (R.Props->GetOtherProps()[J].Memory) R.Notes.Memo(J).SlotOrAt += static_cast<uint32>(Delta);
-    M.SerialOrSize = static_cast<uint32>(V.Size);
-    M.bValid = true;
+    // Found again: a longer image may have moved the memos.
+    FMemo& Kept = R.Notes.Memo(K);
+    Kept.SerialOrSize = static_cast<uint32>(V.Size);
+    Kept.bValid = true;
 }
 
 UNetDriver::FReplicatedActor* UNetDriver::EncodeProperties(uint32 NetId, FReplicatedActor* R) {

@@ -245,7 +245,8 @@ private:
         FMemo& Memo(int32 K) { return Items[K]; }
         const FMemo& Memo(int32 K) const { return Items[K]; }
         const uint8* Image(const FMemo& M) const { return Bytes() + M.SlotOrAt; }
-        // The image at At of OldSize bytes becomes Size bytes From; the images after it move.
+        // The image at At of OldSize bytes becomes Size bytes From; the images after it move, and
+        // the memos may move too (a reference to one is stale after).
         void SetImage(uint32 At, uint32 OldSize, const uint8* From, int32 Size);
         const void* Data() const { return Items.data(); }
         int32 BlockBytes() const { return NumMemos * int32(sizeof(FMemo)) + ImageBytes; }
