@@ -156,16 +156,15 @@ FTransform USceneComponent::GetSocketTransform(const FName& SocketName) const {
 }
 
 FTransform USceneComponent::GetComponentTransform() const {
-    if (!bTransformDirty && bCachesTransform) return CachedComponentTransform;
-    FTransform Out = GetRelativeTransform();
-    if (AttachParent) {
-        Out = Out * GetParentTransform();
-        if (bAbsoluteLocation) Out.SetLocation(RelativeLocation);
-        if (bAbsoluteRotation) Out.SetRotation(RelativeQuat);
-        if (bAbsoluteScale) Out.SetScale3D(RelativeScale3D);
-    }
-    if (bCachesTransform) {
-        CachedComponentTransform = Out;
+    if (bCachesTransform) return CachedTransform();
+    FTransform Out;
+    ComposeWorld(Out);
+    return Out;
+}
+
+const FTransform& USceneComponent::CachedTransform() const {
+    if (bTransformDirty) {
+        ComposeWorld(CachedComponentTransform);
         bTransformDirty = false;
         if (AttachParent && !bListedFresh) {
             NextFresh = AttachParent->FirstFresh;
@@ -173,7 +172,33 @@ FTransform USceneComponent::GetComponentTransform() const {
             bListedFresh = true;
         }
     }
-    return Out;
+    return CachedComponentTransform;
+}
+
+void USceneComponent::ComposeWorld(FTransform& Out) const {
+    if (!AttachParent) {
+        Out = GetRelativeTransform();
+        return;
+    }
+    FTransform Scratch;
+    ComposeOver(ParentPlace(Scratch), Out);
+}
+
+const FTransform& USceneComponent::ParentPlace(FTransform& Scratch) const {
+    // A parent that keeps its place is read where it keeps it: the chain up is not copied out.
+    if (!bParentHasSockets && AttachParent->bCachesTransform) return AttachParent->CachedTransform();
+    Scratch = GetParentTransform();
+    return Scratch;
+}
+
+void USceneComponent::ComposeOver(const FTransform& Parent, FTransform& Out) const {
+    // The product of the relative transform and the parent's, as FTransform's operator* forms it.
+    Out.Rotation = (Parent.Rotation * RelativeQuat).GetNormalized();
+    Out.Scale3D = RelativeScale3D * Parent.Scale3D;
+    Out.Translation = Parent.TransformPosition(RelativeLocation);
+    if (bAbsoluteLocation) Out.SetLocation(RelativeLocation);
+    if (bAbsoluteRotation) Out.SetRotation(RelativeQuat);
+    if (bAbsoluteScale) Out.SetScale3D(RelativeScale3D);
 }
 
 void USceneComponent::SetWorldLocation(const FVector& V) {
@@ -181,7 +206,8 @@ void USceneComponent::SetWorldLocation(const FVector& V) {
         SetRelativeLocation(V);
         return;
     }
-    SetRelativeLocation(GetParentTransform().InverseTransformPosition(V));
+    FTransform Scratch;
+    SetRelativeLocation(ParentPlace(Scratch).InverseTransformPosition(V));
 }
 
 void USceneComponent::SetWorldRotation(const FQuat& Q) {
@@ -189,7 +215,8 @@ void USceneComponent::SetWorldRotation(const FQuat& Q) {
         SetRotationQuat(Q);
         return;
     }
-    SetRotationQuat(GetParentTransform().GetRotation().Inverse() * Q);
+    FTransform Scratch;
+    SetRotationQuat(ParentPlace(Scratch).GetRotation().Inverse() * Q);
 }
 
 void USceneComponent::SetWorldScale3D(const FVector& S) {
@@ -197,7 +224,8 @@ void USceneComponent::SetWorldScale3D(const FVector& S) {
         SetRelativeScale3D(S);
         return;
     }
-    const FVector P = GetParentTransform().GetScale3D();
+    FTransform Scratch;
+    const FVector P = ParentPlace(Scratch).GetScale3D();
     auto SafeDiv = [](double A, double B) { return B == 0 ? 0.0 : A / B; };
     SetRelativeScale3D(FVector(SafeDiv(S.X, P.X), SafeDiv(S.Y, P.Y), SafeDiv(S.Z, P.Z)));
 }

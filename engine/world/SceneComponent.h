@@ -157,6 +157,13 @@ protected:
 
 private:
     void MarkTransformDirty();
+    // The kept world transform, composed first when stale; only for a component that keeps it.
+    const FTransform& CachedTransform() const;
+    // The world transform from the parent's (the identity at the root), written into Out.
+    void ComposeWorld(FTransform& Out) const;
+    void ComposeOver(const FTransform& Parent, FTransform& Out) const;
+    // The parent's world transform: where the parent keeps it, else worked out into Scratch.
+    const FTransform& ParentPlace(FTransform& Scratch) const;
     void SetRotationValue(const FRotator& R);
     // A rotation set as a quaternion is kept as given (normalised); its rotator is made when read.
     void SetRotationQuat(const FQuat& Q);

@@ -98,6 +98,41 @@ TEST(SceneComponent, WorldTransformFollowsTheParentChain) {
     ExpectNear(Rig->Leaf->GetComponentLocation(), FVector(0, 100, 40));
 }
 
+// The kept places are exactly the products of the relative transforms, however the chain is read.
+TEST(SceneComponent, WorldTransformIsTheProductOfTheChainBitForBit) {
+    UWorld World;
+    ARig* Rig = World.SpawnActor<ARig>(FVector(103.7, -41.3, 7.1), FRotator(3.3, 97.1, -1.9));
+    Rig->Pivot->SetRelativeLocation(FVector(12.3, 4.5, -6.7));
+    Rig->Pivot->SetRelativeRotation(FRotator(-20.0, 33.3, 5.0));
+    Rig->Pivot->SetRelativeScale3D(FVector(1.4, 1.3, 0.7));
+    Rig->Leaf->SetRelativeLocation(FVector(0.1, -50.0, 62.0));
+    Rig->Leaf->SetRelativeRotation(FRotator(11.0, -90.0, 0.5));
+    auto Same = [](const FTransform& A, const FTransform& B) {
+        return A.Rotation == B.Rotation && A.Translation == B.Translation && A.Scale3D == B.Scale3D;
+    };
+    auto Expect = [&](const char* When) {
+        const FTransform Top = Rig->GetRootComponent()->GetRelativeTransform();
+        const FTransform Mid = Rig->Pivot->GetRelativeTransform() * Top;
+        EXPECT_TRUE(Same(Rig->Leaf->GetComponentTransform(), Rig->Leaf->GetRelativeTransform() * Mid))
+            << When;
+        EXPECT_TRUE(Same(Rig->Pivot->GetComponentTransform(), Mid)) << When;
+    };
+    Expect("read from the leaf first");
+    Rig->Pivot->SetRelativeLocation(FVector(-3.0, 8.0, 1.0));
+    Expect("after the middle moved");
+    Rig->SetActorRotation(FRotator(0.0, -12.5, 0.0));
+    Expect("after the top turned");
+
+    // A world setter writes what the parent's kept place gives.
+    const FTransform Parent = Rig->Pivot->GetComponentTransform();
+    Rig->Leaf->SetWorldLocation(FVector(90.0, 10.0, 33.0));
+    EXPECT_EQ(Rig->Leaf->GetRelativeLocation(), Parent.InverseTransformPosition(FVector(90.0, 10.0, 33.0)));
+    const FQuat Q = FRotator(-38.0, 225.0, 0.0).Quaternion();
+    Rig->Leaf->SetWorldRotation(Q);
+    EXPECT_EQ(Rig->Leaf->GetRelativeQuat(), (Parent.GetRotation().Inverse() * Q).GetNormalized());
+    Expect("after the world setters");
+}
+
 TEST(SceneComponent, EverySetterThatChangesAPartMovesWhatHangsBelow) {
     UWorld World;
     ARig* Rig = World.SpawnActor<ARig>(FVector::ZeroVector(), FRotator::ZeroRotator());
