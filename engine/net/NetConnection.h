@@ -44,21 +44,23 @@ public:
 private:
     friend class UNetDriver;
 
+    // What a host frame reads of every connection comes first, so it takes few lines.
     UNetDriver* Driver;
     FNetPeerId Peer;
-    FString RemoteAddress;
-    FString Options;
     ENetConnectionState State = ENetConnectionState::Welcomed;
-    TWeakObjectPtr<APlayerController> PlayerController;
-    FNetCounters Counters;
-    FNetPacketWriter Out;
+    // Server: Unspawned changed outside a flush, so the next flush looks at all of it.
+    bool bUnspawnedUnchecked = true;
     // Server: this connection's column in every actor's sent state (NetDriver.h); the lowest free
     // one when it was welcomed, free again once the connection is gone.
     int32 Slot = 0;
-    // Server: the ids not yet spawned here, in table order, and the first id not yet looked at (ids
-    // grow with every actor tracked), so each frame looks only at what this connection still lacks.
-    TArray<uint32> Unspawned;
+    // Server: the first id not yet looked at for Unspawned (ids grow with every actor tracked), so
+    // each frame looks only at what this connection still lacks.
     uint32 UnspawnedFrom = 0;
-    // Server: Unspawned changed outside a flush, so the next flush looks at all of it.
-    bool bUnspawnedUnchecked = true;
+    FNetPacketWriter Out;
+    FNetCounters Counters;
+    // Server: the ids not yet spawned here, in table order.
+    TArray<uint32> Unspawned;
+    TWeakObjectPtr<APlayerController> PlayerController;
+    FString RemoteAddress;
+    FString Options;
 };

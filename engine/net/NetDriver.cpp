@@ -19,6 +19,15 @@ constexpr int32 MaxSpawnBatch = 512;
 constexpr double TimeAskInterval = 1.0;
 constexpr int32 MaxOwnerChain = 32;
 
+// Starts loading the front of a table entry, what a flush reads of every actor (FReplicatedActor).
+template <typename TEntry>
+void LoadFront(const TEntry& Entry) {
+    const auto* From = reinterpret_cast<const uint8*>(&Entry);
+    const auto* To = reinterpret_cast<const uint8*>(&Entry.Value.Sent) + sizeof(uint32);
+    for (const uint8* At = From; At < To; At += 64) __builtin_prefetch(At);
+    __builtin_prefetch(To - 1);
+}
+
 bool BytesEqual(const TArray<uint8>& A, const uint8* B, int32 Size) {
     return A.Num() == Size && (Size == 0 || std::memcmp(A.data(), B, static_cast<size_t>(Size)) == 0);
 }
@@ -1304,6 +1313,9 @@ void UNetDriver::SpawnRelevantActors(const TArray<UNetConnection*>& Open) {
     // A connection that held none of its withheld actors relevant at its last look holds none
     // relevant while none of them has become relevant otherwise (relevance is found once per flush).
     bool bMoved = bWithheldStale;
+    // The records load at once rather than one after the other (a stale place loads a line in vain).
+    for (int32 Place : WithheldPlaces)
+        if (Place >= 0 && Place < Replicated.Num()) LoadFront(*(Replicated.begin() + Place));
     for (int32 K = 0; K < WithheldIds.Num(); ++K) {
         const uint32 Id = WithheldIds[K];
         int32& Place = WithheldPlaces[K];
@@ -1480,13 +1492,7 @@ void UNetDriver::TickFlush(float) {
             // The frame starts cold: the front of the record after next, and the next one's last
             // encoding, notes and plain values load while this one is checked (a prefetch of an
             // actor gone reads nothing).
-            if (Index + 2 < NumTracked) {
-                const auto& Ahead = *(Replicated.begin() + Index + 2);
-                const auto* From = reinterpret_cast<const uint8*>(&Ahead);
-                const auto* To = reinterpret_cast<const uint8*>(&Ahead.Value.Sent) + sizeof(uint32);
-                for (const uint8* At = From; At < To; At += 64) __builtin_prefetch(At);
-                __builtin_prefetch(To - 1);
-            }
+            if (Index + 2 < NumTracked) LoadFront(*(Replicated.begin() + Index + 2));
             if (Index + 1 < NumTracked) {
                 const FReplicatedActor& Soon = (Replicated.begin() + Index + 1)->Value;
                 // Of the last encoding, what a check that finds nothing changed reads: the plain
