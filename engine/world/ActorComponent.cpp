@@ -1,5 +1,8 @@
 #include "engine/world/ActorComponent.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/world/Actor.h"
 #include "engine/world/World.h"
 
@@ -45,7 +48,10 @@ void UActorComponent::DestroyComponent(bool bPromoteChildren) {
     SetRegistered(false);
     MarkPendingKill();
     if (Owner) {
-        Owner->OwnedComponents.RemoveSingle(this);
+        // Found from the newest end, like an owned object: each component is listed once.
+        TArray<UActorComponent*>& List = Owner->OwnedComponents;
+        const auto At = std::find(List.rbegin(), List.rend(), this);
+        if (At != List.rend()) List.erase(std::next(At).base());
         if (Owner->RootComponent == this) Owner->RootComponent = nullptr;
     }
     if (UWorld* W = GetWorld()) W->DeferFree(this);

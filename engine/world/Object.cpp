@@ -167,7 +167,9 @@ void UObject::AdoptOwned(UObject* Child) {
 }
 
 std::unique_ptr<UObject> UObject::ReleaseOwned(UObject* Child) {
-    for (int32 I = 0; I < Owned.Num(); ++I) {
+    // Looked for from the newest: what goes first is mostly what was made last (effects of a
+    // moment on an actor that owns thousands of lasting parts). Each child is owned once.
+    for (int32 I = Owned.Num() - 1; I >= 0; --I) {
         if (Owned[I].get() == Child) {
             std::unique_ptr<UObject> Out = std::move(Owned[I]);
             Owned.RemoveAt(I);

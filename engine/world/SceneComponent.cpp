@@ -1,5 +1,8 @@
 #include "engine/world/SceneComponent.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/world/Actor.h"
 
 const FAttachmentTransformRules FAttachmentTransformRules::KeepRelativeTransform{
@@ -80,7 +83,10 @@ void USceneComponent::MarkChildTransformsDirty() {
 
 void USceneComponent::LeaveParent() {
     if (!AttachParent) return;
-    AttachParent->AttachChildren.RemoveSingle(this);
+    // Found from the newest end: the part made last mostly goes first. Each child is listed once.
+    TArray<USceneComponent*>& Siblings = AttachParent->AttachChildren;
+    const auto At = std::find(Siblings.rbegin(), Siblings.rend(), this);
+    if (At != Siblings.rend()) Siblings.erase(std::next(At).base());
     if (bListedFresh) {
         USceneComponent** Link = &AttachParent->FirstFresh;
         while (*Link != this) Link = &(*Link)->NextFresh;

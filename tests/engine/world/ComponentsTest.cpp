@@ -239,6 +239,34 @@ TEST(SceneComponent, ChildrenReadTogetherAllFollowWhicheverOfThemLeaves) {
     }
 }
 
+// A part that goes leaves its actor's, its parent's and its owner's lists; the others keep their order.
+TEST(SceneComponent, APartThatGoesLeavesEveryListAndTheRestKeepTheirOrder) {
+    UWorld World;
+    ARig* Rig = World.SpawnActor<ARig>(FVector::ZeroVector(), FRotator::ZeroRotator());
+    TArray<USceneComponent*> Parts;
+    for (int32 I = 0; I < 5; ++I) {
+        USceneComponent* Part = NewObject<USceneComponent>(Rig);
+        Part->SetupAttachment(Rig->Pivot);
+        Part->RegisterComponent();
+        Parts.Add(Part);
+    }
+    auto Order = [&](const TArray<USceneComponent*>& Expected) {
+        TArray<USceneComponent*> Children = Rig->Pivot->GetAttachChildren();
+        Children.RemoveSingle(Rig->Leaf);
+        EXPECT_EQ(Children, Expected);
+        TArray<USceneComponent*> Owned;
+        for (UActorComponent* C : Rig->GetComponents())
+            if (Parts.Contains(static_cast<USceneComponent*>(C))) Owned.Add(static_cast<USceneComponent*>(C));
+        EXPECT_EQ(Owned, Expected);
+    };
+    Parts[4]->DestroyComponent();  // the newest
+    Parts[1]->DestroyComponent();  // one in the middle
+    Order({Parts[0], Parts[2], Parts[3]});
+    World.EndFrame();
+    Parts[0]->DestroyComponent();  // the oldest
+    Order({Parts[2], Parts[3]});
+}
+
 TEST(SceneComponent, AbsoluteRotationAndScaleIgnoreTheParent) {
     UWorld World;
     ARig* Rig = World.SpawnActor<ARig>(FVector::ZeroVector(), FRotator(0, 90, 0));
