@@ -267,7 +267,20 @@ public:
         W = InW;
         Width = W.Max.X >= W.Min.X ? W.Max.X - W.Min.X + 1 : 0;
         Height = W.Max.Y >= W.Min.Y ? W.Max.Y - W.Min.Y + 1 : 0;
-        Flags.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), 0);
+        // A ring of cells around the window, asked already and closed, so that a step from a cell
+        // of the window reads its neighbour's cell without a bounds check.
+        Pitch = Width + 2;
+        const int32 Rows = Height + 2;
+        Flags.assign(static_cast<size_t>(Pitch) * static_cast<size_t>(Rows), 0);
+        for (int32 X = 0; X < Pitch; ++X) {
+            Flags[static_cast<size_t>(X)] = Asked;
+            Flags[static_cast<size_t>((Rows - 1) * Pitch + X)] = Asked;
+        }
+        for (int32 Y = 1; Y < Rows - 1; ++Y) {
+            Flags[static_cast<size_t>(Y * Pitch)] = Asked;
+            Flags[static_cast<size_t>(Y * Pitch + Pitch - 1)] = Asked;
+        }
+        for (int32 K = 0; K < 4; ++K) Offsets[K] = JIDirDeltas[K].Y * Pitch + JIDirDeltas[K].X;
     }
     bool Holds(FIntPoint Tile) const { return IndexOf(Tile) >= 0; }
 
@@ -305,8 +318,9 @@ public:
         if (First > Limit) return -1;
         Steps.assign(Flags.size(), -1);
         for (TArray<FEntry>& Bucket : Ring) Bucket.clear();
-        Steps[static_cast<size_t>(IndexOf(Start))] = 0;
-        Ring[First % 3].Add({Start, 0});
+        const int32 StartAt = IndexOf(Start);
+        Steps[static_cast<size_t>(StartAt)] = 0;
+        Ring[First % 3].Add({Start, StartAt, 0});
         // A step changes the estimate by one at most: the ranks pushed while one is taken lie
         // within two above it, so three buckets in turn hold them all.
         for (int32 Rank = First; Rank <= Limit; ++Rank) {
@@ -314,25 +328,26 @@ public:
             while (!Bucket.IsEmpty()) {
                 const FEntry E = Bucket.Last();
                 Bucket.pop_back();
-                const int32 At = IndexOf(E.Tile);
+                const int32 At = E.At;
                 if (Steps[static_cast<size_t>(At)] != E.Steps) continue;  // reached since on a shorter way
-                for (int32 K = 0; K < 4; ++K)
-                    if (Goals[K] == At && Out[K] < 0) {
-                        Out[K] = E.Steps;
-                        if (bFirst) return E.Steps;
-                        if (--Left == 0) return E.Steps;
-                    }
+                // A goal lies beside Centre, so its estimate is 0 and its rank its steps.
+                if (E.Steps == Rank)
+                    for (int32 K = 0; K < 4; ++K)
+                        if (Goals[K] == At && Out[K] < 0) {
+                            Out[K] = E.Steps;
+                            if (bFirst) return E.Steps;
+                            if (--Left == 0) return E.Steps;
+                        }
                 const int32 Next = E.Steps + 1;
-                for (const FIntPoint& D : JIDirDeltas) {
-                    const FIntPoint Tile = E.Tile + D;
-                    const int32 I = IndexOf(Tile);
-                    if (I < 0) continue;
+                for (int32 K = 0; K < 4; ++K) {
+                    const int32 I = At + Offsets[K];
                     const int32 Known = Steps[static_cast<size_t>(I)];
+                    const FIntPoint Tile = E.Tile + JIDirDeltas[K];
                     if (Known >= 0 ? Known <= Next : !IsOpen(I, Tile, Open)) continue;
                     const int32 NextRank = Next + Estimate(Tile);
                     if (NextRank > Limit) continue;
                     Steps[static_cast<size_t>(I)] = static_cast<int8>(Next);
-                    Ring[NextRank % 3].Add({Tile, Next});
+                    Ring[NextRank % 3].Add({Tile, I, Next});
                 }
             }
         }
@@ -342,14 +357,16 @@ public:
 private:
     struct FEntry {
         FIntPoint Tile;
+        int32 At;  // the tile's cell
         int32 Steps;
     };
     enum : uint8 { Asked = 1, OpenFlag = 2 };
+    // The cell of a tile of the window, -1 for a tile outside it.
     int32 IndexOf(FIntPoint Tile) const {
         const uint32 X = static_cast<uint32>(Tile.X) - static_cast<uint32>(W.Min.X);
         const uint32 Y = static_cast<uint32>(Tile.Y) - static_cast<uint32>(W.Min.Y);
         return X < static_cast<uint32>(Width) && Y < static_cast<uint32>(Height)
-                   ? static_cast<int32>(Y) * Width + static_cast<int32>(X)
+                   ? (static_cast<int32>(Y) + 1) * Pitch + static_cast<int32>(X) + 1
                    : -1;
     }
     template <typename FOpen>
@@ -362,6 +379,8 @@ private:
     FJITileWindow W{{0, 0}, {-1, -1}};
     int32 Width = 0;
     int32 Height = 0;
+    int32 Pitch = 2;        // cells a row, the ring's two included
+    int32 Offsets[4] = {};  // from a cell to the cells beside it, in JIDirDeltas order
     TArray<uint8> Flags;
     TArray<int8> Steps;  // -1 unreached; the limits stay far below 127
     TArray<FEntry> Ring[3];
