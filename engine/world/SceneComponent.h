@@ -89,10 +89,19 @@ public:
 
     // World placement.
     FTransform GetComponentTransform() const;
-    FVector GetComponentLocation() const { return GetComponentTransform().GetLocation(); }
-    FRotator GetComponentRotation() const { return GetComponentTransform().Rotator(); }
-    FQuat GetComponentQuat() const { return GetComponentTransform().GetRotation(); }
-    FVector GetComponentScale() const { return GetComponentTransform().GetScale3D(); }
+    // Parts of the world placement, read where a component that keeps it keeps it.
+    FVector GetComponentLocation() const {
+        return bCachesTransform ? CachedTransform().GetLocation() : GetComponentTransform().GetLocation();
+    }
+    FRotator GetComponentRotation() const {
+        return bCachesTransform ? CachedTransform().Rotator() : GetComponentTransform().Rotator();
+    }
+    FQuat GetComponentQuat() const {
+        return bCachesTransform ? CachedTransform().GetRotation() : GetComponentTransform().GetRotation();
+    }
+    FVector GetComponentScale() const {
+        return bCachesTransform ? CachedTransform().GetScale3D() : GetComponentTransform().GetScale3D();
+    }
     FVector GetForwardVector() const { return GetComponentQuat().RotateVector(FVector::ForwardVector()); }
     FVector GetRightVector() const { return GetComponentQuat().RotateVector(FVector::RightVector()); }
     FVector GetUpVector() const { return GetComponentQuat().RotateVector(FVector::UpVector()); }
