@@ -52,8 +52,9 @@ FIntPoint Search(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start
         if (Steps >= StepLimit) continue;
         for (const FIntPoint& D : JIDirDeltas) {
             const FIntPoint Next = Tile + D;
-            if (Nodes.Get(Next).Steps >= 0 || !Enter(Next)) continue;
-            Nodes.Set(Next, FJISearchNode{Tile, Steps + 1});
+            const int32 Cell = Nodes.CellOf(Next);
+            if (Nodes.GetAt(Cell, Next).Steps >= 0 || !Enter(Next)) continue;
+            Nodes.SetAt(Cell, Next, FJISearchNode{Tile, Steps + 1});
             Queue.Add(Next);
             ++Queued;
         }

@@ -180,12 +180,13 @@ FIntPoint FirstStep(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint St
         }
         for (int32 K = 0; K < 4; ++K) {
             const FIntPoint Next = Tile + JIDirDeltas[K];
-            if (From.Get(Next) != Unseen) continue;
+            const int32 Cell = From.CellOf(Next);
+            if (From.GetAt(Cell, Next) != Unseen) continue;
             if (!Pass(Next)) {
-                From.Set(Next, Refused);
+                From.SetAt(Cell, Next, Refused);
                 continue;
             }
-            From.Set(Next, static_cast<uint8>(CameBy + K));
+            From.SetAt(Cell, Next, static_cast<uint8>(CameBy + K));
             Queue.Add(Next);
             ++Queued;
         }
@@ -213,14 +214,15 @@ bool RankedSearch(FJIRankQueue& Ranked, TJITileGrid<int16>& Steps, int32 First, 
             if (Visit(Tile, Here)) return true;
             for (const FIntPoint& D : JIDirDeltas) {
                 const FIntPoint Next = Tile + D;
-                const int32 Known = Steps.Get(Next);
+                const int32 Cell = Steps.CellOf(Next);
+                const int32 Known = Steps.GetAt(Cell, Next);
                 if (Known >= 0 ? Known <= Here + 1 : !Enter(Next, Known)) continue;
                 const int32 NextRank = Here + 1 + Estimate(Next);
                 if (NextRank > Bound) {
                     bCut = true;
                     continue;
                 }
-                Steps.Set(Next, Here + 1);
+                Steps.SetAt(Cell, Next, Here + 1);
                 Ranked.Push(NextRank, Next, Here + 1);
             }
         }
@@ -294,10 +296,11 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoin
             if (TileDistance(Tile, Start) == 1) return Tile;
             for (const FIntPoint& D : JIDirDeltas) {
                 const FIntPoint Next = Tile + D;
-                const int32 Known = Steps.Get(Next);
+                const int32 Cell = Steps.CellOf(Next);
+                const int32 Known = Steps.GetAt(Cell, Next);
                 if (Known >= 0 ? Known <= Here + 1 : Known == Shut) continue;
                 if (Known == -1 && !Pass(Next)) {
-                    Steps.Set(Next, Shut);
+                    Steps.SetAt(Cell, Next, Shut);
                     continue;
                 }
                 int32 Side = 0;
@@ -306,7 +309,7 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoin
                     bCut = true;
                     continue;
                 }
-                Steps.Set(Next, Here + 1);
+                Steps.SetAt(Cell, Next, Here + 1);
                 Ranked.Push(4 * Rank + Side, Next, Here + 1);
             }
         }

@@ -49,8 +49,13 @@ public:
     }
 
     // The window's cells are read in line; only tiles outside it call out, to the hash map.
-    V Get(FIntPoint Tile) const {
-        const int32 I = IndexOf(Tile);
+    V Get(FIntPoint Tile) const { return GetAt(CellOf(Tile), Tile); }
+    void Set(FIntPoint Tile, V Value) { SetAt(CellOf(Tile), Tile, Value); }
+
+    // A tile's cell, -1 outside the window, for a search that reads a tile and then writes it:
+    // GetAt and SetAt take the cell with its tile.
+    int32 CellOf(FIntPoint Tile) const { return IndexOf(Tile); }
+    V GetAt(int32 I, FIntPoint Tile) const {
         if (I >= 0) {
             if constexpr (bPacked)
                 return Cells[I] >> ValueBits == Stamp ? static_cast<V>(static_cast<FBits>(Cells[I])) : Unset;
@@ -59,8 +64,7 @@ public:
         }
         return GetOutside(Tile);
     }
-    void Set(FIntPoint Tile, V Value) {
-        const int32 I = IndexOf(Tile);
+    void SetAt(int32 I, FIntPoint Tile, V Value) {
         if (I >= 0) {
             if constexpr (bPacked)
                 Cells[I] = Stamp << ValueBits | static_cast<FBits>(Value);
