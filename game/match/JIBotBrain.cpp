@@ -150,7 +150,7 @@ void ForEachDanger(const AJIGameMode& GM, float Horizon, FVisit Visit) {
 // Breadth-first search from Start; returns the first step toward the first tile Accept takes, or
 // JINoTile when the cap is reached or nothing is accepted. Queued counts the tiles queued so far.
 // With a Budget, a search that took that many tiles without accepting one stops there and returns
-// Unfinished.
+// Unfinished. Pass is asked of a tile with its cell in a grid over W (TJITileGrid::CellOf).
 constexpr FIntPoint Unfinished{-2147483647 - 1, 0};
 template <typename FPass, typename FAccept>
 FIntPoint FirstStep(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start, int32 Cap, FPass Pass,
@@ -182,7 +182,7 @@ FIntPoint FirstStep(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint St
             const FIntPoint Next = Tile + JIDirDeltas[K];
             const int32 Cell = From.CellOf(Next);
             if (From.GetAt(Cell, Next) != Unseen) continue;
-            if (!Pass(Next)) {
+            if (!Pass(Next, Cell)) {
                 From.SetAt(Cell, Next, Refused);
                 continue;
             }
@@ -241,7 +241,8 @@ bool RankedSearch(FJIRankQueue& Ranked, TJITileGrid<int16>& Steps, int32 First, 
 // each tile is taken at its fewest steps, and the first neighbour taken is the answer, with no
 // need to take the rest of its rank. Unfinished when no neighbour lies within Bound steps of a
 // goal and some tile was left out for its rank, JINoTile when no way leads from a goal to a
-// neighbour at all. Uses the scratch steps (-2 for a tile that may not be entered).
+// neighbour at all. Uses the scratch steps (-2 for a tile that may not be entered). Pass as for
+// FirstStep.
 template <typename FPass>
 FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start,
                         const TArray<FIntPoint>& Goals, FPass Pass, int32 Bound) {
@@ -251,7 +252,8 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoin
     Steps.Set(Start, Shut);
     uint32 OpenMask = 0;  // bit I for an open neighbour in JIDirDeltas[I]
     for (int32 I = 0; I < 4; ++I)
-        if (Pass(Start + JIDirDeltas[I])) OpenMask |= 1u << I;
+        if (const FIntPoint Tile = Start + JIDirDeltas[I]; Pass(Tile, Steps.CellOf(Tile)))
+            OpenMask |= 1u << I;
     if (OpenMask == 0) return Unfinished;
     // The distance to the nearest open neighbour, and that neighbour's index (the first on ties):
     // one step less than to Start through a neighbour on the tile's side of Start, else one step
@@ -270,9 +272,10 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoin
     int32 First = INT_MAX;
     bool bCut = false;  // a tile left out for its rank
     for (const FIntPoint& Goal : Goals) {
-        if (Steps.Get(Goal) != -1) continue;
-        if (!Pass(Goal)) {
-            Steps.Set(Goal, Shut);
+        const int32 Cell = Steps.CellOf(Goal);
+        if (Steps.GetAt(Cell, Goal) != -1) continue;
+        if (!Pass(Goal, Cell)) {
+            Steps.SetAt(Cell, Goal, Shut);
             continue;
         }
         int32 Side = 0;
@@ -299,7 +302,7 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoin
                 const int32 Cell = Steps.CellOf(Next);
                 const int32 Known = Steps.GetAt(Cell, Next);
                 if (Known >= 0 ? Known <= Here + 1 : Known == Shut) continue;
-                if (Known == -1 && !Pass(Next)) {
+                if (Known == -1 && !Pass(Next, Cell)) {
                     Steps.SetAt(Cell, Next, Shut);
                     continue;
                 }
@@ -415,9 +418,12 @@ bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, con
     TJITileGrid<bool>& GoalMarks = BotScratch.Marks;
     GoalMarks.Reset(W.Min, W.Max);
     for (const FIntPoint& Goal : Goals) GoalMarks.Set(Goal, true);
-    auto Pass = [&](FIntPoint T) { return !Shut.Get(T) && IsWalkableKind(BotTileKind(Arena, T)); };
+    // The searches' grids lie over W, as Shut does: a tile's cell in theirs is its cell in Shut.
+    auto Pass = [&](FIntPoint T, int32 Cell) {
+        return !Shut.GetAt(Cell, T) && IsWalkableKind(BotTileKind(Arena, T));
+    };
     // Only a tile the search may enter is ever taken: without such a goal it would end empty.
-    if (!Goals.ContainsByPredicate(Pass)) {
+    if (!Goals.ContainsByPredicate([&](FIntPoint T) { return Pass(T, Shut.CellOf(T)); })) {
         ReleaseKey(Bot);
         return false;
     }
@@ -463,7 +469,9 @@ bool AJIGameMode::BotFlee(AJIPenguin* Bot, const TSet<FIntPoint>& Danger) {
     if (!Arena) return false;
     const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, FleeCap);
     const TJITileGrid<bool>& Shut = BotShutTiles(W, Bot, JINoDanger, nullptr);
-    auto Pass = [&](FIntPoint T) { return !Shut.Get(T) && IsWalkableKind(BotTileKind(Arena, T)); };
+    auto Pass = [&](FIntPoint T, int32 Cell) {
+        return !Shut.GetAt(Cell, T) && IsWalkableKind(BotTileKind(Arena, T));
+    };
     int32 Queued = 0;
     const FIntPoint Step = FirstStep(
         BotScratch, W, Bot->Tile, FleeCap, Pass, [&](FIntPoint T) { return !Danger.Contains(T); }, Queued);
