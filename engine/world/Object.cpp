@@ -64,10 +64,7 @@ private:
     size_t Count = 0;
 };
 
-struct FObjectSlot {
-    UObject* Object = nullptr;
-    uint32 Serial = 0;
-};
+using FObjectSlot = object_detail::FWeakSlot;
 
 // Slot 0 is never used, so a zero index or serial always reads as empty.
 struct FObjectTable {
@@ -79,7 +76,11 @@ struct FObjectTable {
 };
 
 FObjectTable& Table() {
-    static FObjectTable* T = new FObjectTable();  // outlives every static object
+    static FObjectTable* T = [] {
+        auto* New = new FObjectTable();  // outlives every static object
+        object_detail::WeakSlots = {New->Slots.data(), static_cast<uint32>(New->Slots.size())};
+        return New;
+    }();
     return *T;
 }
 
@@ -136,6 +137,7 @@ UObject::UObject() {
     } else {
         ObjectIndex = static_cast<uint32>(T.Slots.size());
         T.Slots.emplace_back();
+        object_detail::WeakSlots = {T.Slots.data(), static_cast<uint32>(T.Slots.size())};
     }
     T.Slots[ObjectIndex] = {this, SerialNumber};
     T.Live.Insert(this);
@@ -177,13 +179,6 @@ std::unique_ptr<UObject> UObject::ReleaseOwned(UObject* Child) {
         }
     }
     return nullptr;
-}
-
-UObject* UObject::ResolveWeak(uint32 Index, uint32 Serial) {
-    const FObjectTable& T = Table();
-    if (Index == 0 || Index >= T.Slots.size()) return nullptr;
-    const FObjectSlot& Slot = T.Slots[Index];
-    return Slot.Serial == Serial ? Slot.Object : nullptr;
 }
 
 bool UObject::IsLiveAddress(const UObject* P) { return Table().Live.Contains(P); }

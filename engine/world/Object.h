@@ -66,6 +66,18 @@ UClass::FFactory FactoryOf() {
         return nullptr;
     }
 }
+
+// The object table's slots as weak pointers read them: kept in step by the table whenever its
+// slots move, so that a weak read is a bounds check and one load, inline. Game thread only.
+struct FWeakSlot {
+    UObject* Object = nullptr;
+    uint32 Serial = 0;
+};
+struct FWeakSlots {
+    const FWeakSlot* Data = nullptr;
+    uint32 Num = 0;
+};
+inline constinit FWeakSlots WeakSlots;
 }  // namespace object_detail
 
 #define DECLARE_CLASS(ThisClass, SuperClass)                                                               \
@@ -125,7 +137,12 @@ public:
     uint32 GetSerialNumber() const { return SerialNumber; }
 
     // The live object at a weak pointer's slot, or null when it was destroyed or freed.
-    static UObject* ResolveWeak(uint32 Index, uint32 Serial);
+    static UObject* ResolveWeak(uint32 Index, uint32 Serial) {
+        const object_detail::FWeakSlots& S = object_detail::WeakSlots;
+        if (Index == 0 || Index >= S.Num) return nullptr;
+        const object_detail::FWeakSlot& Slot = S.Data[Index];
+        return Slot.Serial == Serial ? Slot.Object : nullptr;
+    }
     // True when P is the address of an object that has not been freed (pending kill or not).
     static bool IsLiveAddress(const UObject* P);
 
