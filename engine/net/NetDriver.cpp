@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/PlatformTime.h"
+#include "engine/core/Prefetch.h"
 #include "engine/net/NetworkVersion.h"
 #include "engine/net/RemoteFunction.h"
 #include "engine/world/GameModeBase.h"
@@ -22,10 +23,7 @@ constexpr int32 MaxOwnerChain = 32;
 // Starts loading the front of a table entry, what a flush reads of every actor (FReplicatedActor).
 template <typename TEntry>
 void LoadFront(const TEntry& Entry) {
-    const auto* From = reinterpret_cast<const uint8*>(&Entry);
-    const auto* To = reinterpret_cast<const uint8*>(&Entry.Value.Sent) + sizeof(uint32);
-    for (const uint8* At = From; At < To; At += 64) __builtin_prefetch(At);
-    __builtin_prefetch(To - 1);
+    PrefetchRange(&Entry, reinterpret_cast<const uint8*>(&Entry.Value.Sent) + sizeof(uint32));
 }
 
 bool BytesEqual(const TArray<uint8>& A, const uint8* B, int32 Size) {
@@ -1498,17 +1496,13 @@ void UNetDriver::TickFlush(float) {
                 // Of the last encoding, what a check that finds nothing changed reads: the plain
                 // values' bytes and where each value ends.
                 const uint8* Block = Soon.Last.Block.data();
-                for (int32 At = 0; At < Soon.Last.RawBytes; At += 64) __builtin_prefetch(Block + At);
+                PrefetchBytes(Block, static_cast<uint32>(Soon.Last.RawBytes));
                 const int32 EndsAt = Soon.Last.Block.Num() - int32(sizeof(int32)) * Soon.Last.NumProps;
-                for (int32 At = EndsAt; At < Soon.Last.Block.Num(); At += 64) __builtin_prefetch(Block + At);
-                const auto* Notes = static_cast<const uint8*>(Soon.Notes.Data());
-                for (int32 At = 0; At < Soon.Notes.BlockBytes(); At += 64) __builtin_prefetch(Notes + At);
+                PrefetchRange(Block + EndsAt, Block + Soon.Last.Block.Num());
+                PrefetchBytes(Soon.Notes.Data(), static_cast<uint32>(Soon.Notes.BlockBytes()));
                 const auto* SoonActor = reinterpret_cast<const uint8*>(Soon.Raw);
-                for (const FLifetimePropertyList::FPlainRun& Run : Soon.Props->GetPlainRuns()) {
-                    for (int32 At = Run.Offset; At < Run.Offset + Run.Size; At += 64)
-                        __builtin_prefetch(SoonActor + At);
-                    __builtin_prefetch(SoonActor + Run.Offset + Run.Size - 1);
-                }
+                for (const FLifetimePropertyList::FPlainRun& Run : Soon.Props->GetPlainRuns())
+                    PrefetchBytes(SoonActor + Run.Offset, static_cast<uint32>(Run.Size));
             }
             AActor* A = R->Actor.Get();
             if (!A) continue;

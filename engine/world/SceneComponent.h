@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/core/Prefetch.h"
 #include "engine/world/ActorComponent.h"
 
 enum class EComponentMobility : uint8 { Static, Stationary, Movable };
@@ -120,12 +121,7 @@ public:
     void SetWorldTransform(const FTransform& T);
     // Starts loading the fields that a move or a read of the world place touches, for a caller that
     // will soon do one: the loads of several components then overlap instead of waiting in turn.
-    void PrefetchTransform() const {
-        const char* From = reinterpret_cast<const char*>(&AttachParent);
-        const char* To = reinterpret_cast<const char*>(&RelativeRotation + 1);
-        for (const char* P = From; P < To; P += 64) __builtin_prefetch(P);
-        __builtin_prefetch(To - 1);
-    }
+    void PrefetchTransform() const { PrefetchRange(&AttachParent, &RelativeRotation + 1); }
 
     // Where children attached to SocketName sit, in world space; the component itself when unknown.
     // A class that overrides it says so with HasOwnSockets.

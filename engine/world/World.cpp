@@ -2,6 +2,7 @@
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/Parse.h"
+#include "engine/core/Prefetch.h"
 #include "engine/world/GameModeBase.h"
 #include "engine/world/GameStateBase.h"
 #include "engine/world/PlayerController.h"
@@ -207,9 +208,7 @@ void UWorld::Tick(double InDeltaSeconds) {
     const int32 Count = TickSnapshot.Num();
     for (int32 I = 0; I < Count; ++I) {
         if (I + 3 < Count) {
-            const char* Ahead = reinterpret_cast<const char*>(TickSnapshot[I + 3]);
-            for (size_t At = 0; At < sizeof(AActor); At += 64) __builtin_prefetch(Ahead + At);
-            __builtin_prefetch(Ahead + sizeof(AActor) - 1);
+            PrefetchBytes(TickSnapshot[I + 3], sizeof(AActor));
         }
         if (I + 2 < Count && !TickSnapshot[I + 2]->TickingComponents.IsEmpty())
             __builtin_prefetch(TickSnapshot[I + 2]->TickingComponents.data());

@@ -3,8 +3,8 @@
 // entry can go in place. Local times are this machine's world seconds; bomb fuses, pickup landings and
 // avalanche starts are server times.
 #include <algorithm>
-#include <cstdint>
 
+#include "engine/core/Prefetch.h"
 #include "engine/world/InstancedStaticMeshComponent.h"
 #include "engine/world/Material.h"
 #include "engine/world/PlayerController.h"
@@ -33,13 +33,7 @@ double YawOf(double Dx, double Dy) {
 void AJIWorld::Tick(float DeltaSeconds) {
     // The lists below lie over a dozen lines of the actor, which a frame 16 ms after the last finds
     // cold: they are all loaded at once instead of one after another.
-    {
-        const auto Address = [](const void* P) { return reinterpret_cast<uintptr_t>(P); };
-        const uintptr_t From = std::min(Address(&DisplayPivots), Address(&CannonPivots));
-        const uintptr_t To = Address(&SpinTime + 1);
-        for (uintptr_t At = From; At < To; At += 64) __builtin_prefetch(reinterpret_cast<const void*>(At));
-        __builtin_prefetch(reinterpret_cast<const void*>(To - 1));
-    }
+    PrefetchRange(std::min<const void*>(&DisplayPivots, &CannonPivots), &SpinTime + 1);
     AActor::Tick(DeltaSeconds);
     SpinTime += DeltaSeconds;
     const double Time = Now();

@@ -6,6 +6,7 @@
 #include "engine/content/LoadObject.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Parse.h"
+#include "engine/core/Prefetch.h"
 #include "engine/net/LifetimeProperty.h"
 #include "engine/net/RemoteFunction.h"
 #include "engine/world/CameraComponent.h"
@@ -158,13 +159,9 @@ void AJIPenguin::Tick(float DeltaSeconds) {
     Super::Tick(DeltaSeconds);
     // The penguin's own fields that the frame reads, then the parts the presentation moves and
     // reads: all loaded at once, while the moves below are worked out, instead of one after another.
-    auto PrefetchSpan = [](const void* From, const void* To) {
-        for (const char* P = static_cast<const char*>(From); P < To; P += 64) __builtin_prefetch(P);
-        __builtin_prefetch(static_cast<const char*>(To) - 1);
-    };
-    PrefetchSpan(&Move, &Tile + 1);
-    PrefetchSpan(&Root, &Root + 1);
-    PrefetchSpan(&Body, &PresentCache + 1);
+    PrefetchRange(&Move, &Tile + 1);
+    PrefetchRange(&Root, &Root + 1);
+    PrefetchRange(&Body, &PresentCache + 1);
     for (const USceneComponent* Part :
          {GetRootComponent(), static_cast<USceneComponent*>(Body), static_cast<USceneComponent*>(Mesh),
           WeaponPivot, static_cast<USceneComponent*>(Arm)})
