@@ -133,12 +133,24 @@ public:
     // The camera arm's length, kept within 900 to 3200.
     void AddZoom(float Delta);
 
-    // --- Replicated, in registration order ---
-    FJIMoveState Move;
+    // --- Replicated (GetLifetimeReplicatedProps gives their order on the wire) ---
     FString DisplayName;
+    // What the game mode's rules and the bots read of every penguin, most frames, in one cache
+    // line: the move record and the match flags, then (not replicated) the server's move state
+    // and the clocks the frame asks every penguin about.
+    alignas(64) FJIMoveState Move;
     EJITeam Team = EJITeam::None;
     bool bFrozen = false;
     bool bInMatch = false;
+    bool bAway = false;
+    float StarUntil = 0.f;     // server seconds
+    float KnockedUntil = 0.f;  // server seconds
+    FIntPoint Tile;            // on the server the destination as soon as a move starts
+    float MoveEndAt = 0.f;
+    float NextHitAt = 0.f;
+    float BotThinkAt = 0.f;
+    float JoinAnnounceAt = -1.f;
+
     bool bIsBot = false;
     bool bCanMove = true;
     int32 HatIndex = -1;
@@ -152,13 +164,10 @@ public:
     int32 TotalGames = 0;
     float DashReadyAt = 0.f;  // server seconds
     uint8 SwingCount = 0;     // wraps at 256
-    bool bAway = false;
     uint8 SpeedLevel = 0;  // Thunder pickups taken, 0 to 3
     uint8 BombMax = 1;
     bool bBoot = false;
-    float StarUntil = 0.f;  // server seconds
     uint8 Snowballs = 0;
-    float KnockedUntil = 0.f;  // server seconds
     uint8 ScoopCount = 0;
     uint8 ThrowCount = 0;
     uint8 SnowHits = 0;
@@ -168,13 +177,9 @@ public:
     float LastSnowHitAt = -100.f;
 
     // Server-side movement state.
-    FIntPoint Tile;  // on the server the destination as soon as a move starts
-    float MoveEndAt = 0.f;
-    float NextHitAt = 0.f;
     float PendingHitAt = -1.f;  // -1: no deferred hit
     TArray<FJIMoveRequest> RequestQueue;
     float LastResyncAt = -10.f;
-    float JoinAnnounceAt = -1.f;
     bool bMoving = false;  // a Walk, Dash or Slide whose end ContinueSlide has not looked at yet
     EJIDir MoveDir = EJIDir::Down;
     bool bKeyHeld = false;
@@ -183,7 +188,6 @@ public:
     bool bDashRequested = false;
 
     // Bot brain memory; only the bot code touches it.
-    float BotThinkAt = 0.f;
     float BotActAt = 0.f;
     TWeakObjectPtr<AJIPenguin> BotSeenFoe;
     float BotReactAt = 0.f;
