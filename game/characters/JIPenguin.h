@@ -164,7 +164,7 @@ public:
     int32 TotalGames = 0;
     float DashReadyAt = 0.f;  // server seconds
     uint8 SwingCount = 0;     // wraps at 256
-    uint8 SpeedLevel = 0;  // Thunder pickups taken, 0 to 3
+    uint8 SpeedLevel = 0;     // Thunder pickups taken, 0 to 3
     uint8 BombMax = 1;
     bool bBoot = false;
     uint8 Snowballs = 0;

@@ -2,7 +2,7 @@
 // entered) in a flat window of the tile map, with a hash map for the tiles outside it: a search
 // reads arrays where it runs and stays exact wherever it goes. A grid kept for the next search is
 // reset, not rebuilt: its cells remember which reset wrote them, so a new search neither allocates
-// nor clears. Game thread only.
+// nor clears (a grid of flags clears its bits, a few words). Game thread only.
 #pragma once
 
 #include <climits>
@@ -40,10 +40,15 @@ public:
         Width = InMax.X >= InMin.X ? InMax.X - InMin.X + 1 : 0;
         Height = InMax.Y >= InMin.Y ? InMax.Y - InMin.Y + 1 : 0;
         const size_t Size = static_cast<size_t>(Width) * static_cast<size_t>(Height);
-        if (Cells.size() < Size) Cells.resize(Size, FCell{});
-        if (++Stamp == StampEnd) {  // after so many resets every cell is marked anew
-            Cells.assign(Cells.size(), FCell{});
-            Stamp = 1;
+        if constexpr (bBits) {
+            // A window holds a few thousand tiles at most: its bits are cleared in a few lines.
+            Bits.assign((Size + 63) / 64, 0);
+        } else {
+            if (Cells.size() < Size) Cells.resize(Size, FCell{});
+            if (++Stamp == StampEnd) {  // after so many resets every cell is marked anew
+                Cells.assign(Cells.size(), FCell{});
+                Stamp = 1;
+            }
         }
         if (!Outside.IsEmpty()) Outside.Empty();
     }
@@ -57,7 +62,9 @@ public:
     int32 CellOf(FIntPoint Tile) const { return IndexOf(Tile); }
     V GetAt(int32 I, FIntPoint Tile) const {
         if (I >= 0) {
-            if constexpr (bPacked)
+            if constexpr (bBits)
+                return (Bits[static_cast<uint32>(I) >> 6] >> (I & 63) & 1) != 0 ? !Unset : Unset;
+            else if constexpr (bPacked)
                 return Cells[I] >> ValueBits == Stamp ? static_cast<V>(static_cast<FBits>(Cells[I])) : Unset;
             else
                 return Cells[I].Stamp == Stamp ? Cells[I].Value : Unset;
@@ -66,28 +73,35 @@ public:
     }
     void SetAt(int32 I, FIntPoint Tile, V Value) {
         if (I >= 0) {
-            if constexpr (bPacked)
-                Cells[I] = Stamp << ValueBits | static_cast<FBits>(Value);
-            else
+            if constexpr (bBits) {
+                uint64& Word = Bits[static_cast<uint32>(I) >> 6];
+                const uint64 Bit = uint64{1} << (I & 63);
+                Word = Value != Unset ? Word | Bit : Word & ~Bit;
+            } else if constexpr (bPacked) {
+                Cells[I] = static_cast<FCell>(Stamp << ValueBits | static_cast<FBits>(Value));
+            } else {
                 Cells[I] = FCell{Stamp, Value};
+            }
         } else {
             SetOutside(Tile, Value);
         }
     }
 
 private:
-    // A value of one or two bytes (a flag, a code, a count of steps) shares one word with its
-    // stamp, so such a grid reads half the memory or less; cold lines are what a search pays for
-    // most.
-    static constexpr bool bPacked = sizeof(V) <= 2 && std::is_trivially_copyable_v<V>;
+    // Cold lines are what a search pays for most, so small values take little room. A flag is one
+    // bit of the window's bits, which a reset clears: whether a tile is shut or marked reads a
+    // line or two for a whole grid of the map. A code of one byte shares two bytes with its stamp
+    // and a count of two bytes shares a word with it.
+    static constexpr bool bBits = std::is_same_v<V, bool>;
+    static constexpr bool bPacked = !bBits && sizeof(V) <= 2 && std::is_trivially_copyable_v<V>;
     static constexpr uint32 ValueBits = 8 * sizeof(V);
     using FBits = std::conditional_t<sizeof(V) == 1, uint8, uint16>;
     struct FStamped {
         uint32 Stamp = 0;
         V Value{};
     };
-    using FCell = std::conditional_t<bPacked, uint32, FStamped>;
-    static constexpr uint32 StampEnd = bPacked ? 1u << (32 - ValueBits) : 0;
+    using FCell = std::conditional_t<bPacked, std::conditional_t<sizeof(V) == 1, uint16, uint32>, FStamped>;
+    static constexpr uint32 StampEnd = bPacked ? 1u << (8 * sizeof(FCell) - ValueBits) : 0;
     // Unsigned offsets: one comparison per axis, and no overflow for tiles far off (JINoTile).
     int32 IndexOf(FIntPoint Tile) const {
         const uint32 X = static_cast<uint32>(Tile.X) - static_cast<uint32>(Min.X);
@@ -108,6 +122,7 @@ private:
     V Unset;
     uint32 Stamp = 0;
     TArray<FCell> Cells;
+    TArray<uint64> Bits;  // flags only: bit Y * Width + X
     TMap<FIntPoint, V> Outside;
 };
 

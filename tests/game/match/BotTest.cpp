@@ -124,7 +124,7 @@ TEST(BotTileGrid, KeepsTilesOutsideItsWindowAndTheReachOrder) {
     EXPECT_EQ(Map.GetKeys(), (TArray<FIntPoint>{{1, 1}, {5, 5}, {0, 1}}));
 }
 
-// Values of one or two bytes share a word with their stamp: every value reads back, a reset
+// Values of one or two bytes share a cell with their stamp: every value reads back, a reset
 // forgets them, and so does the reset at which the stamps start over.
 TEST(BotTileGrid, SmallValuesReadBackUntilTheNextResetAlsoWhenTheStampsStartOver) {
     TJITileGrid<uint8> Codes({0, 0}, {2, 1}, 0);
@@ -158,6 +158,28 @@ TEST(BotTileGrid, SmallValuesReadBackUntilTheNextResetAlsoWhenTheStampsStartOver
         ASSERT_EQ(Steps.Get({1, 1}), -1) << "after reset " << I;
         Steps.Set({1, 1}, 900);
         ASSERT_EQ(Steps.Get({1, 1}), 900) << "after reset " << I;
+    }
+}
+
+// Flags are bits of the window: each reads back through the words' edges, clearing one leaves its
+// neighbours, a reset over another window forgets them all, and a grid unset to true keeps that.
+TEST(BotTileGrid, FlagsReadBackAcrossWordsAndResetsWhateverTheirUnsetValue) {
+    for (const bool bUnset : {false, true}) {
+        TJITileGrid<bool> Flags({0, 0}, {8, 8}, bUnset);  // 81 tiles: two words
+        const FIntPoint Tiles[] = {{0, 0}, {8, 6}, {0, 7}, {1, 7},
+                                   {8, 8}, {9, 8}, {-3, 2}};  // cells 0, 62..64, 80, outside
+        for (const FIntPoint& Tile : Tiles) Flags.Set(Tile, !bUnset);
+        Flags.Set({0, 7}, bUnset);
+        for (const FIntPoint& Tile : Tiles)
+            EXPECT_EQ(Flags.Get(Tile), (Tile == FIntPoint{0, 7}) ? bUnset : !bUnset)
+                << bUnset << " " << Tile.X << "," << Tile.Y;
+        EXPECT_EQ(Flags.Get({2, 7}), bUnset);
+        Flags.Reset({1, 1}, {3, 2});
+        for (const FIntPoint& Tile : Tiles) EXPECT_EQ(Flags.Get(Tile), bUnset) << Tile.X << "," << Tile.Y;
+        EXPECT_EQ(Flags.Get({3, 2}), bUnset);
+        Flags.Set({3, 2}, !bUnset);
+        EXPECT_EQ(Flags.Get({3, 2}), !bUnset);
+        EXPECT_EQ(Flags.Get({2, 2}), bUnset);
     }
 }
 
