@@ -39,6 +39,7 @@ void USkeletalMeshComponent::ResetPose() {
 }
 
 void USkeletalMeshComponent::SetAnimInstanceClass(UClass* NewClass) {
+    NoteChanged();
     if (AnimInstance) {
         AnimInstance->MarkPendingKill();
         AnimInstance = nullptr;

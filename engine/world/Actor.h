@@ -57,7 +57,10 @@ public:
     T* CreateDefaultSubobject(const FName& Name) {
         return NewObject<T>(this, Name);
     }
-    void SetRootComponent(USceneComponent* NewRoot) { RootComponent = NewRoot; }
+    void SetRootComponent(USceneComponent* NewRoot) {
+        RootComponent = NewRoot;
+        NotePartsChanged();
+    }
     USceneComponent* GetRootComponent() const { return RootComponent; }
     const TArray<UActorComponent*>& GetComponents() const { return OwnedComponents; }
     template <class T>
@@ -134,6 +137,12 @@ public:
     // The order in which the world spawned this actor (for iteration in spawn order).
     uint64 GetSpawnIndex() const { return SpawnIndex; }
 
+    // Counts every change to what its components show or where they are: a place, an attachment,
+    // visibility, the overlay, a mesh's pose or animation instance. Equal counts at two moments
+    // tell that none of that changed in between, so a frame may keep what it worked out before.
+    uint32 GetPartsVersion() const { return PartsVersion; }
+    void NotePartsChanged() { ++PartsVersion; }
+
 private:
     friend class UWorld;
     friend class UActorComponent;
@@ -143,6 +152,7 @@ private:
 
     UWorld* World = nullptr;
     USceneComponent* RootComponent = nullptr;
+    uint32 PartsVersion = 0;
     TArray<UActorComponent*> OwnedComponents;
     TArray<UActorComponent*> TickingComponents;
     TWeakObjectPtr<AActor> Owner;

@@ -48,6 +48,7 @@ void UActorComponent::DestroyComponent(bool bPromoteChildren) {
     SetRegistered(false);
     MarkPendingKill();
     if (Owner) {
+        Owner->NotePartsChanged();
         // Found from the newest end, like an owned object: each component is listed once.
         TArray<UActorComponent*>& List = Owner->OwnedComponents;
         const auto At = std::find(List.rbegin(), List.rend(), this);

@@ -23,7 +23,11 @@ public:
                                                            UMaterialInterface* SourceMaterial = nullptr,
                                                            const FName& OptionalName = FName());
     // Drawn over the component's own materials (an overlay pass).
-    void SetOverlayMaterial(UMaterialInterface* Material) { OverlayMaterial = Material; }
+    void SetOverlayMaterial(UMaterialInterface* Material) {
+        if (Material == OverlayMaterial) return;
+        OverlayMaterial = Material;
+        NoteChanged();
+    }
     UMaterialInterface* GetOverlayMaterial() const { return OverlayMaterial; }
 
     void SetCastShadow(bool b) { CastShadow = b; }

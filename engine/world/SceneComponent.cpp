@@ -14,6 +14,13 @@ const FAttachmentTransformRules FAttachmentTransformRules::SnapToTargetNotInclud
 const FAttachmentTransformRules FAttachmentTransformRules::SnapToTargetIncludingScale{
     EAttachmentRule::SnapToTarget, EAttachmentRule::SnapToTarget, EAttachmentRule::SnapToTarget};
 
+void USceneComponent::PostInitProperties() {
+    Super::PostInitProperties();
+    PartsOwner = GetOwner();
+}
+
+void USceneComponent::NoteOwnerChanged(AActor* Owner) { Owner->NotePartsChanged(); }
+
 void USceneComponent::SetupAttachment(USceneComponent* InParent, const FName& InSocketName) {
     AttachToComponent(InParent, FAttachmentTransformRules::KeepRelativeTransform, InSocketName);
 }
@@ -27,7 +34,10 @@ bool USceneComponent::AttachToComponent(USceneComponent* InParent, const FAttach
     LeaveParent();
     AttachParent = InParent;
     AttachSocketName = InSocketName;
-    if (InParent) InParent->AttachChildren.Add(this);
+    if (InParent) {
+        InParent->AttachChildren.Add(this);
+        InParent->NoteChanged();
+    }
     UpdateTransformCaching();  // also marks this and all below it stale
 
     const FTransform Parent = GetParentTransform();
@@ -54,6 +64,7 @@ bool USceneComponent::AttachToComponent(USceneComponent* InParent, const FAttach
 }
 
 void USceneComponent::UpdateTransformCaching() {
+    NoteChanged();
     bCachesTransform =
         !AttachParent || (AttachParent->bCachesTransform && AttachParent->KeepsChildTransforms());
     bParentHasSockets = AttachParent && AttachParent->HasOwnSockets();
@@ -62,6 +73,7 @@ void USceneComponent::UpdateTransformCaching() {
 }
 
 void USceneComponent::MarkTransformDirty() {
+    NoteChanged();
     // A stale component has nothing fresh below it: whatever read its place since made it fresh.
     if (bTransformDirty) return;
     bTransformDirty = true;
@@ -69,6 +81,7 @@ void USceneComponent::MarkTransformDirty() {
 }
 
 void USceneComponent::MarkChildTransformsDirty() {
+    NoteChanged();  // the sockets moved: a skeletal mesh's pose, say
     // Children that nobody read since the last marking are stale already: they need no visit.
     USceneComponent* Child = FirstFresh;
     FirstFresh = nullptr;
@@ -83,6 +96,7 @@ void USceneComponent::MarkChildTransformsDirty() {
 
 void USceneComponent::LeaveParent() {
     if (!AttachParent) return;
+    AttachParent->NoteChanged();
     // Found from the newest end: the part made last mostly goes first. Each child is listed once.
     TArray<USceneComponent*>& Siblings = AttachParent->AttachChildren;
     const auto At = std::find(Siblings.rbegin(), Siblings.rend(), this);
@@ -243,13 +257,19 @@ void USceneComponent::SetWorldTransform(const FTransform& T) {
 }
 
 void USceneComponent::SetVisibility(bool bNewVisibility, bool bPropagateToChildren) {
-    bVisible = bNewVisibility;
+    if (bVisible != bNewVisibility) {
+        bVisible = bNewVisibility;
+        NoteChanged();
+    }
     if (bPropagateToChildren)
         for (USceneComponent* Child : AttachChildren) Child->SetVisibility(bNewVisibility, true);
 }
 
 void USceneComponent::SetHiddenInGame(bool bNewHidden, bool bPropagateToChildren) {
-    bHiddenInGame = bNewHidden;
+    if (bHiddenInGame != bNewHidden) {
+        bHiddenInGame = bNewHidden;
+        NoteChanged();
+    }
     if (bPropagateToChildren)
         for (USceneComponent* Child : AttachChildren) Child->SetHiddenInGame(bNewHidden, true);
 }

@@ -38,6 +38,8 @@ public:
     void DetachFromComponent(
         const FAttachmentTransformRules& Rules = FAttachmentTransformRules::KeepWorldTransform);
     USceneComponent* GetAttachParent() const { return AttachParent; }
+    // GetOwner() == Actor, read beside the fields a move touches.
+    bool IsOwnedBy(const AActor* Actor) const { return PartsOwner == Actor; }
     const FName& GetAttachSocketName() const { return AttachSocketName; }
     const TArray<USceneComponent*>& GetAttachChildren() const { return AttachChildren; }
     // Every component below this one, depth first, in attachment order.
@@ -139,6 +141,11 @@ public:
     bool IsVisible() const { return bVisible; }
     void SetHiddenInGame(bool bNewHidden, bool bPropagateToChildren = false);
     bool bHiddenInGame = false;
+
+private:
+    bool bVisible = true;  // here, in the room left before the hot fields below
+
+public:
     // True when a renderer should draw it: registered, visible, not hidden, its actor not hidden.
     bool ShouldRender() const;
 
@@ -149,6 +156,11 @@ public:
     void DestroyComponent(bool bPromoteChildren = false) override;
 
 protected:
+    void PostInitProperties() override;
+    // Counts a change of what this component shows or where it is on its owner.
+    void NoteChanged() const {
+        if (PartsOwner) NoteOwnerChanged(PartsOwner);
+    }
     // The parent's world transform at this component's socket, or identity at the root.
     FTransform GetParentTransform() const;
     // False for a component whose sockets move with state of its own, which no setter here sees:
@@ -161,6 +173,7 @@ protected:
     void MarkChildTransformsDirty();
 
 private:
+    static void NoteOwnerChanged(AActor* Owner);
     void MarkTransformDirty();
     // The kept world transform, composed first when stale; only for a component that keeps it.
     const FTransform& CachedTransform() const;
@@ -187,6 +200,8 @@ private:
     // parts, say) are never touched, and the visit reads nothing but the children themselves.
     mutable USceneComponent* FirstFresh = nullptr;
     mutable USceneComponent* NextFresh = nullptr;
+    // The owner, kept beside the fields a move touches: every change is counted on it.
+    AActor* PartsOwner = nullptr;
     mutable bool bTransformDirty = true;
     mutable bool bListedFresh = false;  // this component is in its parent's list of fresh children
     bool bCachesTransform = true;
@@ -195,7 +210,6 @@ private:
     bool bAbsoluteRotation = false;
     bool bAbsoluteScale = false;
     mutable bool bRotatorStale = false;
-    bool bVisible = true;
     mutable FTransform CachedComponentTransform;
     FVector RelativeLocation;
     FQuat RelativeQuat;  // the rotation the transform uses

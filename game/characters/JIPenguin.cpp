@@ -159,17 +159,22 @@ void AJIPenguin::Tick(float DeltaSeconds) {
     Super::Tick(DeltaSeconds);
     // The penguin's own fields that the frame reads, then the parts the presentation moves and
     // reads: all loaded at once, while the moves below are worked out, instead of one after another.
+    // A penguin whose parts stood still last frame mostly leaves them alone again: only the camera
+    // arm, which ticks after it, and the animation instance are read then.
     PrefetchRange(&Move, &Tile + 1);
     PrefetchRange(&Root, &Root + 1);
-    PrefetchRange(&Body, &PresentCache + 1);
-    for (const USceneComponent* Part :
-         {GetRootComponent(), static_cast<USceneComponent*>(Body), static_cast<USceneComponent*>(Mesh),
-          WeaponPivot, static_cast<USceneComponent*>(Arm)})
-        if (Part) Part->PrefetchTransform();
+    PrefetchRange(&Body, &PresentCache.ArmDir + 1);
+    if (Arm) Arm->PrefetchTransform();
     if (PenguinAnim) PenguinAnim->PrefetchPose();
-    if (Mesh) Mesh->PrefetchBoneReads();
-    for (const uintptr_t At : ArmBones.PalmPoseAt)
-        if (At) __builtin_prefetch(reinterpret_cast<const void*>(At));
+    if (!bPartsSteady) {
+        PrefetchRange(&PresentCache.bRestKnown, &ArmBones + 1);
+        for (const USceneComponent* Part : {GetRootComponent(), static_cast<USceneComponent*>(Body),
+                                            static_cast<USceneComponent*>(Mesh), WeaponPivot})
+            if (Part) Part->PrefetchTransform();
+        if (Mesh) Mesh->PrefetchBoneReads();
+        for (const uintptr_t At : ArmBones.PalmPoseAt)
+            if (At) __builtin_prefetch(reinterpret_cast<const void*>(At));
+    }
     const float T = Now();
     if (HasAuthority()) ServerTickMovement(T);
     if (IsPredictingOwner()) OwnerTick(T);

@@ -20,6 +20,7 @@ class UAnimInstance;
 class UAnimSequence;
 class UCameraComponent;
 class UJIPenguinAnim;
+class UMaterialInterface;
 class UMaterialInstanceDynamic;
 class USceneComponent;
 class USkeletalMesh;
@@ -132,6 +133,9 @@ public:
     void UpdateBaseClip(float Now, UJIPenguinAnim* Anim);
     // The camera arm's length, kept within 900 to 3200.
     void AddZoom(float Delta);
+    // The next frame moves every part from the penguin's state, as it does after any change, even
+    // where the parts stood still and nothing changed since.
+    void PlacePartsAfresh() { bPartsSteady = false; }
 
     // --- Replicated (GetLifetimeReplicatedProps gives their order on the wire) ---
     FString DisplayName;
@@ -271,6 +275,63 @@ public:
     UAnimSequence* CurrentAnim = nullptr;
 
 private:
+    // The rest of what the presentation reads, right after the state above.
+    // The mesh's instance last checked by GetPenguinAnim and what the check gave: the class check
+    // reads the instance's class, so it is made once per instance.
+    mutable const UAnimInstance* CheckedAnim = nullptr;
+    mutable UJIPenguinAnim* PenguinAnim = nullptr;
+    // What the parts were last moved from, and whether that frame found them where it would put
+    // them: while every input below is the same bit for bit (the actor's parts version where
+    // that frame left it among them), a frame would set each part, visibility and overlay to the
+    // value it has already, so it sets none of them. Only the parts' moves are skipped: the
+    // animation instance, the colours and the wobbles that follow the clock are set every frame.
+    // No padding: the key is compared as a whole.
+    struct FJIPresentKey {
+        uint32 PartsVersion = 0;
+        uint32 Rules = 0;     // the facing, the held ball's rule and whether a ghost may show
+        float SpinYaw = 0.f;  // what the body's pose is made of
+        float KnockLean = 0.f;
+        float SlideLean = 0.f;
+        float Throw = 0.f;
+        float Scoop = 0.f;
+        float Lunge = 0.f;
+        float ArmAlpha = 0.f;
+        float ArmSide = 0.f;
+        FVector Point;                                // the actor's place
+        const UMaterialInterface* Overlay = nullptr;  // the mesh's overlay
+        const void* Parts[5] = {};                    // Body, Mesh, WeaponPivot, HeldBall, StarMID
+    };
+    FJIPresentKey PresentKey;
+    bool bPartsSteady = false;  // the last frame that moved the parts found each where it put it
+    // Exact caches of the presentation: each gives back what it worked out only for the very same
+    // inputs, bit for bit, so a penguin that stands still redoes none of that work.
+    struct FJIPresentCache {
+        // The arm pose's target direction for a yaw and a pitch in degrees (their float bits).
+        bool bArmDirKnown = false;
+        uint32 YawBits = 0;
+        uint32 PitchBits = 0;
+        FVector ArmDir;
+        // The resting weapon pivot: the body's place and the point the pivot was placed at, and
+        // the relative location and rotation it took from them.
+        bool bRestKnown = false;
+        FTransform BodyPlace;
+        FVector RestAt;
+        FVector RestLocation;
+        FQuat RestQuat;
+    };
+    FJIPresentCache PresentCache;
+    // The arm bones' indices in the mesh (INDEX_NONE where it lacks one), looked up again only when
+    // the mesh asset changes, since the presentation reads them every frame.
+    struct FJIArmBones {
+        bool bKnown = false;
+        const USkeletalMesh* Asset = nullptr;
+        int32 Index[3][2] = {};
+        // Where the palms' pose lay when last read (only ever prefetched: a stale one costs nothing).
+        uintptr_t PalmPoseAt[2] = {};
+    };
+    FJIArmBones ArmBones;
+
+private:
     float Now() const;
     // The arena rules, or none when the world's game mode is not the game's.
     IJIMoveRules* Rules() const;
@@ -283,21 +344,12 @@ private:
     void BuildLooks();
     // Draws the penguin from its state: position, body pose, arm, weapon, held balls, trail, colours.
     void Present(float DeltaSeconds, float Now);
-    // The arm bones' indices in the mesh (INDEX_NONE where it lacks one), looked up again only when
-    // the mesh asset changes, since the presentation reads them every frame.
-    struct FJIArmBones {
-        bool bKnown = false;
-        const USkeletalMesh* Asset = nullptr;
-        int32 Index[3][2] = {};
-        // Where the palms' pose lay when last read (only ever prefetched: a stale one costs nothing).
-        uintptr_t PalmPoseAt[2] = {};
-    };
+    // Present's moves of the parts, from the values worked out first.
+    void PlaceParts(const FJIPresentKey& Key, const FJISwingPose& Pose, float H);
+    // The parts the presentation moves are this actor's, each attached where it was made, so
+    // that every change to them is counted in its parts version.
+    bool HoldsOwnParts() const;
     const FJIArmBones& GetArmBones();
-    FJIArmBones ArmBones;
-    // The mesh's instance last checked by GetPenguinAnim and what the check gave: the class check
-    // reads the instance's class, so it is made once per instance.
-    mutable const UAnimInstance* CheckedAnim = nullptr;
-    mutable UJIPenguinAnim* PenguinAnim = nullptr;
     // The owner's part of the tick, before the presentation.
     void OwnerTick(float Now);
     void OwnerSwing(float Now);
@@ -319,23 +371,4 @@ private:
     float TileChangedAt = 0.f;
     float NextRestCheckAt = 0.f;
     bool bRestReported = false;
-
-    // Exact caches of the presentation, kept together after everything else so they take few
-    // lines: each gives back what it worked out only for the very same inputs, bit for bit, so a
-    // penguin that stands still redoes none of that work.
-    struct FJIPresentCache {
-        // The arm pose's target direction for a yaw and a pitch in degrees (their float bits).
-        bool bArmDirKnown = false;
-        uint32 YawBits = 0;
-        uint32 PitchBits = 0;
-        FVector ArmDir;
-        // The resting weapon pivot: the body's place and the point the pivot was placed at, and
-        // the relative location and rotation it took from them.
-        bool bRestKnown = false;
-        FTransform BodyPlace;
-        FVector RestAt;
-        FVector RestLocation;
-        FQuat RestQuat;
-    };
-    FJIPresentCache PresentCache;
 };

@@ -64,13 +64,14 @@ FQuat AimAlong(const FVector& Dir) {
 }
 
 // Equal bit for bit: what an exact cache needs (0 and -0 differ, a NaN equals itself). The words
-// are compared in turn, so a place that moved is told at its first word that differs.
+// are compared in turn, so a place that moved is told at its first word that differs. Bytes from
+// Size on are left out.
 template <class T>
-bool SameBits(const T& A, const T& B) {
+bool SameBits(const T& A, const T& B, size_t Size = sizeof(T)) {
     static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(uint64) == 0);
     const char* PA = reinterpret_cast<const char*>(&A);
     const char* PB = reinterpret_cast<const char*>(&B);
-    for (size_t At = 0; At < sizeof(T); At += sizeof(uint64)) {
+    for (size_t At = 0; At < Size; At += sizeof(uint64)) {
         uint64 WA, WB;
         std::memcpy(&WA, PA + At, sizeof(WA));
         std::memcpy(&WB, PB + At, sizeof(WB));
@@ -121,7 +122,6 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
             Point.Z += std::abs(std::sin(PI * Alpha)) * 6.0;
         }
     }
-    SetActorLocation(Point);
 
     const float H = (T - SwingStartedAt) * SwingRate;
     const FJISwingPose Pose = bFrozen ? FJISwingPose() : SwingPoseCurve(H);
@@ -142,14 +142,111 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
     }
     const float Throw = Pulse(T - ThrowAt, 10.f);
     const float Scoop = Pulse(T - ScoopAt, 5.5555553f);
+    const float StarLeft = StarUntil - ServerNow;
+    const bool bStar = StarLeft > 0.f && !bFrozen;
 
+    // What the parts are moved from this frame. The trail's ghosts follow the swing's clock itself,
+    // so a frame inside the trail's window always moves them.
+    const bool bTrailWindow = H > 0.3f && H < 0.78f;
+    FJIPresentKey Key;
+    Key.PartsVersion = GetPartsVersion();
+    Key.Rules = static_cast<uint32>(Move.Facing) |
+                (Snowballs > 0 && !bFrozen && KnockLean < 0.5f ? 0x100u : 0u) |
+                (bGhostsMayShow ? 0x10000u : 0u);
+    Key.SpinYaw = SpinYaw;
+    Key.KnockLean = KnockLean;
+    Key.SlideLean = SlideLean;
+    Key.Throw = Throw;
+    Key.Scoop = Scoop;
+    Key.Lunge = Pose.Lunge;
+    Key.ArmAlpha = Pose.ArmAlpha;
+    Key.ArmSide = ArmSide;
+    Key.Point = Point;
+    Key.Overlay = bStar ? StarMID : (SnowHits > 0 && !bFrozen && SnowCoatMID ? SnowCoatMID : nullptr);
+    Key.Parts[0] = Body;
+    Key.Parts[1] = Mesh;
+    Key.Parts[2] = WeaponPivot;
+    Key.Parts[3] = HeldBall;
+    Key.Parts[4] = StarMID;
+    UJIPenguinAnim* Anim = PenguinAnim;
+    if (!bPartsSteady || bTrailWindow || !SameBits(PresentKey, Key)) {
+        PlaceParts(Key, Pose, H);
+        Anim = GetPenguinAnim();
+        // Penguin state the moves changed (the arm side, the ghosts' flag) is in the next key.
+        bPartsSteady = !bTrailWindow && GetPartsVersion() == Key.PartsVersion && HoldsOwnParts();
+        PresentKey = Key;
+    }
+
+    // Set every frame: the arm pose, the colours that cycle with the clock, the snow coat, the
+    // giant ball and the ice block's wobble, and the base clip.
+    const bool bRight = ArmSide > 0.f;
+    FJIPresentCache& C = PresentCache;
+    if (Anim) {
+        // Between swings the yaw and pitch stay the same, and so does the direction.
+        const float YawDeg = Pose.ArmYaw * ArmSide;
+        const uint32 YawBits = std::bit_cast<uint32>(YawDeg);
+        const uint32 PitchBits = std::bit_cast<uint32>(Pose.ArmPitch);
+        if (!C.bArmDirKnown || C.YawBits != YawBits || C.PitchBits != PitchBits) {
+            const double Yaw = FMath::DegreesToRadians(YawDeg);
+            const double Pitch = FMath::DegreesToRadians(Pose.ArmPitch);
+            C.bArmDirKnown = true;
+            C.YawBits = YawBits;
+            C.PitchBits = PitchBits;
+            C.ArmDir =
+                FVector(-std::sin(Yaw) * std::cos(Pitch), std::cos(Yaw) * std::cos(Pitch), std::sin(Pitch));
+        }
+        Anim->SetArmPose(Pose.ArmAlpha, C.ArmDir, Pose.TwistDeg * ArmSide, bRight);
+    }
+
+    // The catalog is built once and never changes: its last row, the rainbow, is found once.
+    static const int32 RainbowGlow = GetGlowCatalog().Num() - 1;
+    if (GlowMID && GlowIndex == RainbowGlow)
+        GlowMID->SetVectorParameterValue(ColorName(),
+                                         FLinearColor::MakeFromHSV8(HueByte(T, 120.f), 230, 255));
+
+    if (Mesh && StarMID) {
+        if (bStar) {
+            StarMID->SetVectorParameterValue(
+                ColorName(),
+                FLinearColor::MakeFromHSV8(HueByte(T, StarLeft >= 2.f ? 200.f : 420.f), 220, 255));
+        } else if (Key.Overlay) {
+            SnowCoatMID->SetScalarParameterValue(OpacityName(), SnowHits * 0.24f);
+        }
+    }
+
+    if (HeldGiant) {
+        const bool bShow = bGiantBall && !bFrozen && KnockLean < 0.5f;
+        HeldGiant->SetVisibility(bShow);
+        if (bShow) HeldGiant->SetRelativeLocation(FVector(0.0, 0.0, 190.0 + 6.0 * std::sin(3.0 * T)));
+    }
+    if (bFrozen && Ice) Ice->SetRelativeRotation(FRotator(0.0, 3.0 * std::sin(1.5 * T), 0.0));
+
+    UpdateBaseClip(T, Anim);
+    // What this frame set counts as where the parts stand.
+    PresentKey.PartsVersion = GetPartsVersion();
+    static_assert(sizeof(FJIPresentKey) == 4 * 10 + sizeof(FVector) + 6 * sizeof(void*), "no padding");
+}
+
+bool AJIPenguin::HoldsOwnParts() const {
+    // Every change to these, and to the parents they are placed from, is then counted on this actor.
+    auto Own = [this](const USceneComponent* Part, const USceneComponent* Parent) {
+        return !Part || (Part->IsOwnedBy(this) && Part->GetAttachParent() == Parent);
+    };
+    const USceneComponent* R = GetRootComponent();
+    return R && Own(R, nullptr) && Own(Body, R) && Own(Mesh, Body) && Own(WeaponPivot, Body) &&
+           Own(HeldBall, R);
+}
+
+void AJIPenguin::PlaceParts(const FJIPresentKey& Key, const FJISwingPose& Pose, float H) {
+    SetActorLocation(Key.Point);
     const FIntPoint Step = DirDelta(Move.Facing);
     if (Body) {
-        const float Pitch =
-            KnockLean * 82.f - (SlideLean * 68.f + Pose.Lunge * 9.f + Throw * 16.f + Scoop * 42.f);
-        Body->SetRelativeRotation(FRotator(Pitch, FacingYaw(Move.Facing) + SpinYaw, 0.0));
-        const float F = Pose.Lunge * 6.f - SlideLean * 40.f + Throw * 10.f - KnockLean * 28.f;
-        Body->SetRelativeLocation(FVector(Step.X * F, Step.Y * F, KnockLean * 6.f + SlideLean * 10.f));
+        const float Pitch = Key.KnockLean * 82.f -
+                            (Key.SlideLean * 68.f + Key.Lunge * 9.f + Key.Throw * 16.f + Key.Scoop * 42.f);
+        Body->SetRelativeRotation(FRotator(Pitch, FacingYaw(Move.Facing) + Key.SpinYaw, 0.0));
+        const float F = Key.Lunge * 6.f - Key.SlideLean * 40.f + Key.Throw * 10.f - Key.KnockLean * 28.f;
+        Body->SetRelativeLocation(
+            FVector(Step.X * F, Step.Y * F, Key.KnockLean * 6.f + Key.SlideLean * 10.f));
     }
 
     // Socket places of the last evaluated pose. Nothing above the mesh moves from here on, so the
@@ -191,23 +288,6 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
         ArmSide = R.X + R.Y >= L.X + L.Y ? 1.f : -1.f;
     }
     const bool bRight = ArmSide > 0.f;
-    UJIPenguinAnim* Anim = GetPenguinAnim();
-    if (Anim) {
-        // Between swings the yaw and pitch stay the same, and so does the direction.
-        const float YawDeg = Pose.ArmYaw * ArmSide;
-        const uint32 YawBits = std::bit_cast<uint32>(YawDeg);
-        const uint32 PitchBits = std::bit_cast<uint32>(Pose.ArmPitch);
-        if (!C.bArmDirKnown || C.YawBits != YawBits || C.PitchBits != PitchBits) {
-            const double Yaw = FMath::DegreesToRadians(YawDeg);
-            const double Pitch = FMath::DegreesToRadians(Pose.ArmPitch);
-            C.bArmDirKnown = true;
-            C.YawBits = YawBits;
-            C.PitchBits = PitchBits;
-            C.ArmDir =
-                FVector(-std::sin(Yaw) * std::cos(Pitch), std::cos(Yaw) * std::cos(Pitch), std::sin(Pitch));
-        }
-        Anim->SetArmPose(Pose.ArmAlpha, C.ArmDir, Pose.TwistDeg * ArmSide, bRight);
-    }
 
     if (bHasArms && WeaponPivot && Body) {
         const FVector Hand = SocketAt(Palm, bRight);
@@ -250,7 +330,7 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
     }
 
     if (HeldBall) {
-        const bool bShow = Snowballs > 0 && !bFrozen && KnockLean < 0.5f && bHasArms;
+        const bool bShow = (Key.Rules & 0x100u) && bHasArms;
         HeldBall->SetVisibility(bShow);
         if (bShow) HeldBall->SetWorldLocation(SocketAt(Palm, !bRight) + FVector(0.0, 0.0, 4.0));
     }
@@ -285,35 +365,8 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
         }
     }
 
-    // The catalog is built once and never changes: its last row, the rainbow, is found once.
-    static const int32 RainbowGlow = GetGlowCatalog().Num() - 1;
-    if (GlowMID && GlowIndex == RainbowGlow)
-        GlowMID->SetVectorParameterValue(ColorName(),
-                                         FLinearColor::MakeFromHSV8(HueByte(T, 120.f), 230, 255));
-
-    if (Mesh && StarMID) {
-        UMaterialInterface* Overlay = nullptr;
-        const float StarLeft = StarUntil - ServerNow;
-        if (StarLeft > 0.f && !bFrozen) {
-            StarMID->SetVectorParameterValue(
-                ColorName(),
-                FLinearColor::MakeFromHSV8(HueByte(T, StarLeft >= 2.f ? 200.f : 420.f), 220, 255));
-            Overlay = StarMID;
-        } else if (SnowHits > 0 && !bFrozen && SnowCoatMID) {
-            SnowCoatMID->SetScalarParameterValue(OpacityName(), SnowHits * 0.24f);
-            Overlay = SnowCoatMID;
-        }
-        if (Mesh->GetOverlayMaterial() != Overlay) Mesh->SetOverlayMaterial(Overlay);
-    }
-
-    if (HeldGiant) {
-        const bool bShow = bGiantBall && !bFrozen && KnockLean < 0.5f;
-        HeldGiant->SetVisibility(bShow);
-        if (bShow) HeldGiant->SetRelativeLocation(FVector(0.0, 0.0, 190.0 + 6.0 * std::sin(3.0 * T)));
-    }
-    if (bFrozen && Ice) Ice->SetRelativeRotation(FRotator(0.0, 3.0 * std::sin(1.5 * T), 0.0));
-
-    UpdateBaseClip(T, Anim);
+    if (Mesh && StarMID && Mesh->GetOverlayMaterial() != Key.Overlay)
+        Mesh->SetOverlayMaterial(const_cast<UMaterialInterface*>(Key.Overlay));
 }
 
 FJISwingPose AJIPenguin::SwingPoseCurve(float T) {

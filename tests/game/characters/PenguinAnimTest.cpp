@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/anim/AnimSequence.h"
 #include "engine/anim/AnimationUpdate.h"
 #include "engine/anim/SkeletalMeshComponent.h"
+#include "engine/world/Material.h"
 #include "engine/world/SpringArmComponent.h"
+#include "engine/world/StaticMeshComponent.h"
 #include "engine/world/World.h"
 #include "game/characters/JIPenguin.h"
 #include "game/characters/JIPenguinAnim.h"
@@ -246,6 +249,147 @@ TEST_F(PenguinPresentationFollows, EveryInputOfTheKeptPlacesMovesThem) {
     for (int32 I = 0; I < 8; ++I) Frame();
     P->ArmSide = -P->ArmSide;
     for (int32 I = 0; I < 30; ++I) Frame();  // to the swing's end and the rest after it
+}
+
+// A penguin whose inputs and parts stay the same leaves its parts alone from frame to frame. Its
+// twin places every part every frame: after each change, to the penguin or to its parts from
+// outside, both must show the same, bit for bit.
+class PenguinPartsHold : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World.SetRendering(true);  // the held balls and the snow coat exist; the pose stays put
+        World.BeginPlay();
+        for (AJIPenguin*& Each : Pair) {
+            Each = World.SpawnActor<AJIPenguin>(FTransform());
+            Each->SetRole(ROLE_SimulatedProxy);  // drawn as a client draws it, from the values set here
+        }
+        for (int32 I = 0; I < 5; ++I) Frame();
+    }
+    void Frame() {
+        Pair[1]->PlacePartsAfresh();
+        World.Tick(1.f / 60.f);
+        ExpectSame();
+    }
+    float Now() const { return static_cast<float>(World.GetTimeSeconds()); }
+    // Which of the penguin's own materials M is, so the pair compare alike.
+    static int32 MaterialOf(const AJIPenguin* P, const UMaterialInterface* M) {
+        const UMaterialInterface* Own[] = {nullptr, P->GlowMID, P->StarMID, P->SnowCoatMID};
+        for (int32 I = 0; I < 4; ++I)
+            if (M == Own[I]) return I;
+        return -1;
+    }
+    void ExpectSame() {
+        const AJIPenguin* A = Pair[0];
+        const AJIPenguin* B = Pair[1];
+        const TArray<UActorComponent*>& CA = A->GetComponents();
+        const TArray<UActorComponent*>& CB = B->GetComponents();
+        ASSERT_EQ(CA.Num(), CB.Num());
+        for (int32 I = 0; I < CA.Num(); ++I) {
+            const USceneComponent* SA = Cast<USceneComponent>(CA[I]);
+            const USceneComponent* SB = Cast<USceneComponent>(CB[I]);
+            if (!SA || !SB) continue;
+            EXPECT_EQ(SA->GetRelativeLocation(), SB->GetRelativeLocation()) << Case << ", part " << I;
+            EXPECT_EQ(SA->GetRelativeQuat(), SB->GetRelativeQuat()) << Case << ", part " << I;
+            EXPECT_EQ(SA->IsVisible(), SB->IsVisible()) << Case << ", part " << I;
+        }
+        EXPECT_EQ(MaterialOf(A, A->Mesh->GetOverlayMaterial()), MaterialOf(B, B->Mesh->GetOverlayMaterial()))
+            << Case;
+        const UJIPenguinAnim* AA = Pair[0]->GetPenguinAnim();
+        const UJIPenguinAnim* AB = Pair[1]->GetPenguinAnim();
+        EXPECT_EQ(AA->ArmAlpha, AB->ArmAlpha) << Case;
+        EXPECT_EQ(AA->ArmTarget, AB->ArmTarget) << Case;
+        EXPECT_EQ(AA->TwistDeg, AB->TwistDeg) << Case;
+        EXPECT_EQ(AA->bRightArm, AB->bRightArm) << Case;
+        EXPECT_EQ(AA->Clip, AB->Clip) << Case;
+        EXPECT_EQ(A->ArmSide, B->ArmSide) << Case;
+        EXPECT_EQ(A->bGhostsMayShow, B->bGhostsMayShow) << Case;
+        for (const char* Name : {"Opacity"}) {
+            float OA = -1.f, OB = -1.f;
+            A->SnowCoatMID->GetScalarParameterValue(Name, OA);
+            B->SnowCoatMID->GetScalarParameterValue(Name, OB);
+            EXPECT_EQ(OA, OB) << Case;
+        }
+    }
+    UWorld World;
+    AJIPenguin* Pair[2] = {};
+    const char* Case = "settling";
+};
+
+TEST_F(PenguinPartsHold, EveryChangeOfAnInputOrAPartIsShown) {
+    UStaticMeshComponent* Anchors[2] = {};
+    struct FCase {
+        const char* Name;
+        std::function<void(AJIPenguin*, int32)> Change;
+    };
+    const FCase Cases[] = {
+        {"walks to the next tile",
+         [](AJIPenguin* P, int32) { P->StartVisual(FIntPoint(1, 0), EJIMoveKind::Walk, 0.2f); }},
+        {"turns", [](AJIPenguin* P, int32) { P->Move.Facing = EJIDir::Up; }},
+        // Exactly on its tile (a walk's hop ends a hair above it), so that a slide on the spot
+        // leaves its place as it is.
+        {"is put on its tile",
+         [](AJIPenguin* P, int32) { P->StartVisual(FIntPoint(1, 0), EJIMoveKind::Teleport, 0.f); }},
+        {"is knocked down", [this](AJIPenguin* P, int32) { P->KnockedUntil = Now() + 3.f; }},
+        // Lying flat where it slides to, a knocked penguin only turns.
+        {"slides lying on the spot",
+         [](AJIPenguin* P, int32) { P->StartVisual(FIntPoint(1, 0), EJIMoveKind::Slide, 0.3f); }},
+        // Sliding on the spot, an upright penguin only leans.
+        {"slides on the spot",
+         [](AJIPenguin* P, int32) { P->StartVisual(FIntPoint(1, 0), EJIMoveKind::Slide, 0.3f); }},
+        {"throws", [this](AJIPenguin* P, int32) { P->ThrowAt = Now(); }},
+        {"scoops", [this](AJIPenguin* P, int32) { P->ScoopAt = Now(); }},
+        {"swings", [this](AJIPenguin* P, int32) { P->SwingStartedAt = Now(); }},
+        {"carries snowballs", [](AJIPenguin* P, int32) { P->Snowballs = 2; }},
+        {"runs a star", [this](AJIPenguin* P, int32) { P->StarUntil = Now() + 0.3f; }},
+        {"is hit by snow", [](AJIPenguin* P, int32) { P->SnowHits = 2; }},
+        {"is frozen",
+         [](AJIPenguin* P, int32) {
+             P->bFrozen = true;
+             P->OnRep_Frozen();
+         }},
+        {"swings while frozen", [this](AJIPenguin* P, int32) { P->SwingStartedAt = Now(); }},
+        {"thaws",
+         [](AJIPenguin* P, int32) {
+             P->bFrozen = false;
+             P->OnRep_Frozen();
+         }},
+        {"its arm side is flipped", [](AJIPenguin* P, int32) { P->ArmSide = -P->ArmSide; }},
+        {"may show a ghost", [](AJIPenguin* P, int32) { P->bGhostsMayShow = true; }},
+        {"its root is moved",
+         [](AJIPenguin* P, int32) { P->GetRootComponent()->SetRelativeLocation(FVector(5.0, 0.0, 0.0)); }},
+        {"its body is turned",
+         [](AJIPenguin* P, int32) { P->Body->SetRelativeRotation(FRotator(0.0, 33.0, 0.0)); }},
+        {"its weapon is moved",
+         [](AJIPenguin* P, int32) { P->WeaponPivot->SetRelativeLocation(FVector(1.0, 2.0, 3.0)); }},
+        {"its held ball is shown", [](AJIPenguin* P, int32) { P->HeldBall->SetVisibility(true); }},
+        {"its overlay is set", [](AJIPenguin* P, int32) { P->Mesh->SetOverlayMaterial(P->GlowMID); }},
+        {"the clip moves its hands",
+         [this](AJIPenguin*, int32 Which) {
+             if (Which == 1) FAnimationUpdate::UpdateWorld(&World, 0.3f);
+         }},
+        // Now nothing reads where the root is in the world.
+        {"its mesh loses its bones and its camera arm goes",
+         [](AJIPenguin* P, int32) {
+             P->Mesh->SetSkeletalMesh(nullptr);
+             P->Arm->DestroyComponent();
+             P->Arm = nullptr;
+         }},
+        {"its root hangs from a part of another actor",
+         [&](AJIPenguin* P, int32 Which) {
+             AActor* Other = World.SpawnActor<AActor>(FTransform());
+             Anchors[Which] = NewObject<UStaticMeshComponent>(Other);
+             Anchors[Which]->RegisterComponent();
+             P->GetRootComponent()->AttachToComponent(Anchors[Which],
+                                                      FAttachmentTransformRules::KeepRelativeTransform);
+         }},
+        {"that part moves",
+         [&](AJIPenguin*, int32 Which) { Anchors[Which]->SetRelativeLocation(FVector(0.0, 40.0, 0.0)); }},
+    };
+    for (const FCase& C : Cases) {
+        Case = C.Name;
+        for (int32 Which = 0; Which < 2; ++Which) C.Change(Pair[Which], Which);
+        for (int32 I = 0; I < 150; ++I) Frame();  // the change shows, settles and holds
+    }
 }
 
 }  // namespace
