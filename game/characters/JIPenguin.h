@@ -267,18 +267,16 @@ public:
     UMaterialInstanceDynamic* SnowCoatMID = nullptr;
     UMaterialInstanceDynamic* GlowMID = nullptr;
     UMaterialInstanceDynamic* StarMID = nullptr;
-    TArray<USceneComponent*> GhostPivots;
-    TArray<UMaterialInstanceDynamic*> GhostMIDs;
     UAnimSequence* AnimIdle = nullptr;
     UAnimSequence* AnimRun = nullptr;
     UAnimSequence* AnimJump = nullptr;
     UAnimSequence* CurrentAnim = nullptr;
 
 private:
-    // The rest of what the presentation reads, right after the state above.
+    // The rest of what every frame reads, right after the state above; what only a frame that
+    // moves the parts reads comes after it.
     // The mesh's instance last checked by GetPenguinAnim and what the check gave: the class check
     // reads the instance's class, so it is made once per instance.
-    mutable const UAnimInstance* CheckedAnim = nullptr;
     mutable UJIPenguinAnim* PenguinAnim = nullptr;
     // What the parts were last moved from, and whether that frame found them where it would put
     // them: while every input below is the same bit for bit (the actor's parts version where
@@ -303,6 +301,13 @@ private:
     };
     FJIPresentKey PresentKey;
     bool bPartsSteady = false;  // the last frame that moved the parts found each where it put it
+    // Switched off by a snap for one frame so the camera jumps with the penguin.
+    bool bArmLagSuspended = false;
+    // Where TrackRest last saw the penguin and since when, and whether the rest line was written.
+    bool bRestReported = false;
+    FIntPoint RestTile = FIntPoint(INT32_MIN, INT32_MIN);
+    float TileChangedAt = 0.f;
+    float NextRestCheckAt = 0.f;
     // Exact caches of the presentation: each gives back what it worked out only for the very same
     // inputs, bit for bit, so a penguin that stands still redoes none of that work.
     struct FJIPresentCache {
@@ -320,6 +325,7 @@ private:
         FQuat RestQuat;
     };
     FJIPresentCache PresentCache;
+    mutable const UAnimInstance* CheckedAnim = nullptr;
     // The arm bones' indices in the mesh (INDEX_NONE where it lacks one), looked up again only when
     // the mesh asset changes, since the presentation reads them every frame.
     struct FJIArmBones {
@@ -330,6 +336,11 @@ private:
         uintptr_t PalmPoseAt[2] = {};
     };
     FJIArmBones ArmBones;
+
+public:
+    // The swing trail's ghost copies of the weapon, visited only while one may show.
+    TArray<USceneComponent*> GhostPivots;
+    TArray<UMaterialInstanceDynamic*> GhostMIDs;
 
 private:
     float Now() const;
@@ -355,8 +366,6 @@ private:
     void OwnerSwing(float Now);
     // Places the actor at VisTo at once when the move must not be interpolated; true when it did.
     bool ApplySnapRule();
-    // Switched off by a snap for one frame so the camera jumps with the penguin.
-    bool bArmLagSuspended = false;
 
     // How play looks from this machine (JIPenguinNetFigures.cpp): the owner's corrections and the
     // farthest it was snapped back, and a line with every penguin's tile once all have stood still.
@@ -367,8 +376,4 @@ private:
     float PredWorstSnap = 0.f;
     float PredFiguresSince = -1.f;
     TArray<FIntPoint> RecentCells;  // the owner's last cells, where a correction may send it back
-    FIntPoint RestTile = FIntPoint(INT32_MIN, INT32_MIN);
-    float TileChangedAt = 0.f;
-    float NextRestCheckAt = 0.f;
-    bool bRestReported = false;
 };

@@ -44,7 +44,7 @@ void AJIPenguin::TrackRest(float NowTime) {
         bRestReported = false;
         if (IsPredictingOwner()) NoteRecentCell(Tile);
     }
-    if (PredFiguresSince < 0.f && IsPredictingOwner()) PredFiguresSince = NowTime;
+    if (IsPredictingOwner() && PredFiguresSince < 0.f) PredFiguresSince = NowTime;
     if (bRestReported || NowTime - TileChangedAt < RestSeconds || NowTime < NextRestCheckAt) return;
     NextRestCheckAt = NowTime + RestCheckSeconds;
     const AJIGameState* GS = GetWorld() ? Cast<AJIGameState>(GetWorld()->GetGameState()) : nullptr;
