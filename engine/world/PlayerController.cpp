@@ -8,7 +8,9 @@ FString (*GConsoleHandler)(const FString&) = nullptr;
 }
 
 APlayerController::APlayerController() {
-    PrimaryActorTick.bCanEverTick = true;
+    // Only the local player's controller has work in a frame (PlayerTick): it joins the ticking
+    // actors when it becomes the local player, so a host's frame visits none of the remote ones.
+    PrimaryActorTick.bCanEverTick = false;
     bReplicates = true;
     bOnlyRelevantToOwner = true;
 }
@@ -17,6 +19,8 @@ bool APlayerController::IsLocalController() const { return bIsLocalPlayer; }
 
 void APlayerController::SetAsLocalPlayerController() {
     bIsLocalPlayer = true;
+    PrimaryActorTick.bCanEverTick = true;
+    if (UWorld* W = GetWorld()) W->AddTickingActor(this);
     if (!PlayerCameraManager && GetWorld()) {
         FActorSpawnParameters Params;
         Params.Owner = this;

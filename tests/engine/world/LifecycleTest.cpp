@@ -2,6 +2,7 @@
 
 #include "engine/world/GameModeBase.h"
 #include "engine/world/GameStateBase.h"
+#include "engine/world/PlayerController.h"
 #include "engine/world/World.h"
 
 namespace {
@@ -84,7 +85,33 @@ public:
     void Tick(float) override { Log.Add(GetName()); }
 };
 
+class ALoggedController : public APlayerController {
+    DECLARE_CLASS(ALoggedController, APlayerController)
+public:
+    void PlayerTick(float) override { Log.Add(GetName()); }
+};
+
 }  // namespace
+
+TEST(Lifecycle, OnlyTheLocalPlayersControllerIsVisited) {
+    UWorld World;
+    World.BeginPlay();
+    ATickLog* Before = World.SpawnActor<ATickLog>(FTransform(), {.Name = "Before"});
+    World.SpawnActor<ALoggedController>(FTransform(), {.Name = "Remote"});
+    ALoggedController* Local = World.SpawnActor<ALoggedController>(FTransform(), {.Name = "Local"});
+    ATickLog* After = World.SpawnActor<ATickLog>(FTransform(), {.Name = "After"});
+    EXPECT_EQ(World.GetTickingActors(), (TArray<AActor*>{Before, After}))
+        << "a remote player's controller has nothing to do in a frame";
+    Log.Empty();
+    World.Tick(0.1f);
+    EXPECT_EQ(Log, (TArray<FString>{"Before", "After"}));
+
+    Local->SetAsLocalPlayerController();
+    EXPECT_EQ(World.GetTickingActors(), (TArray<AActor*>{Before, Local, After})) << "in spawn order";
+    Log.Empty();
+    World.Tick(0.1f);
+    EXPECT_EQ(Log, (TArray<FString>{"Before", "Local", "After"}));
+}
 
 TEST(Lifecycle, FrameVisitsOnlyWhatTicksInSpawnOrder) {
     UWorld World;
