@@ -20,7 +20,10 @@ bool APlayerController::IsLocalController() const { return bIsLocalPlayer; }
 void APlayerController::SetAsLocalPlayerController() {
     bIsLocalPlayer = true;
     PrimaryActorTick.bCanEverTick = true;
-    if (UWorld* W = GetWorld()) W->AddTickingActor(this);
+    if (UWorld* W = GetWorld()) {
+        W->AddTickingActor(this);
+        W->AddLocalPlayerController(this);
+    }
     if (!PlayerCameraManager && GetWorld()) {
         FActorSpawnParameters Params;
         Params.Owner = this;

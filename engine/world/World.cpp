@@ -155,8 +155,18 @@ void UWorld::EndFrame() {
     if (bAnyGone) {
         ++ActorsVersion;
         TickingActors.RemoveAll([](const AActor* A) { return A->IsPendingKill(); });
+        LocalPlayerControllers.RemoveAll([](const AActor* A) { return A->IsPendingKill(); });
     }
     Graveyard.RemoveAll([this](const FGrave& G) { return G.FreeAtFrame <= FrameNumber; });
+}
+
+void UWorld::AddLocalPlayerController(APlayerController* Controller) {
+    if (!Controller || Controller->IsPendingKill() || Controller->GetWorld() != this ||
+        LocalPlayerControllers.Contains(Controller))
+        return;
+    int32 At = LocalPlayerControllers.Num();
+    while (At > 0 && LocalPlayerControllers[At - 1]->GetSpawnIndex() > Controller->GetSpawnIndex()) --At;
+    LocalPlayerControllers.Insert(Controller, At);
 }
 
 void UWorld::TickActor(AActor* A, float DeltaSeconds) {
@@ -218,8 +228,10 @@ void UWorld::Tick(double InDeltaSeconds) {
         if (A != Mode) TickActor(A, DeltaSeconds);
     }
 
-    for (APlayerController* PC : ActorsOf<APlayerController>())
-        if (PC->IsLocalController()) PC->UpdateCameraManager(DeltaSeconds);
+    for (int32 I = 0; I < LocalPlayerControllers.Num(); ++I) {
+        APlayerController* PC = LocalPlayerControllers[I];
+        if (!PC->IsPendingKill()) PC->UpdateCameraManager(DeltaSeconds);
+    }
 }
 
 void UWorld::CleanupWorld(EEndPlayReason Reason) {
@@ -234,6 +246,7 @@ void UWorld::CleanupWorld(EEndPlayReason Reason) {
     Actors.Empty();
     ++ActorsVersion;
     TickingActors.Empty();
+    LocalPlayerControllers.Empty();
     AnimatedComponents.Empty();
     PendingBeginPlay.Empty();
 }

@@ -196,6 +196,9 @@ public:
     // Actors that tick or own ticking components, in spawn order (spawning and AActor keep it).
     void AddTickingActor(AActor* Actor);
     const TArray<AActor*>& GetTickingActors() const { return TickingActors; }
+    // The local players' controllers (each adds itself as it becomes one), in spawn order: the
+    // frame updates their cameras without looking at the remote players' controllers.
+    void AddLocalPlayerController(APlayerController* Controller);
 
     // Listeners (the net driver replicates spawns and closes through them). Handles remove them.
     using FActorHandler = std::function<void(AActor*)>;
@@ -232,6 +235,7 @@ private:
     // Boxed, so a range over one class's list outlives the lookup of another class.
     mutable TMap<const UClass*, std::unique_ptr<FClassActors>> ClassActors;
     TArray<AActor*> TickingActors;
+    TArray<APlayerController*> LocalPlayerControllers;
     TArray<UActorComponent*> AnimatedComponents;
     // Reused each frame: what ticks this frame, so spawns and destructions during it are safe.
     TArray<AActor*> TickSnapshot;
