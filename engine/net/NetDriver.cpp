@@ -1186,8 +1186,11 @@ bool UNetDriver::StillEncodesAsLast(const FReplicatedActor& R, int32 K, const AA
         // The id an actor encodes to changes only when it dies or when the tracked actors change;
         // the weak key resolves to the same actor only while that one lives.
         const AActor* Target = O.Reference(A, O.Member);
-        return M.Epoch == TrackingEpoch &&
-               UObject::ResolveWeak(M.SlotOrAt, M.SerialOrSize) == static_cast<const UObject*>(Target);
+        if (M.Epoch != TrackingEpoch ||
+            UObject::ResolveWeak(M.SlotOrAt, M.SerialOrSize) != static_cast<const UObject*>(Target))
+            return false;
+        // A live actor that is not tracked encodes as none until it replicates and is tracked.
+        return !M.bUntracked || !Target->bReplicates;
     }
     const FNetMemoryView V = O.Memory(A, O.Member);
     return V.Size == static_cast<int32>(M.SerialOrSize) &&
@@ -1198,11 +1201,13 @@ void UNetDriver::Remember(FReplicatedActor& R, int32 K, const AActor* A, uint32 
     const FLifetimePropertyList::FOtherProp& O = R.Props->GetOtherProps()[K];
     FMemo& M = R.Notes.Memo(K);
     if (O.Reference) {
-        // A reference encoded as none while it points somewhere may point at an actor that a later
-        // encoding tracks (or at one already freed), so it is encoded every time.
+        // A reference encoded as none while it points somewhere points at an actor already freed,
+        // being destroyed or not tracked: only the last, while it does not replicate, is known to
+        // encode alike (an encoding tracks it once it does); the others are encoded every time.
         const AActor* Target = O.Reference(A, O.Member);
         const bool bNone = R.Last.Size(O.Index) == 1 && *R.Last.Begin(O.Index) == 0;
-        M.bValid = bEpochHeld && !(Target && bNone);
+        M.bUntracked = Target && bNone;
+        M.bValid = bEpochHeld && (!M.bUntracked || (IsValid(Target) && !Target->bReplicates));
         if (!M.bValid) return;
         M.SlotOrAt = Target ? Target->GetObjectIndex() : 0;
         M.SerialOrSize = Target ? Target->GetSerialNumber() : 0;

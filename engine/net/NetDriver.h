@@ -224,8 +224,9 @@ private:
     enum class ERelevance : uint8 { None, All, Owner };
     // What the bytes in an actor's last encoding of one property that is not plain were found from,
     // so that while it holds the property is known to encode alike without encoding it: the actor
-    // a reference points at (still alive, and no actor tracked or let go since: TrackingEpoch), or
-    // a copy of the memory the value's encoding comes from (an image, kept in the record's FNotes).
+    // a reference points at (still alive, and no actor tracked or let go since: TrackingEpoch; one
+    // not tracked also still not replicating), or a copy of the memory the value's encoding comes
+    // from (an image, kept in the record's FNotes).
     struct FMemo {
         // A reference: its actor's weak pointer slot and serial (0 and 0 for none), and the epoch.
         // An image: where its copy lies among the images, and its size.
@@ -233,6 +234,7 @@ private:
         uint32 SerialOrSize = 0;
         uint32 Epoch = 0;
         bool bValid = false;
+        bool bUntracked = false;  // a reference to a live actor that encoded as none
     };
     // An actor's memos, one per property that is not plain (FLifetimePropertyList::GetOtherProps,
     // in order), then the images they keep, in one block, so that checking the actor reads both in

@@ -386,6 +386,14 @@ TEST(NetReplication, ReferencesStringsAndArraysAreNewsExactlyWhenTheirEncodingCh
     B.Bed.Step(3);
     EXPECT_EQ(Copy->Target, nullptr);
     const int32 TargetSeen = Copy->TargetChanged;
+    // Another actor that does not replicate encodes as none too: no news.
+    auto* Other = B.HostWorld()->SpawnActor<ATestRecordActor>();
+    Other->bReplicates = false;
+    Rec->Target = Other;
+    B.Bed.Step(2);
+    Rec->Target = Local;
+    B.Bed.Step(2);
+    EXPECT_EQ(Copy->TargetChanged, TargetSeen);
 
     // The same pointer gets an id once its actor replicates.
     Local->bReplicates = true;
