@@ -9,12 +9,14 @@ void FNetArchive::SetError(const FString& Reason) {
 
 void FNetArchive::MakeRoom(int32 Count) {
     const size_t Used = Cursor ? static_cast<size_t>(Cursor - Buffer->data()) : Buffer->size();
+    if (!Cursor) Origin = Used;
     const size_t Need = Used + static_cast<size_t>(Count);
     const size_t Capacity = Buffer->capacity();
-    // Room comes in steps that grow with the bytes written, within the capacity the array already
-    // has (an array once grown large is not cleared whole for a short write); beyond it the array
+    // Room comes in steps that grow with the bytes this writer wrote, within the capacity the array
+    // already has: a short message appended to a long packet clears one line of room, not a share of
+    // the packet (an array once grown large is not cleared whole either); beyond it the array
     // doubles, so appending stays amortised.
-    size_t Room = Used + std::max<size_t>({static_cast<size_t>(Count), 256, Used / 2});
+    size_t Room = Used + std::max<size_t>({static_cast<size_t>(Count), MinRoomStep, Used - Origin});
     if (Room > Capacity) Room = Need > Capacity ? std::max(Need, Capacity * 2) : Capacity;
     Buffer->resize(Room);
     Cursor = Buffer->data() + Used;

@@ -111,6 +111,7 @@ public:
 
 private:
     static constexpr int32 MaxVarUintBytes = 5;
+    static constexpr size_t MinRoomStep = 64;
     void Append(const uint8* P, int32 Count) {
         if (Limit - Cursor < Count) MakeRoom(Count);
         std::memcpy(Cursor, P, static_cast<size_t>(Count));
@@ -126,6 +127,7 @@ private:
     // the first write and after Finish).
     uint8* Cursor = nullptr;
     uint8* Limit = nullptr;
+    size_t Origin = 0;  // the array's size when the cursor was last set up
     const uint8* Data = nullptr;
     int32 Size = 0;
     int32 Pos = 0;
