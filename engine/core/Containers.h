@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -97,6 +98,13 @@ public:
         const int32 I = Find(Item);
         if (I == INDEX_NONE) return false;
         RemoveAt(I);
+        return true;
+    }
+    // Looks from the newest end, for lists where what goes first is mostly what came last.
+    bool RemoveSingleFromEnd(const T& Item) {
+        const auto At = std::find(this->rbegin(), this->rend(), Item);
+        if (At == this->rend()) return false;
+        this->erase(std::next(At).base());
         return true;
     }
     void RemoveAt(int32 Index, int32 Count = 1) {

@@ -1,8 +1,5 @@
 #include "engine/world/ActorComponent.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "engine/world/Actor.h"
 #include "engine/world/World.h"
 
@@ -50,9 +47,7 @@ void UActorComponent::DestroyComponent(bool bPromoteChildren) {
     if (Owner) {
         Owner->NotePartsChanged();
         // Found from the newest end, like an owned object: each component is listed once.
-        TArray<UActorComponent*>& List = Owner->OwnedComponents;
-        const auto At = std::find(List.rbegin(), List.rend(), this);
-        if (At != List.rend()) List.erase(std::next(At).base());
+        Owner->OwnedComponents.RemoveSingleFromEnd(this);
         if (Owner->RootComponent == this) Owner->RootComponent = nullptr;
     }
     if (UWorld* W = GetWorld()) W->DeferFree(this);

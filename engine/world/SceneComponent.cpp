@@ -1,8 +1,5 @@
 #include "engine/world/SceneComponent.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "engine/world/Actor.h"
 
 const FAttachmentTransformRules FAttachmentTransformRules::KeepRelativeTransform{
@@ -98,9 +95,7 @@ void USceneComponent::LeaveParent() {
     if (!AttachParent) return;
     AttachParent->NoteChanged();
     // Found from the newest end: the part made last mostly goes first. Each child is listed once.
-    TArray<USceneComponent*>& Siblings = AttachParent->AttachChildren;
-    const auto At = std::find(Siblings.rbegin(), Siblings.rend(), this);
-    if (At != Siblings.rend()) Siblings.erase(std::next(At).base());
+    AttachParent->AttachChildren.RemoveSingleFromEnd(this);
     if (bListedFresh) {
         USceneComponent** Link = &AttachParent->FirstFresh;
         while (*Link != this) Link = &(*Link)->NextFresh;

@@ -95,3 +95,15 @@ TEST(TMap, CopiesLookUpTheirOwnPairs) {
     EXPECT_EQ(A.Find("7"), nullptr);
     EXPECT_EQ(*B.Find("7"), 7);
 }
+
+TEST(TArray, RemoveSingleFromEndTakesTheNewestEqualItemAndKeepsTheOrder) {
+    TArray<int32> List{1, 2, 3, 2, 4};
+    EXPECT_TRUE(List.RemoveSingleFromEnd(2));
+    EXPECT_EQ(List, (TArray<int32>{1, 2, 3, 4}));
+    EXPECT_TRUE(List.RemoveSingleFromEnd(1));
+    EXPECT_EQ(List, (TArray<int32>{2, 3, 4}));
+    EXPECT_FALSE(List.RemoveSingleFromEnd(9));
+    EXPECT_EQ(List, (TArray<int32>{2, 3, 4}));
+    TArray<int32> Empty;
+    EXPECT_FALSE(Empty.RemoveSingleFromEnd(1));
+}
