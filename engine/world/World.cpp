@@ -11,6 +11,14 @@ namespace {
 thread_local UWorld* GSpawningWorld = nullptr;
 // Frames a destroyed object's memory is kept before it is freed.
 constexpr uint64 GraveFrames = 300;
+
+// Spawn order: a new actor goes last; an older one that joins the list later goes between.
+template <typename T>
+void InsertInSpawnOrder(TArray<T*>& List, T* Actor) {
+    int32 At = List.Num();
+    while (At > 0 && List[At - 1]->GetSpawnIndex() > Actor->GetSpawnIndex()) --At;
+    List.Insert(Actor, At);
+}
 }  // namespace
 
 UWorld* UWorld::GetSpawningWorld() { return GSpawningWorld; }
@@ -115,10 +123,7 @@ void UWorld::UnregisterComponents(AActor* Actor) {
 void UWorld::AddTickingActor(AActor* Actor) {
     if (!Actor || Actor->bInTickList || Actor->IsPendingKill() || Actor->World != this) return;
     Actor->bInTickList = true;
-    // Spawn order: new actors go last; an older one that gained a ticking component goes between.
-    int32 At = TickingActors.Num();
-    while (At > 0 && TickingActors[At - 1]->SpawnIndex > Actor->SpawnIndex) --At;
-    TickingActors.Insert(Actor, At);
+    InsertInSpawnOrder(TickingActors, Actor);
 }
 
 void UWorld::DeferFree(UObject* Object) {
@@ -164,9 +169,7 @@ void UWorld::AddLocalPlayerController(APlayerController* Controller) {
     if (!Controller || Controller->IsPendingKill() || Controller->GetWorld() != this ||
         LocalPlayerControllers.Contains(Controller))
         return;
-    int32 At = LocalPlayerControllers.Num();
-    while (At > 0 && LocalPlayerControllers[At - 1]->GetSpawnIndex() > Controller->GetSpawnIndex()) --At;
-    LocalPlayerControllers.Insert(Controller, At);
+    InsertInSpawnOrder(LocalPlayerControllers, Controller);
 }
 
 void UWorld::TickActor(AActor* A, float DeltaSeconds) {
