@@ -40,6 +40,16 @@ struct FLifetimePropertyCodec {
     ELifetimeCondition Condition = COND_None;
 };
 
+// A copy of a member's value (TNetValueEncoded) kept by the host, handled without its type.
+struct FLifetimeValueCopy {
+    using FMemberBytes = FLifetimePropertyCodec::FMemberBytes;
+    // Kept made equal to the actor's value, or a new copy when Kept is null; returns the copy.
+    void* (*Keep)(void* Kept, const AActor*, const FMemberBytes&) = nullptr;
+    bool (*Same)(const void* Kept, const AActor*, const FMemberBytes&) = nullptr;
+    void* (*Clone)(const void* Kept) = nullptr;
+    void (*Free)(void* Kept) = nullptr;
+};
+
 struct FLifetimeProperty {
     FString Name;
     std::function<void(AActor*)> Handler;
@@ -54,6 +64,9 @@ struct FLifetimeProperty {
     const AActor* (*Reference)(const AActor*, const FLifetimePropertyCodec::FMemberBytes&) = nullptr;
     // A value encoded from one stretch of memory (TNetMemoryImage): where that stretch lies now.
     FNetMemoryView (*Memory)(const AActor*, const FLifetimePropertyCodec::FMemberBytes&) = nullptr;
+    // Any other value that encodes alike while it compares equal (TNetValueEncoded): how a copy
+    // of it is kept.
+    const FLifetimeValueCopy* ValueCopy = nullptr;
 };
 
 class FLifetimePropertyList {
@@ -103,6 +116,7 @@ public:
         int32 Index = 0;
         const AActor* (*Reference)(const AActor*, const FLifetimePropertyCodec::FMemberBytes&) = nullptr;
         FNetMemoryView (*Memory)(const AActor*, const FLifetimePropertyCodec::FMemberBytes&) = nullptr;
+        const FLifetimeValueCopy* ValueCopy = nullptr;
         FLifetimePropertyCodec::FMemberBytes Member{};
     };
     const TArray<FOtherProp>& GetOtherProps() const { return OtherProps; }
@@ -136,6 +150,29 @@ private:
     static FNetMemoryView MemoryOf(const AActor* A, const FLifetimePropertyCodec::FMemberBytes& Bytes) {
         return TNetMemoryImage<T>::View(static_cast<const C*>(A)->*MemberOf<C, T>(Bytes));
     }
+    template <class C, class T>
+    static void* KeepValue(void* Kept, const AActor* A, const FLifetimePropertyCodec::FMemberBytes& Bytes) {
+        const T& V = static_cast<const C*>(A)->*MemberOf<C, T>(Bytes);
+        if (!Kept) return new T(V);
+        *static_cast<T*>(Kept) = V;
+        return Kept;
+    }
+    template <class C, class T>
+    static bool SameValue(const void* Kept, const AActor* A,
+                          const FLifetimePropertyCodec::FMemberBytes& Bytes) {
+        return *static_cast<const T*>(Kept) == static_cast<const C*>(A)->*MemberOf<C, T>(Bytes);
+    }
+    template <class T>
+    static void* CloneValue(const void* Kept) {
+        return new T(*static_cast<const T*>(Kept));
+    }
+    template <class T>
+    static void FreeValue(void* Kept) {
+        delete static_cast<T*>(Kept);
+    }
+    template <class C, class T>
+    static constexpr FLifetimeValueCopy ValueCopyOf{&KeepValue<C, T>, &SameValue<C, T>, &CloneValue<T>,
+                                                    &FreeValue<T>};
     template <class C, class T, class H>
     void AddMember(T C::*Member, void (H::*Handler)(), ELifetimeCondition Condition) {
         static_assert(std::is_base_of_v<AActor, C>, "replicated properties belong to actors");
@@ -154,6 +191,8 @@ private:
             P.Reference = &ReferenceOf<C, T>;
         } else if constexpr (TNetMemoryImage<T>::value) {
             P.Memory = &MemoryOf<C, T>;
+        } else if constexpr (TNetValueEncoded<T>::value) {
+            P.ValueCopy = &ValueCopyOf<C, T>;
         }
         if (Handler) {
             P.Handler = [Handler](AActor* A) { (static_cast<H*>(static_cast<C*>(A))->*Handler)(); };

@@ -93,7 +93,7 @@ void FLifetimePropertyList::LocatePlainValues(const AActor* A) {
         const FLifetimeProperty& P = Props[I];
         if (!P.PlainAddress) {
             OtherIndex[I] = OtherProps.Num();
-            OtherProps.Add(FOtherProp{I, P.Reference, P.Memory, Codecs[I].Member});
+            OtherProps.Add(FOtherProp{I, P.Reference, P.Memory, P.ValueCopy, Codecs[I].Member});
             continue;
         }
         const auto* At = static_cast<const uint8*>(P.PlainAddress(A, Codecs[I].Member));
@@ -178,6 +178,7 @@ void UNetDriver::FSentState::Forget(int32 Slot) {
 void UNetDriver::FNotes::Init(int32 N) {
     if (N == NumMemos) return;
     Items.assign(static_cast<size_t>(N), FMemo{});
+    Values.Reset();
     NumMemos = N;
     ImageBytes = 0;
 }
@@ -1192,6 +1193,10 @@ bool UNetDriver::StillEncodesAsLast(const FReplicatedActor& R, int32 K, const AA
         // A live actor that is not tracked encodes as none until it replicates and is tracked.
         return !M.bUntracked || !Target->bReplicates;
     }
+    if (O.ValueCopy) {
+        const FKeptValue* Kept = R.Notes.Kept(K);
+        return Kept && Kept->Same(*O.ValueCopy, A, O.Member);
+    }
     const FNetMemoryView V = O.Memory(A, O.Member);
     return V.Size == static_cast<int32>(M.SerialOrSize) &&
            (V.Size == 0 || std::memcmp(V.Data, R.Notes.Image(M), static_cast<size_t>(V.Size)) == 0);
@@ -1212,6 +1217,11 @@ void UNetDriver::Remember(FReplicatedActor& R, int32 K, const AActor* A, uint32 
         M.SlotOrAt = Target ? Target->GetObjectIndex() : 0;
         M.SerialOrSize = Target ? Target->GetSerialNumber() : 0;
         M.Epoch = Epoch;
+        return;
+    }
+    if (O.ValueCopy) {
+        R.Notes.EditKept(K).Keep(*O.ValueCopy, A, O.Member);
+        M.bValid = true;
         return;
     }
     if (!O.Memory) return;

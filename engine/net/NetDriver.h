@@ -31,7 +31,8 @@
 // are passed over through the record alone. Another value is known to encode alike without encoding
 // it while what its last bytes came from holds (FMemo, kept in one block with the copies it
 // compares, FNotes): a reference's actor is the same live actor and no actor was tracked or let go
-// since; a string's or an array of plain values' memory equals the copy kept of it. Otherwise the
+// since; a string's or an array of plain values' memory equals the copy kept of it; any other value
+// that encodes by its value (TNetValueEncoded) equals the copy kept of it. Otherwise the
 // actor is encoded afresh (its class's codecs lie back to back, FLifetimePropertyList) and compared
 // value by value, since other bytes may still encode alike.
 //
@@ -48,6 +49,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
@@ -236,14 +238,51 @@ private:
         bool bValid = false;
         bool bUntracked = false;  // a reference to a live actor that encoded as none
     };
+    // A copy of a value that encodes by its value, owned through the functions that made it.
+    class FKeptValue {
+    public:
+        FKeptValue() = default;
+        FKeptValue(const FKeptValue& Other)
+            : Copy(Other.Copy), Value(Other.Value ? Other.Copy->Clone(Other.Value) : nullptr) {}
+        FKeptValue(FKeptValue&& Other) noexcept
+            : Copy(Other.Copy), Value(std::exchange(Other.Value, nullptr)) {}
+        FKeptValue& operator=(FKeptValue Other) noexcept {
+            std::swap(Copy, Other.Copy);
+            std::swap(Value, Other.Value);
+            return *this;
+        }
+        ~FKeptValue() {
+            if (Value) Copy->Free(Value);
+        }
+        // Whether A's value equals the copy (none kept: no).
+        bool Same(const FLifetimeValueCopy& C, const AActor* A,
+                  const FLifetimeValueCopy::FMemberBytes& M) const {
+            return Value && C.Same(Value, A, M);
+        }
+        // The copy becomes A's value; every call for one slot passes the same functions.
+        void Keep(const FLifetimeValueCopy& C, const AActor* A, const FLifetimeValueCopy::FMemberBytes& M) {
+            Value = C.Keep(Value, A, M);
+            Copy = &C;
+        }
+
+    private:
+        const FLifetimeValueCopy* Copy = nullptr;
+        void* Value = nullptr;
+    };
     // An actor's memos, one per property that is not plain (FLifetimePropertyList::GetOtherProps,
     // in order), then the images they keep, in one block, so that checking the actor reads both in
-    // the same lines. An image's SlotOrAt counts from the end of the memos.
+    // the same lines. An image's SlotOrAt counts from the end of the memos. The copies of the values
+    // that encode by value lie apart, by memo (none for an actor without such values).
     class FNotes {
     public:
         int32 Num() const { return NumMemos; }
         // N memos that tell nothing and no images, unless it holds N memos already.
         void Init(int32 N);
+        const FKeptValue* Kept(int32 K) const { return K < Values.Num() ? &Values[K] : nullptr; }
+        FKeptValue& EditKept(int32 K) {
+            if (Values.Num() <= K) Values.resize(static_cast<size_t>(NumMemos));
+            return Values[K];
+        }
         FMemo& Memo(int32 K) { return Items[K]; }
         const FMemo& Memo(int32 K) const { return Items[K]; }
         const uint8* Image(const FMemo& M) const { return Bytes() + M.SlotOrAt; }
@@ -258,6 +297,7 @@ private:
         uint8* Bytes() { return reinterpret_cast<uint8*>(Items.data() + NumMemos); }
         // The memos, then elements that only carry the images' bytes.
         TArray<FMemo> Items;
+        TArray<FKeptValue> Values;
         int32 NumMemos = 0;
         int32 ImageBytes = 0;
     };

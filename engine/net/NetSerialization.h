@@ -225,6 +225,23 @@ requires(TNetPlainValue<T>::value && !std::is_same_v<T, bool>) struct TNetMemory
     }
 };
 
+// A value whose encoding is a function of its value as its operator== compares it, so values that
+// compare equal encode alike: integers, enums, strings and arrays of such values are; a record is
+// when it is declared so before a property of its type is listed, with its codec writing only
+// fields its operator== compares (and none that compares equal while its bits differ, as a float's
+// zero and minus zero):
+//
+//     template <> struct TNetValueEncoded<FMyRow> : std::true_type {};
+//
+// The host keeps a copy of the value and compares it instead of encoding the value.
+template <class T>
+struct TNetValueEncoded : std::bool_constant<std::is_integral_v<T> || std::is_enum_v<T>> {};
+template <>
+struct TNetValueEncoded<FString> : std::true_type {};
+template <class T>
+requires(TNetValueEncoded<T>::value) struct TNetValueEncoded<TArray<T>> : std::true_type {
+};
+
 template <class E>
 concept NetEnum = std::is_enum_v<E> && requires(E e) {
     { NetEnumCount(e) } -> std::convertible_to<uint32>;

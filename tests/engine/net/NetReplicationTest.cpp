@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 
 #include "tests/engine/net/NetTestActors.h"
 #include "tests/engine/net/NetTestBed.h"
@@ -532,4 +533,95 @@ TEST(NetReplication, PlainValuesAreNewsExactlyWhenTheirEncodingChanges) {
     Settle();
     EXPECT_EQ(Copy->Label, "Hi");
     EXPECT_EQ(Copy->Updates, ++Seen);
+}
+
+// A row of strings and plain values whose codec writes exactly what its operator== compares.
+enum class ETestSide : uint8 { Left, Right };
+constexpr uint32 NetEnumCount(ETestSide) { return 2; }
+struct FTestTeamRow {
+    FString Name;
+    ETestSide Side = ETestSide::Left;
+    int32 Score = 0;
+    bool bOut = false;
+    bool operator==(const FTestTeamRow&) const = default;
+};
+inline void NetSerialize(FNetArchive& Ar, FTestTeamRow& V) { Ar << V.Name << V.Side << V.Score << V.bOut; }
+template <>
+struct TNetValueEncoded<FTestTeamRow> : std::true_type {};
+
+class ATestRowsActor : public AActor {
+    DECLARE_CLASS(ATestRowsActor, AActor)
+public:
+    ATestRowsActor() {
+        bReplicates = true;
+        bAlwaysRelevant = true;
+    }
+    TArray<FTestTeamRow> Rows;
+    TArray<FString> Names;
+    int32 Updates = 0;
+    void OnRep_Any() { ++Updates; }
+    void GetLifetimeReplicatedProps(FLifetimePropertyList& Out) const override {
+        Super::GetLifetimeReplicatedProps(Out);
+        Out.Add(&ATestRowsActor::Rows, &ATestRowsActor::OnRep_Any);
+        Out.Add(&ATestRowsActor::Names, &ATestRowsActor::OnRep_Any);
+    }
+};
+
+// The host compares arrays of rows and of strings with the copies it keeps instead of encoding
+// them; any part that differs from the copy still goes.
+TEST(NetReplication, ArraysOfRowsAreNewsExactlyWhenAnyPartChanges) {
+    FJoinedBed B;
+    auto* A = B.HostWorld()->SpawnActor<ATestRowsActor>();
+    A->NetUpdateFrequency = 2.f;  // every 0.5 s
+    const FString Long(40, 'x');  // kept apart from the row, unlike a short string
+    A->Rows = {{"Ann", ETestSide::Left, 3, false}, {Long, ETestSide::Right, 1, true}};
+    A->Names = {"Ann", Long};
+    ATestRowsActor* Copy = B.OnClient(*B.Bob, A);
+    ASSERT_TRUE(Copy);
+    const auto Settle = [&] { B.Bed.StepSeconds(0.6); };
+    Settle();
+    ASSERT_EQ(Copy->Rows, A->Rows);
+    int32 Seen = Copy->Updates;
+    // Unchanged over several updates (the copies are kept from the second on): nothing new.
+    Settle();
+    Settle();
+    EXPECT_EQ(Copy->Updates, Seen);
+
+    // Changed and changed back between two updates: nothing new.
+    A->Rows[0].Score = 9;
+    A->Names.Add("Bob");
+    B.Bed.Step();
+    A->Rows[0].Score = 3;
+    A->Names.Pop();
+    Settle();
+    EXPECT_EQ(Copy->Updates, Seen);
+
+    const struct {
+        const char* What;
+        std::function<void(ATestRowsActor&)> Change;
+    } Cases[] = {
+        {"a short name, same length", [](ATestRowsActor& X) { X.Rows[0].Name = "Amy"; }},
+        {"a long name in place", [](ATestRowsActor& X) { X.Rows[1].Name[39] = 'y'; }},
+        {"a name's length", [](ATestRowsActor& X) { X.Rows[0].Name += "e"; }},
+        {"an enum field", [](ATestRowsActor& X) { X.Rows[0].Side = ETestSide::Right; }},
+        {"an int field", [](ATestRowsActor& X) { X.Rows[1].Score = -7; }},
+        {"a bool field", [](ATestRowsActor& X) { X.Rows[1].bOut = false; }},
+        {"the order of the rows", [](ATestRowsActor& X) { std::swap(X.Rows[0], X.Rows[1]); }},
+        {"a row added", [](ATestRowsActor& X) { X.Rows.Add(FTestTeamRow{}); }},
+        {"a row taken out", [](ATestRowsActor& X) { X.Rows.RemoveAt(0); }},
+        {"no rows", [](ATestRowsActor& X) { X.Rows.Empty(); }},
+        {"a string of the array in place", [](ATestRowsActor& X) { X.Names[1][0] = 'z'; }},
+        {"a string of the array emptied", [](ATestRowsActor& X) { X.Names[0].clear(); }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        C.Change(*A);
+        Settle();
+        EXPECT_EQ(Copy->Rows, A->Rows);
+        EXPECT_EQ(Copy->Names, A->Names);
+        EXPECT_EQ(Copy->Updates, ++Seen);
+        // And held from then on.
+        Settle();
+        EXPECT_EQ(Copy->Updates, Seen);
+    }
 }
