@@ -11,13 +11,6 @@
 #include "engine/world/GameStateBase.h"
 #include "game/module/JITypes.h"
 
-// The rows' codecs (JINetTypes.h) write the fields their operator== compares, none a float, so
-// rows that compare equal encode alike.
-template <>
-struct TNetValueEncoded<FJIResultRow> : std::true_type {};
-template <>
-struct TNetValueEncoded<FJIRankRow> : std::true_type {};
-
 class AJILeopard;
 class AJIPenguin;
 class AJIWorld;

@@ -24,3 +24,9 @@ inline void NetSerialize(FNetArchive& Ar, FJIResultRow& V) {
     Ar << V.Name << V.Team << V.Freezes << V.Saves << V.bFrozen;
 }
 inline void NetSerialize(FNetArchive& Ar, FJIRankRow& V) { Ar << V.Name << V.Wins << V.Games; }
+// These two codecs write exactly the fields the rows' operator== compares, none a float, so rows
+// that compare equal encode alike.
+template <>
+struct TNetValueEncoded<FJIResultRow> : std::true_type {};
+template <>
+struct TNetValueEncoded<FJIRankRow> : std::true_type {};
