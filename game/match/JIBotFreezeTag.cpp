@@ -283,7 +283,7 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
         FJIGridSteps& Grid = BotScratch.ThawGrid;
         if (bFlat) Grid.Reset(BotSearchWindow(Arena, Bot->Tile, 1 << 20));
         const auto Open = [&](FIntPoint Tile) {
-            return !Shut.Get(Tile) && IsWalkableKind(BotTileKind(Arena, Tile));
+            return !Shut.Get(Tile) && IsWalkableKind(BotScratch.Kinds.Get(*Arena, Tile));
         };
         int32 Beside[4];
         for (AJIPenguin* Mate : S.FrozenMates) {

@@ -14,7 +14,6 @@ void FJIBotTileKinds::Index(const FJITileMap& InMap) {
         }
         Width = Box.Max.X - Box.Min.X + 1;
         Height = Box.Max.Y - Box.Min.Y + 1;
-        Walls.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), FWall());
     }
     Kinds.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), EJITileKind::None);
     for (const auto& Pair : InMap.TileKinds) {
@@ -22,23 +21,21 @@ void FJIBotTileKinds::Index(const FJITileMap& InMap) {
         if (Rel.X >= 0 && Rel.Y >= 0 && Rel.X < Width && Pair.Key.Y <= Box.Max.Y)
             Kinds[static_cast<size_t>(Rel.Y * Width + Rel.X)] = Pair.Value;
     }
+    for (const FIntPoint& Wall : InMap.DuelWallTiles) {
+        const FIntPoint Rel = Wall - Box.Min;
+        if (Rel.X >= 0 && Rel.Y >= 0 && Rel.X < Width && Wall.Y <= Box.Max.Y)
+            Kinds[static_cast<size_t>(Rel.Y * Width + Rel.X)] = EJITileKind::Solid;
+    }
     Copied = InMap.TileKinds.ChangeCount();
+    CopiedRevision = InMap.Revision;
 }
 
 EJITileKind FJIBotTileKinds::GetOther(const FJITileMap& InMap, FIntPoint Tile) {
-    if (&InMap != Map || InMap.TileKinds.ChangeCount() != Copied) Index(InMap);
+    if (&InMap != Map || InMap.TileKinds.ChangeCount() != Copied || InMap.Revision != CopiedRevision)
+        Index(InMap);
     const FIntPoint Rel = Tile - Box.Min;
     if (Rel.X < 0 || Rel.Y < 0 || Rel.X >= Width || Tile.Y > Box.Max.Y) return InMap.GetTileKind(Tile);
-    const size_t At = static_cast<size_t>(Rel.Y * Width + Rel.X);
-    if (!InMap.DuelWallTiles.IsEmpty()) {
-        FWall& Wall = Walls[At];
-        if (Wall.Revision != InMap.Revision + 1) {
-            Wall.bWall = InMap.DuelWallTiles.Contains(Tile);
-            Wall.Revision = InMap.Revision + 1;
-        }
-        if (Wall.bWall) return EJITileKind::Solid;
-    }
-    return Kinds[At];
+    return Kinds[static_cast<size_t>(Rel.Y * Width + Rel.X)];
 }
 
 bool FJIBotTileKinds::KeepsToGrids(const FJITileMap& InMap) {

@@ -1,7 +1,7 @@
 // The tile kinds the bots' searches read, at the cost of a byte read: a copy of the kind of every
-// tile of the grids' bounding box, taken again whenever the map's kinds may have changed (their
-// change count moved), so the kind is always the map's own. Duel walls are looked up once per
-// revision of the map. Tiles outside the box are read from the map. Game thread only.
+// tile of the grids' bounding box, raised duel walls read as solid, taken again whenever the map's
+// kinds or walls may have changed (their change count or the map's revision moved), so the kind is
+// always the map's own. Tiles outside the box are read from the map. Game thread only.
 #pragma once
 
 #include "engine/core/Containers.h"
@@ -17,10 +17,10 @@ struct FJITileWindow {
 
 class FJIBotTileKinds {
 public:
-    // AJIWorld::GetTileKind of the map, exactly. A tile of the box of a map without duel walls,
-    // copied since the map's last change, is read in line; every other read calls out.
+    // AJIWorld::GetTileKind of the map, exactly. A tile of the box, copied since the map's last
+    // change, is read in line; every other read calls out.
     EJITileKind Get(const FJITileMap& InMap, FIntPoint Tile) {
-        if (&InMap == Map && InMap.TileKinds.ChangeCount() == Copied && InMap.DuelWallTiles.IsEmpty()) {
+        if (&InMap == Map && InMap.TileKinds.ChangeCount() == Copied && InMap.Revision == CopiedRevision) {
             const uint32 X = static_cast<uint32>(Tile.X) - static_cast<uint32>(Box.Min.X);
             const uint32 Y = static_cast<uint32>(Tile.Y) - static_cast<uint32>(Box.Min.Y);
             if (X < static_cast<uint32>(Width) && Y < static_cast<uint32>(Height))
@@ -34,11 +34,6 @@ public:
     bool KeepsToGrids(const FJITileMap& InMap);
 
 private:
-    // Whether a tile was a duel wall, apart from the kinds: only a duel reads it.
-    struct FWall {
-        uint32 Revision = 0;  // the map's revision + 1 when bWall was read
-        bool bWall = false;
-    };
     EJITileKind GetOther(const FJITileMap& InMap, FIntPoint Tile);
     void Index(const FJITileMap& InMap);
 
@@ -46,11 +41,11 @@ private:
     FJITileWindow Box{{0, 0}, {-1, -1}};
     int32 Width = 0;
     int32 Height = 0;
-    // Per tile of the box, its kind in the map (None for a tile it has not): a byte a tile, so a
-    // search's reads stay on few lines.
+    // Per tile of the box, its kind as the map reads it (None for a tile it has not, Solid under a
+    // raised duel wall): a byte a tile, so a search's reads stay on few lines.
     TArray<EJITileKind> Kinds;
-    uint32 Copied = 0;  // the map's change count when Kinds was copied
-    TArray<FWall> Walls;
+    uint32 Copied = 0;          // the map's change count when Kinds was copied
+    uint32 CopiedRevision = 0;  // and its revision
     // What KeepsToGrids last found, and for which map, entry count and entry revision.
     const FJITileMap* ClosedMap = nullptr;
     int32 ClosedEntries = -1;
