@@ -137,6 +137,16 @@ void ForEachDanger(const AJIGameMode& GM, float Horizon, FVisit Visit) {
     }
 }
 
+// The tiles a search of the bot may not enter (AJIGameMode::BotShutTiles), each handed to Visit.
+template <typename FVisit>
+void ForEachShut(const AJIGameMode& GM, const AJIPenguin* Bot, float Horizon, const TArray<FIntPoint>* Avoid,
+                 FVisit Visit) {
+    ForEachBlocked(GM, Bot, Visit);
+    ForEachDanger(GM, Horizon, Visit);
+    if (Avoid)
+        for (const FIntPoint& Tile : *Avoid) Visit(Tile);
+}
+
 // A goal of BotStepsToAny: one of the Tiles, or a tile beside one of the Centres.
 [[gnu::always_inline]] inline bool IsGoalTile(FIntPoint Tile, const TArray<FIntPoint>& Tiles,
                                               const TArray<FIntPoint>& Centres) {
@@ -152,13 +162,12 @@ void ForEachDanger(const AJIGameMode& GM, float Horizon, FVisit Visit) {
 // With a Budget, a search that took that many tiles without accepting one stops there and returns
 // Unfinished. Pass is asked of a tile with its cell in a grid over W (TJITileGrid::CellOf).
 constexpr FIntPoint Unfinished{-2147483647 - 1, 0};
-template <typename FPass, typename FAccept>
-FIntPoint FirstStep(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start, int32 Cap, FPass Pass,
-                    FAccept Accept, int32& Queued, int32 Budget = INT_MAX) {
+template <typename FFrom, typename FPass, typename FAccept>
+FIntPoint FirstStep(FJIBotScratch& Scratch, FFrom& From, const FJITileWindow& W, FIntPoint Start, int32 Cap,
+                    FPass Pass, FAccept Accept, int32& Queued, int32 Budget = INT_MAX) {
     // Each tile keeps how the search came to it in a byte: unseen, refused, the start, or queued
     // from the tile one step back against JIDirDeltas[Code - CameBy].
     enum : uint8 { Unseen = 0, Refused = 1, Begun = 2, CameBy = 3 };
-    TJITileGrid<uint8>& From = Scratch.From;
     From.Reset(W.Min, W.Max);
     TArray<FIntPoint>& Queue = Scratch.Queue;
     Queue.clear();
@@ -241,13 +250,12 @@ bool RankedSearch(FJIRankQueue& Ranked, TJITileGrid<int16>& Steps, int32 First, 
 // each tile is taken at its fewest steps, and the first neighbour taken is the answer, with no
 // need to take the rest of its rank. Unfinished when no neighbour lies within Bound steps of a
 // goal and some tile was left out for its rank, JINoTile when no way leads from a goal to a
-// neighbour at all. Uses the scratch steps (-2 for a tile that may not be entered). Pass as for
+// neighbour at all. Keeps its steps in Steps (-2 for a tile that may not be entered). Pass as for
 // FirstStep.
-template <typename FPass>
-FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start,
+template <typename FSteps, typename FPass>
+FIntPoint StepFromGoals(FJIBotScratch& Scratch, FSteps& Steps, const FJITileWindow& W, FIntPoint Start,
                         const TArray<FIntPoint>& Goals, FPass Pass, int32 Bound) {
     constexpr int32 Shut = -2;
-    TJITileGrid<int16>& Steps = Scratch.Steps;
     Steps.Reset(W);
     Steps.Set(Start, Shut);
     uint32 OpenMask = 0;  // bit I for an open neighbour in JIDirDeltas[I]
@@ -321,6 +329,24 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoin
     return bCut ? Unfinished : JINoTile;
 }
 
+// The planner's first step toward its nearest goal (BotMoveTo), JINoTile for none, over a From
+// and a Steps grid of W. Near goals are found breadth first; farther ones from the goals back, as
+// long as the cap cannot be reached before the goal: the tiles queued by then lie within the goal's
+// steps + 1. In a grid smaller than the cap that no walk leaves, the cap is never reached.
+template <typename FFrom, typename FSteps, typename FPass, typename FAccept>
+FIntPoint PlanStep(FJIBotScratch& Scratch, FFrom& From, FSteps& Steps, const FJITileWindow& W,
+                   FIntPoint Start, const TArray<FIntPoint>& Goals, bool bSmallGrid, FPass Pass,
+                   FAccept Accept, int32& Queued) {
+    FIntPoint Step = FirstStep(Scratch, From, W, Start, PlannerCap, Pass, Accept, Queued, PlannerNearTiles);
+    if (Step == Unfinished) {
+        Queued = PlannerNearTiles + 1;
+        Step =
+            StepFromGoals(Scratch, Steps, W, Start, Goals, Pass, bSmallGrid ? PlannerCap : PlannerFarBound);
+    }
+    if (Step == Unfinished) Step = FirstStep(Scratch, From, W, Start, PlannerCap, Pass, Accept, Queued);
+    return Step;
+}
+
 }  // namespace
 
 EJIDir DirBetween(FIntPoint A, FIntPoint B) {
@@ -368,11 +394,7 @@ TJITileGrid<bool>& AJIGameMode::BotShutTiles(const FJITileWindow& W, const AJIPe
                                              const TArray<FIntPoint>* Avoid) const {
     TJITileGrid<bool>& Shut = BotScratch.Shut;
     Shut.Reset(W);
-    const auto Close = [&](FIntPoint Tile) { Shut.Set(Tile, true); };
-    ForEachBlocked(*this, Bot, Close);
-    ForEachDanger(*this, Horizon, Close);
-    if (Avoid)
-        for (const FIntPoint& Tile : *Avoid) Close(Tile);
+    ForEachShut(*this, Bot, Horizon, Avoid, [&](FIntPoint Tile) { Shut.Set(Tile, true); });
     return Shut;
 }
 
@@ -396,6 +418,21 @@ FJITileWindow BotSearchWindow(const FJITileMap* Map, FIntPoint Start, int32 Radi
     return W;
 }
 
+void FJIPassGrid::Reset(const FJITileWindow& W, const FJITileMap& Map, FJIBotTileKinds& Kinds) {
+    if (&Map != WalkMap || W.Min != WalkWindow.Min || W.Max != WalkWindow.Max ||
+        Map.TileKinds.ChangeCount() != WalkChanges || Map.Revision != WalkRevision) {
+        WalkMap = &Map;
+        WalkWindow = W;
+        WalkChanges = Map.TileKinds.ChangeCount();
+        WalkRevision = Map.Revision;
+        Walkable.clear();
+        for (int32 Y = W.Min.Y; Y <= W.Max.Y; ++Y)
+            for (int32 X = W.Min.X; X <= W.Max.X; ++X)
+                Walkable.Add(IsWalkableKind(Kinds.Get(Map, {X, Y})) ? Open : 0);
+    }
+    Cells.Reset(W, Walkable);
+}
+
 EJITileKind AJIGameMode::BotTileKind(const AJIWorld* Arena, FIntPoint Tile) const {
     return BotScratch.Kinds.Get(*Arena, Tile);
 }
@@ -414,35 +451,49 @@ bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, con
     AJIWorld* Arena = GetArenaWorld();
     if (!Arena) return false;
     const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, PlannerCap);
-    const TJITileGrid<bool>& Shut = BotShutTiles(W, Bot, PlayDangerHorizon, Avoid);
-    TJITileGrid<bool>& GoalMarks = BotScratch.Marks;
-    GoalMarks.Reset(W.Min, W.Max);
-    for (const FIntPoint& Goal : Goals) GoalMarks.Set(Goal, true);
-    // The searches' grids lie over W, as Shut does: a tile's cell in theirs is its cell in Shut.
-    auto Pass = [&](FIntPoint T, int32 Cell) {
-        return !Shut.GetAt(Cell, T) && IsWalkableKind(BotTileKind(Arena, T));
-    };
+    const int32 Zone = Arena->ZoneOf(Bot->Tile);
+    // The whole of a grid that no walk leaves: whether a tile may be entered is a byte of it.
+    const bool bClosed = Zone >= 0 && W.Min == Arena->Zones.Origin[Zone] &&
+                         W.Max == Arena->Zones.Origin[Zone] + Arena->Zones.Size[Zone] - FIntPoint(1, 1) &&
+                         BotScratch.Kinds.KeepsToGrids(*Arena);
+    const bool bSmallGrid = bClosed && Arena->Zones.Size[Zone].X * Arena->Zones.Size[Zone].Y < PlannerCap;
+    int32 Queued = 0;
+    FIntPoint Step = JINoTile;
     // Only a tile the search may enter is ever taken: without such a goal it would end empty.
-    if (!Goals.ContainsByPredicate([&](FIntPoint T) { return Pass(T, Shut.CellOf(T)); })) {
+    bool bGoalOpen = false;
+    if (bClosed) {
+        FJIPassGrid& Grid = BotScratch.Pass;
+        Grid.Reset(W, *Arena, BotScratch.Kinds);
+        ForEachShut(*this, Bot, PlayDangerHorizon, Avoid, [&](FIntPoint T) { Grid.Close(T); });
+        for (const FIntPoint& Goal : Goals) {
+            Grid.MarkGoal(Goal);
+            bGoalOpen |= Grid.IsOpen(Grid.CellOf(Goal));
+        }
+        // The searches' grids lie over W, as the pass grid does: a tile's cell in theirs is its cell.
+        if (bGoalOpen)
+            Step = PlanStep(
+                BotScratch, BotScratch.ClosedFrom, BotScratch.ClosedSteps, W, Bot->Tile, Goals, bSmallGrid,
+                [&](FIntPoint, int32 Cell) { return Grid.IsOpen(Cell); },
+                [&](FIntPoint T) { return Grid.IsGoal(Grid.CellOf(T)); }, Queued);
+    } else {
+        const TJITileGrid<bool>& Shut = BotShutTiles(W, Bot, PlayDangerHorizon, Avoid);
+        TJITileGrid<bool>& GoalMarks = BotScratch.Marks;
+        GoalMarks.Reset(W.Min, W.Max);
+        for (const FIntPoint& Goal : Goals) GoalMarks.Set(Goal, true);
+        // The searches' grids lie over W, as Shut does: a tile's cell in theirs is its cell in Shut.
+        auto Pass = [&](FIntPoint T, int32 Cell) {
+            return !Shut.GetAt(Cell, T) && IsWalkableKind(BotTileKind(Arena, T));
+        };
+        bGoalOpen = Goals.ContainsByPredicate([&](FIntPoint T) { return Pass(T, Shut.CellOf(T)); });
+        if (bGoalOpen)
+            Step = PlanStep(
+                BotScratch, BotScratch.From, BotScratch.Steps, W, Bot->Tile, Goals, bSmallGrid, Pass,
+                [&](FIntPoint T) { return GoalMarks.Get(T); }, Queued);
+    }
+    if (!bGoalOpen) {
         ReleaseKey(Bot);
         return false;
     }
-    // Near goals are found breadth first; farther ones from the goals back, as long as the cap
-    // cannot be reached before the goal: the tiles queued by then lie within the goal's steps + 1.
-    const auto Accept = [&](FIntPoint T) { return GoalMarks.Get(T); };
-    int32 Queued = 0;
-    FIntPoint Step = FirstStep(BotScratch, W, Bot->Tile, PlannerCap, Pass, Accept, Queued, PlannerNearTiles);
-    if (Step == Unfinished) {
-        Queued = PlannerNearTiles + 1;
-        // In a grid smaller than the cap that no walk leaves, the cap is never reached.
-        const int32 Zone = Arena->ZoneOf(Bot->Tile);
-        const bool bSmallGrid = Zone >= 0 &&
-                                Arena->Zones.Size[Zone].X * Arena->Zones.Size[Zone].Y < PlannerCap &&
-                                BotScratch.Kinds.KeepsToGrids(*Arena);
-        Step =
-            StepFromGoals(BotScratch, W, Bot->Tile, Goals, Pass, bSmallGrid ? PlannerCap : PlannerFarBound);
-    }
-    if (Step == Unfinished) Step = FirstStep(BotScratch, W, Bot->Tile, PlannerCap, Pass, Accept, Queued);
     if (Step == JINoTile || Step == Bot->Tile) {
         ReleaseKey(Bot);
         return false;
@@ -474,7 +525,8 @@ bool AJIGameMode::BotFlee(AJIPenguin* Bot, const TSet<FIntPoint>& Danger) {
     };
     int32 Queued = 0;
     const FIntPoint Step = FirstStep(
-        BotScratch, W, Bot->Tile, FleeCap, Pass, [&](FIntPoint T) { return !Danger.Contains(T); }, Queued);
+        BotScratch, BotScratch.From, W, Bot->Tile, FleeCap, Pass,
+        [&](FIntPoint T) { return !Danger.Contains(T); }, Queued);
     if (Step == JINoTile || Step == Bot->Tile) return false;
     Bot->HandleMoveInput(DirBetween(Bot->Tile, Step), true);
     return true;

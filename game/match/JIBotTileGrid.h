@@ -126,6 +126,79 @@ private:
     TMap<FIntPoint, V> Outside;
 };
 
+// Per-tile values of one search over a grid that no walk leaves, in a flat array over the grid:
+// the interface of TJITileGrid, where a tile outside the window reads unset and keeps nothing, as
+// no search enters one. A reset clears the array, a few lines.
+template <typename V>
+class TJIClosedGrid {
+public:
+    explicit TJIClosedGrid(V InUnset) : Unset(InUnset) {}
+    void Reset(const FJITileWindow& InW) {
+        Min = InW.Min;
+        Width = InW.Max.X >= InW.Min.X ? InW.Max.X - InW.Min.X + 1 : 0;
+        Height = InW.Max.Y >= InW.Min.Y ? InW.Max.Y - InW.Min.Y + 1 : 0;
+        Cells.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), Unset);
+    }
+    void Reset(FIntPoint InMin, FIntPoint InMax) { Reset(FJITileWindow{InMin, InMax}); }
+    // Over a new window, each cell the value of Values (one per cell, row by row).
+    void Reset(const FJITileWindow& InW, const TArray<V>& Values) {
+        Min = InW.Min;
+        Width = InW.Max.X >= InW.Min.X ? InW.Max.X - InW.Min.X + 1 : 0;
+        Height = InW.Max.Y >= InW.Min.Y ? InW.Max.Y - InW.Min.Y + 1 : 0;
+        Cells = Values;
+    }
+    int32 CellOf(FIntPoint Tile) const {
+        const uint32 X = static_cast<uint32>(Tile.X) - static_cast<uint32>(Min.X);
+        const uint32 Y = static_cast<uint32>(Tile.Y) - static_cast<uint32>(Min.Y);
+        return X < static_cast<uint32>(Width) && Y < static_cast<uint32>(Height)
+                   ? static_cast<int32>(Y) * Width + static_cast<int32>(X)
+                   : -1;
+    }
+    V GetAt(int32 I, FIntPoint) const { return I >= 0 ? Cells[static_cast<size_t>(I)] : Unset; }
+    void SetAt(int32 I, FIntPoint, V Value) {
+        if (I >= 0) Cells[static_cast<size_t>(I)] = Value;
+    }
+    V Get(FIntPoint Tile) const { return GetAt(CellOf(Tile), Tile); }
+    void Set(FIntPoint Tile, V Value) { SetAt(CellOf(Tile), Tile, Value); }
+
+private:
+    FIntPoint Min{0, 0};
+    int32 Width = 0;
+    int32 Height = 0;
+    V Unset;
+    TArray<V> Cells;
+};
+
+// Which tiles of a grid that no walk leaves one search may enter, a byte a tile over the grid (its
+// cells those of TJIClosedGrid over the same window): the grid's walkable tiles, kept while the
+// map's kinds and walls stand, less the tiles closed for the search. A goal flag shares the byte.
+class FJIPassGrid {
+public:
+    enum : uint8 { Open = 1, Goal = 2 };
+    // Every walkable tile of the window open, nothing else, and no goal.
+    void Reset(const FJITileWindow& W, const FJITileMap& Map, FJIBotTileKinds& Kinds);
+    void Close(FIntPoint Tile) {
+        const int32 I = Cells.CellOf(Tile);
+        Cells.SetAt(I, Tile, Cells.GetAt(I, Tile) & ~Open);
+    }
+    void MarkGoal(FIntPoint Tile) {
+        const int32 I = Cells.CellOf(Tile);
+        Cells.SetAt(I, Tile, Cells.GetAt(I, Tile) | Goal);
+    }
+    int32 CellOf(FIntPoint Tile) const { return Cells.CellOf(Tile); }
+    bool IsOpen(int32 I) const { return Cells.GetAt(I, {}) & Open; }
+    bool IsGoal(int32 I) const { return Cells.GetAt(I, {}) & Goal; }
+
+private:
+    TJIClosedGrid<uint8> Cells{0};
+    // The walkable tiles of the window, and what they were read from.
+    TArray<uint8> Walkable;
+    const FJITileMap* WalkMap = nullptr;
+    FJITileWindow WalkWindow{{0, 0}, {-1, -1}};
+    uint32 WalkChanges = 0;
+    uint32 WalkRevision = 0;
+};
+
 // Steps from a bot's tile to each tile it reaches (AJIGameMode::ReachableTiles), kept in the order
 // the search reached them.
 class FJITileSteps {
@@ -429,6 +502,10 @@ struct FJIBotPocket {
 // resets what it uses, and no search runs inside another one that uses the same grid.
 struct FJIBotScratch {
     FJIBotTileKinds Kinds;
+    // The planner's grids over a grid that no walk leaves.
+    FJIPassGrid Pass;
+    TJIClosedGrid<uint8> ClosedFrom{0};
+    TJIClosedGrid<int16> ClosedSteps{-1};
     TJITileGrid<uint8> From{0};  // how a breadth-first search came to each tile (FirstStep)
     TJITileGrid<FJISearchNode> Nodes;
     TJITileGrid<bool> Shut{false};
