@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "engine/core/CommandLine.h"
@@ -81,32 +80,23 @@ void ListDanger(const AJIGameMode& GM, float Horizon, TArray<FIntPoint>& Out, TA
     }
 }
 
-// What the danger tiles are listed from: the bombs and the map (the time stands within a decision).
-uint64 DangerKey(const AJIGameMode& GM) {
-    uint64 Key = 14695981039346656037ull;
-    const auto Fold = [&](uint64 Value) { Key = (Key ^ Value) * 1099511628211ull; };
+// Whether the memo's blast tiles are those of the bombs now: the same map, unchanged in its kinds
+// and walls, and the same bombs in the same order, each on its tile with its range.
+bool DangerListed(const AJIGameMode& GM, const FJIDangerMemo& Memo) {
     const AJIWorld* Arena = GM.GetArenaWorld();
-    Fold(reinterpret_cast<uintptr_t>(Arena));
-    if (Arena) {
-        Fold(Arena->Revision);
-        Fold(static_cast<uint64>(Arena->TileKinds.Num()));
-    }
-    Fold(static_cast<uint64>(GM.Bombs.Num()));
-    for (const FJIBombRecord& Bomb : GM.Bombs) {
-        uint32 At = 0;
-        std::memcpy(&At, &Bomb.ExplodeAt, sizeof(At));
-        Fold(static_cast<uint32>(Bomb.Tile.X));
-        Fold(static_cast<uint32>(Bomb.Tile.Y));
-        Fold(At);
-        Fold(static_cast<uint32>(Bomb.Range));
-    }
-    return Key;
+    if (!Memo.bListed || Memo.Map != Arena || Memo.Bombs.Num() != GM.Bombs.Num()) return false;
+    if (Arena && (Memo.Revision != Arena->Revision || Memo.Entries != Arena->TileKinds.Num() ||
+                  Memo.Changes != Arena->TileKinds.ChangeCount()))
+        return false;
+    for (int32 I = 0; I < GM.Bombs.Num(); ++I)
+        if (Memo.Bombs[I].Tile != GM.Bombs[I].Tile || Memo.Bombs[I].Range != GM.Bombs[I].Range) return false;
+    return true;
 }
 
-// The tiles of the bombs that blast within Horizon (BombDangerTiles), each handed to Visit. A
-// decision lists every bomb's blast once and reads the list again, for any horizon, while nothing
-// it is listed from changed (a bomb it places, a wall it breaks); outside a decision they are
-// listed each time.
+// The tiles of the bombs that blast within Horizon (BombDangerTiles), each handed to Visit. The
+// decisions list every bomb's blast once and read the list again, for any horizon and at any time,
+// while nothing it is listed from changed (a bomb placed or gone, a fuse, a wall broken); outside a
+// decision they are listed each time.
 template <typename FVisit>
 void ForEachDanger(const AJIGameMode& GM, float Horizon, FVisit Visit) {
     if (GM.Bombs.IsEmpty() || Horizon == JINoDanger) return;
@@ -117,16 +107,21 @@ void ForEachDanger(const AJIGameMode& GM, float Horizon, FVisit Visit) {
         for (const FIntPoint& Tile : Tiles) Visit(Tile);
         return;
     }
-    const uint64 Key = DangerKey(GM);
     FJIDangerMemo& Memo = Scratch.Danger;
-    if (Memo.Decision != Scratch.Decision || Memo.Key != Key) {
-        Memo.Decision = Scratch.Decision;
-        Memo.Key = Key;
+    if (!DangerListed(GM, Memo)) {
+        const AJIWorld* Arena = GM.GetArenaWorld();
+        Memo.bListed = true;
+        Memo.Map = Arena;
+        Memo.Revision = Arena ? Arena->Revision : 0;
+        Memo.Entries = Arena ? Arena->TileKinds.Num() : 0;
+        Memo.Changes = Arena ? Arena->TileKinds.ChangeCount() : 0;
+        Memo.Bombs.clear();
+        for (const FJIBombRecord& Bomb : GM.Bombs) Memo.Bombs.Add({Bomb.Tile, Bomb.Range});
         Memo.Tiles.clear();
         Memo.Ends.clear();
         ListDanger(GM, std::numeric_limits<float>::infinity(), Memo.Tiles, &Memo.Ends);
     }
-    // The key holds every bomb's fuse and the time stands: each bomb's blast is the listed one.
+    // Each bomb's blast is the listed one; its fuse and the time say whether it counts.
     const float T = GM.Now();
     int32 Begin = 0;
     for (int32 I = 0; I < GM.Bombs.Num(); ++I) {

@@ -479,10 +479,18 @@ private:
 };
 
 // Every bomb's blast tiles as a decision last listed them, with what they were listed from (the
-// bombs, the map's revision and entries); kept only while one decision runs.
+// bombs' tiles and ranges, the map's kinds and walls).
 struct FJIDangerMemo {
-    uint32 Decision = 0;
-    uint64 Key = 0;
+    struct FBomb {
+        FIntPoint Tile;
+        int32 Range;
+    };
+    bool bListed = false;
+    const void* Map = nullptr;
+    uint32 Revision = 0;
+    int32 Entries = 0;
+    uint32 Changes = 0;
+    TArray<FBomb> Bombs;
     TArray<FIntPoint> Tiles;
     TArray<int32> Ends;  // per bomb, in the bombs' order: the end of its tiles
 };
