@@ -296,6 +296,38 @@ TEST_F(Bots, BombDangerHorizonIsExclusive) {
     EXPECT_TRUE(GM->BombDangerTiles(1.9f).Contains(At(1, 1)));
 }
 
+TEST_F(Bots, EachDecisionSeesTheBlastsAsTheBombsAndWallsAreNow) {
+    // A wall block between the bot and a bomb on its row stops the blast short of the bot.
+    AJIPenguin* B = Bot(EJITeam::Red, At(2, 2));
+    Arena->TileKinds[At(4, 2)] = EJITileKind::BreakableWall;
+    Bomb(At(5, 2), 11.f, 3);
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+        bool bFlees;
+    } Cases[] = {
+        {"the wall stops the blast", [] {}, false},
+        {"the wall is gone", [&] { Arena->TileKinds[At(4, 2)] = EJITileKind::Floor; }, true},
+        {"the wall is back", [&] { Arena->TileKinds[At(4, 2)] = EJITileKind::BreakableWall; }, false},
+        {"the bomb is kicked below the bot", [&] { GM->Bombs[0].Tile = At(2, 3); }, true},
+        {"the bomb is back", [&] { GM->Bombs[0].Tile = At(5, 2); }, false},
+        {"a short blast beside the bot",
+         [&] {
+             GM->Bombs[0].Range = 1;
+             GM->Bombs[0].Tile = At(3, 1);
+         },
+         false},
+        {"the blast reaches down the column", [&] { GM->Bombs[0].Tile = At(2, 1); }, true},
+    };
+    for (const auto& C : Cases) {
+        C.Change();
+        B->Teleport(At(2, 2), EJIDir::Down);
+        B->bKeyHeld = false;
+        Think(B, 10.f);
+        EXPECT_EQ(B->bKeyHeld, C.bFlees) << C.Name;
+    }
+}
+
 TEST_F(Bots, PlannerWalksAroundBlockersAndNeverIntoDanger) {
     AJIPenguin* B = Bot(EJITeam::Red, At(1, 2), EJIDir::Right);
     Player("Wall", EJITeam::Red, At(2, 2));
