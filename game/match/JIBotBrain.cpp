@@ -182,9 +182,10 @@ FIntPoint FirstStep(FJIBotScratch& Scratch, FFrom& From, const FJITileWindow& W,
                 Step = Back;
             }
         }
+        const int32 At = From.CellOf(Tile);
         for (int32 K = 0; K < 4; ++K) {
             const FIntPoint Next = Tile + JIDirDeltas[K];
-            const int32 Cell = From.CellOf(Next);
+            const int32 Cell = From.CellBeside(At, Next, K);
             if (From.GetAt(Cell, Next) != Unseen) continue;
             if (!Pass(Next, Cell)) {
                 From.SetAt(Cell, Next, Refused);
@@ -297,12 +298,13 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, FSteps& Steps, const FJITileWind
             const FIntPoint Tile = Bucket.Last().Tile;
             const int32 Here = Bucket.Last().Steps;
             Bucket.pop_back();
-            if (Steps.Get(Tile) != Here) continue;  // queued again since, on a shorter way
+            const int32 At = Steps.CellOf(Tile);
+            if (Steps.GetAt(At, Tile) != Here) continue;  // queued again since, on a shorter way
             // The first open neighbour taken: none has fewer steps, and none before it as many.
             if (TileDistance(Tile, Start) == 1) return Tile;
-            for (const FIntPoint& D : JIDirDeltas) {
-                const FIntPoint Next = Tile + D;
-                const int32 Cell = Steps.CellOf(Next);
+            for (int32 K = 0; K < 4; ++K) {
+                const FIntPoint Next = Tile + JIDirDeltas[K];
+                const int32 Cell = Steps.CellBeside(At, Next, K);
                 const int32 Known = Steps.GetAt(Cell, Next);
                 if (Known >= 0 ? Known <= Here + 1 : Known == Shut) continue;
                 if (Known == -1 && !Pass(Next, Cell)) {
@@ -420,10 +422,13 @@ void FJIPassGrid::Reset(const FJITileWindow& W, const FJITileMap& Map, FJIBotTil
         WalkWindow = W;
         WalkChanges = Map.TileKinds.ChangeCount();
         WalkRevision = Map.Revision;
+        // Over the window and the ring around it, which is closed.
         Walkable.clear();
-        for (int32 Y = W.Min.Y; Y <= W.Max.Y; ++Y)
-            for (int32 X = W.Min.X; X <= W.Max.X; ++X)
-                Walkable.Add(IsWalkableKind(Kinds.Get(Map, {X, Y})) ? Open : 0);
+        for (int32 Y = W.Min.Y - 1; Y <= W.Max.Y + 1; ++Y)
+            for (int32 X = W.Min.X - 1; X <= W.Max.X + 1; ++X) {
+                const bool bInside = X >= W.Min.X && X <= W.Max.X && Y >= W.Min.Y && Y <= W.Max.Y;
+                Walkable.Add(bInside && IsWalkableKind(Kinds.Get(Map, {X, Y})) ? Open : 0);
+            }
     }
     Cells.Reset(W, Walkable);
 }

@@ -53,6 +53,9 @@ public:
         if (!Outside.IsEmpty()) Outside.Empty();
     }
 
+    // The cell of Next, the tile beside the tile of cell I in JIDirDeltas[K].
+    int32 CellBeside(int32 I, FIntPoint Next, int32 K) const { return CellOf(Next); }
+
     // The window's cells are read in line; only tiles outside it call out, to the hash map.
     V Get(FIntPoint Tile) const { return GetAt(CellOf(Tile), Tile); }
     void Set(FIntPoint Tile, V Value) { SetAt(CellOf(Tile), Tile, Value); }
@@ -126,34 +129,34 @@ private:
     TMap<FIntPoint, V> Outside;
 };
 
-// Per-tile values of one search over a grid that no walk leaves, in a flat array over the grid:
-// the interface of TJITileGrid, where a tile outside the window reads unset and keeps nothing, as
-// no search enters one. A reset clears the array, a few lines.
+// Per-tile values of one search over a grid that no walk leaves, in a flat array over the grid
+// with a ring of cells around it: the interface of TJITileGrid, where a tile outside the window
+// reads unset and keeps nothing, as no search enters one, and a step from a cell of the window
+// reads the cell beside it, in the ring at worst, without a bounds check. A reset clears the
+// array, a few lines.
 template <typename V>
 class TJIClosedGrid {
 public:
     explicit TJIClosedGrid(V InUnset) : Unset(InUnset) {}
     void Reset(const FJITileWindow& InW) {
-        Min = InW.Min;
-        Width = InW.Max.X >= InW.Min.X ? InW.Max.X - InW.Min.X + 1 : 0;
-        Height = InW.Max.Y >= InW.Min.Y ? InW.Max.Y - InW.Min.Y + 1 : 0;
-        Cells.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), Unset);
+        SetWindow(InW);
+        Cells.assign(static_cast<size_t>(Pitch) * static_cast<size_t>(Height + 2), Unset);
     }
     void Reset(FIntPoint InMin, FIntPoint InMax) { Reset(FJITileWindow{InMin, InMax}); }
-    // Over a new window, each cell the value of Values (one per cell, row by row).
+    // Over a new window, each cell, the ring's included, the value of Values (row by row).
     void Reset(const FJITileWindow& InW, const TArray<V>& Values) {
-        Min = InW.Min;
-        Width = InW.Max.X >= InW.Min.X ? InW.Max.X - InW.Min.X + 1 : 0;
-        Height = InW.Max.Y >= InW.Min.Y ? InW.Max.Y - InW.Min.Y + 1 : 0;
+        SetWindow(InW);
         Cells = Values;
     }
     int32 CellOf(FIntPoint Tile) const {
         const uint32 X = static_cast<uint32>(Tile.X) - static_cast<uint32>(Min.X);
         const uint32 Y = static_cast<uint32>(Tile.Y) - static_cast<uint32>(Min.Y);
         return X < static_cast<uint32>(Width) && Y < static_cast<uint32>(Height)
-                   ? static_cast<int32>(Y) * Width + static_cast<int32>(X)
+                   ? (static_cast<int32>(Y) + 1) * Pitch + static_cast<int32>(X) + 1
                    : -1;
     }
+    // The cell of Next, the tile beside the tile of cell I (one of the window) in JIDirDeltas[K].
+    int32 CellBeside(int32 I, FIntPoint Next, int32 K) const { return I + Offsets[K]; }
     V GetAt(int32 I, FIntPoint) const { return I >= 0 ? Cells[static_cast<size_t>(I)] : Unset; }
     void SetAt(int32 I, FIntPoint, V Value) {
         if (I >= 0) Cells[static_cast<size_t>(I)] = Value;
@@ -162,9 +165,19 @@ public:
     void Set(FIntPoint Tile, V Value) { SetAt(CellOf(Tile), Tile, Value); }
 
 private:
+    void SetWindow(const FJITileWindow& InW) {
+        Min = InW.Min;
+        Width = InW.Max.X >= InW.Min.X ? InW.Max.X - InW.Min.X + 1 : 0;
+        Height = InW.Max.Y >= InW.Min.Y ? InW.Max.Y - InW.Min.Y + 1 : 0;
+        Pitch = Width + 2;
+        for (int32 K = 0; K < 4; ++K) Offsets[K] = JIDirDeltas[K].Y * Pitch + JIDirDeltas[K].X;
+    }
+
     FIntPoint Min{0, 0};
     int32 Width = 0;
     int32 Height = 0;
+    int32 Pitch = 2;
+    int32 Offsets[4] = {};
     V Unset;
     TArray<V> Cells;
 };
