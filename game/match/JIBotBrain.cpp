@@ -25,6 +25,8 @@ constexpr float PlayDangerHorizon = 1.9f;
 constexpr float BombBayDangerHorizon = 3.f;
 constexpr int32 PlannerCap = 900;
 constexpr int32 FleeCap = 400;
+// A search radius that takes in the whole of any grid.
+constexpr int32 WholeGrid = 1 << 20;
 // The tiles within Radius steps of one, at most.
 constexpr int32 TilesWithin(int32 Radius) { return 2 * Radius * Radius + 2 * Radius + 1; }
 // Tiles a planner search takes breadth first before it searches from the goals back; more than 6,
@@ -395,10 +397,22 @@ TJITileGrid<bool>& AJIGameMode::BotShutTiles(const FJITileWindow& W, const AJIPe
     return Shut;
 }
 
+FJIPassGrid& AJIGameMode::BotPassGrid(const FJITileWindow& W, const AJIPenguin* Bot, float Horizon,
+                                      const TArray<FIntPoint>* Avoid) const {
+    FJIPassGrid& Grid = BotScratch.Pass;
+    Grid.Reset(W, *GetArenaWorld(), BotScratch.Kinds);
+    ForEachShut(*this, Bot, Horizon, Avoid, [&](FIntPoint T) { Grid.Close(T); });
+    return Grid;
+}
+
 TJITileGrid<bool>& AJIGameMode::BotReachShut(FIntPoint Near) const {
-    constexpr int32 WholeGrid = 1 << 20;
     return BotShutTiles(BotSearchWindow(GetArenaWorld(), Near, WholeGrid), nullptr, PlayDangerHorizon,
                         nullptr);
+}
+
+FJIPassGrid& AJIGameMode::BotReachPass(FIntPoint Near) const {
+    return BotPassGrid(BotSearchWindow(GetArenaWorld(), Near, WholeGrid), nullptr, PlayDangerHorizon,
+                       nullptr);
 }
 
 FJITileWindow BotSearchWindow(const FJITileMap* Map, FIntPoint Start, int32 Radius) {
@@ -462,9 +476,7 @@ bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, con
     // Only a tile the search may enter is ever taken: without such a goal it would end empty.
     bool bGoalOpen = false;
     if (bClosed) {
-        FJIPassGrid& Grid = BotScratch.Pass;
-        Grid.Reset(W, *Arena, BotScratch.Kinds);
-        ForEachShut(*this, Bot, PlayDangerHorizon, Avoid, [&](FIntPoint T) { Grid.Close(T); });
+        FJIPassGrid& Grid = BotPassGrid(W, Bot, PlayDangerHorizon, Avoid);
         for (const FIntPoint& Goal : Goals) {
             Grid.MarkGoal(Goal);
             bGoalOpen |= Grid.IsOpen(Grid.CellOf(Goal));

@@ -263,8 +263,13 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
     FIntPoint ThawTile = JINoTile;
     if (!S.FrozenMates.IsEmpty()) {
         // The steps to each thaw tile, the bot's and the enemies', are searched toward that tile;
-        // one grid of the tiles nobody may enter serves every search of the choice.
-        TJITileGrid<bool>& Shut = BotReachShut(Bot->Tile);
+        // one grid of the tiles nobody may enter serves every search of the choice, made for the
+        // first search that reads it.
+        TJITileGrid<bool>* ShutGrid = nullptr;
+        const auto Shut = [&]() -> TJITileGrid<bool>& {
+            if (!ShutGrid) ShutGrid = &BotReachShut(Bot->Tile);
+            return *ShutGrid;
+        };
         const int32 MyReach = FMath::Min(MyThawSearch, L.ThawReach);
         float BestScore = 0.f;
         // The one goal of each enemy's search, in an array the searches share.
@@ -275,24 +280,21 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
         TArray<FIntPoint>& Around = BotScratch.ThawAround;
         Around.assign(4, JINoTile);
         TArray<int32>& MyStepsTo = BotScratch.ThawSteps;
-        // In a grid that no walk leaves, the searches run in flat arrays over it and ask each tile
-        // once whether it may be entered; they give the same steps as BotStepsToAny.
+        // In a grid that no walk leaves, the searches run in flat arrays over it and read whether a
+        // tile may be entered from a pass grid of it; they give the same steps as BotStepsToAny.
         AJIWorld* Arena = GetArenaWorld();
         const int32 Zone = Arena->ZoneOf(Bot->Tile);
         const bool bFlat = Zone >= 0 && BotScratch.Kinds.KeepsToGrids(*Arena);
         FJIGridSteps& Grid = BotScratch.ThawGrid;
-        if (bFlat) Grid.Reset(BotSearchWindow(Arena, Bot->Tile, 1 << 20));
-        const auto Open = [&](FIntPoint Tile) {
-            return !Shut.Get(Tile) && IsWalkableKind(BotScratch.Kinds.Get(*Arena, Tile));
-        };
+        if (bFlat) Grid.Reset(BotReachPass(Bot->Tile));
         int32 Beside[4];
         for (AJIPenguin* Mate : S.FrozenMates) {
             for (int32 K = 0; K < 4; ++K) Around[K] = Mate->Tile + JIDirDeltas[K];
             if (bFlat) {
-                Grid.StepsBeside(Bot->Tile, Mate->Tile, MyReach, false, Open, Beside);
+                Grid.StepsBeside(Bot->Tile, Mate->Tile, MyReach, false, Beside);
                 MyStepsTo.assign(Beside, Beside + 4);
             } else {
-                BotStepsToAny(Bot, MyReach, Around, None, &Shut, nullptr, nullptr, &MyStepsTo);
+                BotStepsToAny(Bot, MyReach, Around, None, &Shut(), nullptr, nullptr, &MyStepsTo);
             }
             for (int32 K = 0; K < 4; ++K) {
                 const FIntPoint Tile = Around[K];
@@ -323,8 +325,8 @@ void AJIGameMode::BotBrainNew(AJIPenguin* Bot) {
                         if (EnemyTime(E, Least) >= FoeTime) continue;
                         const int32 FoeSteps =
                             bFlat && Grid.Holds(E->Tile)
-                                ? Grid.StepsBeside(E->Tile, Tile, FoeThawSearch, true, Open, Beside)
-                                : BotStepsToAny(E, FoeThawSearch, None, Goal, &Shut);
+                                ? Grid.StepsBeside(E->Tile, Tile, FoeThawSearch, true, Beside)
+                                : BotStepsToAny(E, FoeThawSearch, None, Goal, &Shut());
                         Reach = FoeSteps >= 0 ? FoeSteps : 99;
                     }
                     FoeTime = FMath::Min(FoeTime, EnemyTime(E, Reach));

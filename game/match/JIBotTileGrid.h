@@ -199,7 +199,11 @@ public:
         Cells.SetAt(I, Tile, Cells.GetAt(I, Tile) | Goal);
     }
     int32 CellOf(FIntPoint Tile) const { return Cells.CellOf(Tile); }
+    int32 CellBeside(int32 I, int32 K) const { return Cells.CellBeside(I, {}, K); }
     bool IsOpen(int32 I) const { return Cells.GetAt(I, {}) & Open; }
+    // The window, and its cells with the ring's.
+    const FJITileWindow& Window() const { return WalkWindow; }
+    int32 NumCells() const { return Walkable.Num(); }
     bool IsGoal(int32 I) const { return Cells.GetAt(I, {}) & Goal; }
 
 private:
@@ -364,38 +368,20 @@ private:
 };
 
 // Steps over one grid of the tile map in flat arrays, for the searches of one moment that share
-// what may be entered (the thaw choice): whether a tile may be entered is asked once per reset.
-// Only for a grid that no walk leaves: a tile outside the window is never entered.
+// what may be entered (the thaw choice), read from a pass grid over the grid. Only for a grid that
+// no walk leaves: a tile outside the window is never entered.
 class FJIGridSteps {
 public:
-    void Reset(const FJITileWindow& InW) {
-        W = InW;
-        Width = W.Max.X >= W.Min.X ? W.Max.X - W.Min.X + 1 : 0;
-        Height = W.Max.Y >= W.Min.Y ? W.Max.Y - W.Min.Y + 1 : 0;
-        // A ring of cells around the window, asked already and closed, so that a step from a cell
-        // of the window reads its neighbour's cell without a bounds check.
-        Pitch = Width + 2;
-        const int32 Rows = Height + 2;
-        Flags.assign(static_cast<size_t>(Pitch) * static_cast<size_t>(Rows), 0);
-        for (int32 X = 0; X < Pitch; ++X) {
-            Flags[static_cast<size_t>(X)] = Asked;
-            Flags[static_cast<size_t>((Rows - 1) * Pitch + X)] = Asked;
-        }
-        for (int32 Y = 1; Y < Rows - 1; ++Y) {
-            Flags[static_cast<size_t>(Y * Pitch)] = Asked;
-            Flags[static_cast<size_t>(Y * Pitch + Pitch - 1)] = Asked;
-        }
-        for (int32 K = 0; K < 4; ++K) Offsets[K] = JIDirDeltas[K].Y * Pitch + JIDirDeltas[K].X;
-    }
-    bool Holds(FIntPoint Tile) const { return IndexOf(Tile) >= 0; }
+    // Searches over the pass grid's window, which it must outlive.
+    void Reset(const FJIPassGrid& InPass) { Pass = &InPass; }
+    bool Holds(FIntPoint Tile) const { return Pass->CellOf(Tile) >= 0; }
 
     // The fewest steps from Start, a tile of the window, to each of the four tiles beside Centre
-    // (in JIDirDeltas order) through tiles that Open allows, into Out; -1 for one that Open refuses
-    // or that lies more than Limit steps off. Start itself counts 0 steps whatever Open says.
-    // With bFirst only the fewest over the four is sought and returned (-1 for none), and Out is
-    // left partly filled. Best first (A*) by the steps plus the distance to Centre less one.
-    template <typename FOpen>
-    int32 StepsBeside(FIntPoint Start, FIntPoint Centre, int32 Limit, bool bFirst, FOpen Open, int32 Out[4]) {
+    // (in JIDirDeltas order) through open tiles, into Out; -1 for one that is shut or that lies
+    // more than Limit steps off. Start itself counts 0 steps, open or not. With bFirst only the
+    // fewest over the four is sought and returned (-1 for none), and Out is left partly filled.
+    // Best first (A*) by the steps plus the distance to Centre less one.
+    int32 StepsBeside(FIntPoint Start, FIntPoint Centre, int32 Limit, bool bFirst, int32 Out[4]) {
         int32 Goals[4];
         int32 Left = 0;
         for (int32 K = 0; K < 4; ++K) {
@@ -407,8 +393,8 @@ public:
                 if (bFirst) return 0;
                 continue;
             }
-            const int32 I = IndexOf(Goal);
-            if (I < 0 || TileDistance(Goal, Start) > Limit || !IsOpen(I, Goal, Open)) continue;
+            const int32 I = Pass->CellOf(Goal);
+            if (I < 0 || TileDistance(Goal, Start) > Limit || !Pass->IsOpen(I)) continue;
             Goals[K] = I;
             ++Left;
         }
@@ -421,9 +407,9 @@ public:
         };
         const int32 First = Estimate(Start);
         if (First > Limit) return -1;
-        Steps.assign(Flags.size(), -1);
+        Steps.assign(static_cast<size_t>(Pass->NumCells()), -1);
         for (TArray<FEntry>& Bucket : Ring) Bucket.clear();
-        const int32 StartAt = IndexOf(Start);
+        const int32 StartAt = Pass->CellOf(Start);
         Steps[static_cast<size_t>(StartAt)] = 0;
         Ring[First % 3].Add({Start, StartAt, 0});
         // A step changes the estimate by one at most: the ranks pushed while one is taken lie
@@ -445,10 +431,10 @@ public:
                         }
                 const int32 Next = E.Steps + 1;
                 for (int32 K = 0; K < 4; ++K) {
-                    const int32 I = At + Offsets[K];
+                    const int32 I = Pass->CellBeside(At, K);
                     const int32 Known = Steps[static_cast<size_t>(I)];
+                    if (Known >= 0 ? Known <= Next : !Pass->IsOpen(I)) continue;
                     const FIntPoint Tile = E.Tile + JIDirDeltas[K];
-                    if (Known >= 0 ? Known <= Next : !IsOpen(I, Tile, Open)) continue;
                     const int32 NextRank = Next + Estimate(Tile);
                     if (NextRank > Limit) continue;
                     Steps[static_cast<size_t>(I)] = static_cast<int8>(Next);
@@ -465,28 +451,7 @@ private:
         int32 At;  // the tile's cell
         int32 Steps;
     };
-    enum : uint8 { Asked = 1, OpenFlag = 2 };
-    // The cell of a tile of the window, -1 for a tile outside it.
-    int32 IndexOf(FIntPoint Tile) const {
-        const uint32 X = static_cast<uint32>(Tile.X) - static_cast<uint32>(W.Min.X);
-        const uint32 Y = static_cast<uint32>(Tile.Y) - static_cast<uint32>(W.Min.Y);
-        return X < static_cast<uint32>(Width) && Y < static_cast<uint32>(Height)
-                   ? (static_cast<int32>(Y) + 1) * Pitch + static_cast<int32>(X) + 1
-                   : -1;
-    }
-    template <typename FOpen>
-    bool IsOpen(int32 I, FIntPoint Tile, FOpen& Open) {
-        uint8& F = Flags[static_cast<size_t>(I)];
-        if (!(F & Asked)) F = Asked | (Open(Tile) ? OpenFlag : 0);
-        return F & OpenFlag;
-    }
-
-    FJITileWindow W{{0, 0}, {-1, -1}};
-    int32 Width = 0;
-    int32 Height = 0;
-    int32 Pitch = 2;        // cells a row, the ring's two included
-    int32 Offsets[4] = {};  // from a cell to the cells beside it, in JIDirDeltas order
-    TArray<uint8> Flags;
+    const FJIPassGrid* Pass = nullptr;
     TArray<int8> Steps;  // -1 unreached; the limits stay far below 127
     TArray<FEntry> Ring[3];
 };

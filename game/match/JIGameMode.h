@@ -214,6 +214,12 @@ public:
                                     const TArray<FIntPoint>* Avoid) const;
     // The Shut grid that ReachableTiles searches of one moment share, over the grid of Near.
     TJITileGrid<bool>& BotReachShut(FIntPoint Near) const;
+    // The scratch pass grid over W, the whole of a grid that no walk leaves: its walkable tiles open
+    // but for those BotShutTiles (W, Bot, Horizon, Avoid) shuts.
+    FJIPassGrid& BotPassGrid(const FJITileWindow& W, const AJIPenguin* Bot, float Horizon,
+                             const TArray<FIntPoint>* Avoid) const;
+    // BotReachShut as a pass grid, for the grid of Near when no walk leaves it.
+    FJIPassGrid& BotReachPass(FIntPoint Near) const;
     // GetTileKind as the bots' searches read it (JIBotTileKinds.h).
     EJITileKind BotTileKind(const AJIWorld* Arena, FIntPoint Tile) const;
     // 2 when a listed penguin beside the tile faces it and can act before T, 1 when one only stands beside.

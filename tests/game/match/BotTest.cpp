@@ -563,20 +563,17 @@ protected:
                     }
                 };
                 CheckEach(Goals);
-                // The flat search over the field gives the steps to the tiles beside a centre.
+                // The flat search over the field, through the tiles of its pass grid that nothing
+                // shuts, gives the steps to the tiles beside a centre.
+                const FJITileWindow Field{Origin, Origin + Size - FIntPoint{1, 1}};
                 FJIGridSteps Grid;
-                Grid.Reset({Origin, Origin + Size - FIntPoint{1, 1}});
-                const TJITileGrid<bool>& Shut =
-                    GM->BotShutTiles({Origin, Origin + Size - FIntPoint{1, 1}}, B, 1.9f, nullptr);
-                const auto OpenTile = [&](FIntPoint Tile) {
-                    return !Shut.Get(Tile) && IsWalkableKind(Arena->GetTileKind(Tile));
-                };
+                Grid.Reset(GM->BotPassGrid(Field, B, 1.9f, nullptr));
                 TArray<FIntPoint> Around = Centres;
                 Around.Add(Goals[0]);
                 Around.Add(B->Tile + FIntPoint{1, 0});
                 for (const FIntPoint& C : Around) {
                     int32 Out[4];
-                    Grid.StepsBeside(B->Tile, C, Limit, false, OpenTile, Out);
+                    Grid.StepsBeside(B->Tile, C, Limit, false, Out);
                     int32 Least = -1;
                     for (int32 K = 0; K < 4; ++K) {
                         const int32* Found = Steps.Find(C + JIDirDeltas[K]);
@@ -584,7 +581,7 @@ protected:
                             << *Where << " within " << Limit << ", beside " << K;
                         if (Found && (Least < 0 || *Found < Least)) Least = *Found;
                     }
-                    EXPECT_EQ(Grid.StepsBeside(B->Tile, C, Limit, true, OpenTile, Out), Least)
+                    EXPECT_EQ(Grid.StepsBeside(B->Tile, C, Limit, true, Out), Least)
                         << *Where << " within " << Limit;
                 }
                 TArray<FIntPoint> WithOwn = Goals;
