@@ -488,19 +488,24 @@ bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, con
                 [&](FIntPoint, int32 Cell) { return Grid.IsOpen(Cell); },
                 [&](FIntPoint T) { return Grid.IsGoal(Grid.CellOf(T)); }, Queued);
     } else {
-        const TJITileGrid<bool>& Shut = BotShutTiles(W, Bot, PlayDangerHorizon, Avoid);
-        TJITileGrid<bool>& GoalMarks = BotScratch.Marks;
-        GoalMarks.Reset(W.Min, W.Max);
-        for (const FIntPoint& Goal : Goals) GoalMarks.Set(Goal, true);
-        // The searches' grids lie over W, as Shut does: a tile's cell in theirs is its cell in Shut.
-        auto Pass = [&](FIntPoint T, int32 Cell) {
-            return !Shut.GetAt(Cell, T) && IsWalkableKind(BotTileKind(Arena, T));
-        };
-        bGoalOpen = Goals.ContainsByPredicate([&](FIntPoint T) { return Pass(T, Shut.CellOf(T)); });
-        if (bGoalOpen)
-            Step = PlanStep(
-                BotScratch, BotScratch.From, BotScratch.Steps, W, Bot->Tile, Goals, bSmallGrid, Pass,
-                [&](FIntPoint T) { return GoalMarks.Get(T); }, Queued);
+        // Any other window (a map with tiles between its grids, a field outside them): grids that
+        // keep the tiles beyond it, out of line, away from the arenas' path.
+        [&]() __attribute__((cold, noinline)) {
+            const TJITileGrid<bool>& Shut = BotShutTiles(W, Bot, PlayDangerHorizon, Avoid);
+            TJITileGrid<bool>& GoalMarks = BotScratch.Marks;
+            GoalMarks.Reset(W.Min, W.Max);
+            for (const FIntPoint& Goal : Goals) GoalMarks.Set(Goal, true);
+            // The searches' grids lie over W, as Shut does: a tile's cell in theirs is its cell in Shut.
+            auto Pass = [&](FIntPoint T, int32 Cell) {
+                return !Shut.GetAt(Cell, T) && IsWalkableKind(BotTileKind(Arena, T));
+            };
+            bGoalOpen = Goals.ContainsByPredicate([&](FIntPoint T) { return Pass(T, Shut.CellOf(T)); });
+            if (bGoalOpen)
+                Step = PlanStep(
+                    BotScratch, BotScratch.From, BotScratch.Steps, W, Bot->Tile, Goals, bSmallGrid, Pass,
+                    [&](FIntPoint T) { return GoalMarks.Get(T); }, Queued);
+        }
+        ();
     }
     if (!bGoalOpen) {
         ReleaseKey(Bot);
