@@ -608,9 +608,12 @@ bool AJIGameMode::BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
     const bool bTryWay = Goal != INDEX_NONE;
     // A pocket holds whatever the limit: no walk leaves it.
     const bool bTryPocket = Arena && Pocket.Inside.Contains(Bot->Tile);
+    // The grid of shut tiles made for the looks serves the search after them.
+    TJITileGrid<bool>* Made = nullptr;
     if (bTryWay || bTryPocket) {
         const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, Limit);
-        const TJITileGrid<bool>& Shut = BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
+        TJITileGrid<bool>& Shut = BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
+        Made = &Shut;
         const auto Open = [&](FIntPoint Tile) {
             return !Shut.Get(Tile) && IsWalkableKind(BotTileKind(Arena, Tile));
         };
@@ -639,7 +642,7 @@ bool AJIGameMode::BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
         }
     }
     Way.clear();
-    return BotStepsToAny(Bot, Limit, Tiles, Centres, nullptr, &Way, &Pocket) >= 0;
+    return BotStepsToAny(Bot, Limit, Tiles, Centres, Made, &Way, &Pocket) >= 0;
 }
 
 int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
