@@ -134,6 +134,15 @@ void ForEachDanger(const AJIGameMode& GM, float Horizon, FVisit Visit) {
     }
 }
 
+// Whether W is the whole of Start's grid, and no walk leaves that grid.
+bool IsWholeClosedGrid(const FJITileMap& Map, FJIBotTileKinds& Kinds, FIntPoint Start,
+                       const FJITileWindow& W) {
+    const int32 Zone = Map.ZoneOf(Start);
+    return Zone >= 0 && W.Min == Map.Zones.Origin[Zone] &&
+           W.Max == Map.Zones.Origin[Zone] + Map.Zones.Size[Zone] - FIntPoint(1, 1) &&
+           Kinds.KeepsToGrids(Map);
+}
+
 // The tiles a search of the bot may not enter (AJIGameMode::BotShutTiles), each handed to Visit.
 template <typename FVisit>
 void ForEachShut(const AJIGameMode& GM, const AJIPenguin* Bot, float Horizon, const TArray<FIntPoint>* Avoid,
@@ -205,11 +214,11 @@ FIntPoint FirstStep(FJIBotScratch& Scratch, FFrom& From, const FJITileWindow& W,
 // steps plus Estimate, which no walk beats; ranks are taken in rising order, the last tile pushed
 // to a bucket first. Steps holds each tile's steps (-1 unreached); a tile queued again on a shorter
 // way is taken at its new rank and skipped at its old one. Enter is asked of a neighbour that was
-// never queued (its Steps below 0) and keeps what it refuses. A neighbour ranked over Bound is left
-// out and sets bCut. Visit is handed each tile as it is taken and ends the search when it says so;
-// so does RankDone, asked after each rank. True when one of them ended it.
-template <typename FEnter, typename FEstimate, typename FVisit, typename FRankDone>
-bool RankedSearch(FJIRankQueue& Ranked, TJITileGrid<int16>& Steps, int32 First, int32 Bound, FEnter Enter,
+// never queued (its Steps below 0), with its cell, and keeps what it refuses. A neighbour ranked
+// over Bound is left out and sets bCut. Visit is handed each tile as it is taken and ends the
+// search when it says so; so does RankDone, asked after each rank. True when one of them ended it.
+template <typename FSteps, typename FEnter, typename FEstimate, typename FVisit, typename FRankDone>
+bool RankedSearch(FJIRankQueue& Ranked, FSteps& Steps, int32 First, int32 Bound, FEnter Enter,
                   FEstimate Estimate, FVisit Visit, FRankDone RankDone, bool& bCut) {
     for (int32 Rank = First; Rank <= Ranked.Highest(); ++Rank) {
         TArray<FJIRankedTile>& Bucket = Ranked[Rank];
@@ -217,13 +226,14 @@ bool RankedSearch(FJIRankQueue& Ranked, TJITileGrid<int16>& Steps, int32 First, 
             const FIntPoint Tile = Bucket.Last().Tile;
             const int32 Here = Bucket.Last().Steps;
             Bucket.pop_back();
-            if (Steps.Get(Tile) != Here) continue;  // queued again since, on a shorter way
+            const int32 At = Steps.CellOf(Tile);
+            if (Steps.GetAt(At, Tile) != Here) continue;  // queued again since, on a shorter way
             if (Visit(Tile, Here)) return true;
-            for (const FIntPoint& D : JIDirDeltas) {
-                const FIntPoint Next = Tile + D;
-                const int32 Cell = Steps.CellOf(Next);
+            for (int32 K = 0; K < 4; ++K) {
+                const FIntPoint Next = Tile + JIDirDeltas[K];
+                const int32 Cell = Steps.CellBeside(At, Next, K);
                 const int32 Known = Steps.GetAt(Cell, Next);
-                if (Known >= 0 ? Known <= Here + 1 : !Enter(Next, Known)) continue;
+                if (Known >= 0 ? Known <= Here + 1 : !Enter(Next, Cell, Known)) continue;
                 const int32 NextRank = Here + 1 + Estimate(Next);
                 if (NextRank > Bound) {
                     bCut = true;
@@ -467,9 +477,7 @@ bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, con
     const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, PlannerCap);
     const int32 Zone = Arena->ZoneOf(Bot->Tile);
     // The whole of a grid that no walk leaves: whether a tile may be entered is a byte of it.
-    const bool bClosed = Zone >= 0 && W.Min == Arena->Zones.Origin[Zone] &&
-                         W.Max == Arena->Zones.Origin[Zone] + Arena->Zones.Size[Zone] - FIntPoint(1, 1) &&
-                         BotScratch.Kinds.KeepsToGrids(*Arena);
+    const bool bClosed = IsWholeClosedGrid(*Arena, BotScratch.Kinds, Bot->Tile, W);
     const bool bSmallGrid = bClosed && Arena->Zones.Size[Zone].X * Arena->Zones.Size[Zone].Y < PlannerCap;
     int32 Queued = 0;
     FIntPoint Step = JINoTile;
@@ -608,14 +616,18 @@ bool AJIGameMode::BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
     const bool bTryWay = Goal != INDEX_NONE;
     // A pocket holds whatever the limit: no walk leaves it.
     const bool bTryPocket = Arena && Pocket.Inside.Contains(Bot->Tile);
-    // The grid of shut tiles made for the looks serves the search after them.
+    // The looks read the pass grid of the whole of a grid that no walk leaves; elsewhere a grid of
+    // shut tiles, which then serves the search after them.
     TJITileGrid<bool>* Made = nullptr;
     if (bTryWay || bTryPocket) {
         const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, Limit);
-        TJITileGrid<bool>& Shut = BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
-        Made = &Shut;
+        const FJIPassGrid* Pass = IsWholeClosedGrid(*Arena, BotScratch.Kinds, Bot->Tile, W)
+                                      ? &BotPassGrid(W, Bot, PlayDangerHorizon, nullptr)
+                                      : nullptr;
+        if (!Pass) Made = &BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
         const auto Open = [&](FIntPoint Tile) {
-            return !Shut.Get(Tile) && IsWalkableKind(BotTileKind(Arena, Tile));
+            if (Pass) return Pass->IsOpen(Pass->CellOf(Tile));
+            return !Made->Get(Tile) && IsWalkableKind(BotTileKind(Arena, Tile));
         };
         // A goal along the walk, while the walk is open up to it, proves the reach: the walk's end
         // may have stopped being one as the enemies moved.
@@ -661,97 +673,110 @@ int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
     AJIWorld* Arena = GetArenaWorld();
     if (!Arena || Limit <= 0) return NoneFound;
     const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, Limit);
-    TJITileGrid<bool>& Refusals = Shut ? *Shut : BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
-    // Only goals in reach that may be entered are marked; none, and no search is needed.
-    TJITileGrid<bool>& GoalMarks = BotScratch.Marks;
-    GoalMarks.Reset(W);
-    bool bAnyGoal = false;
-    const auto Mark = [&](FIntPoint Goal) {
-        if (Goal != JINoTile && TileDistance(Goal, Bot->Tile) <= Limit && !Refusals.Get(Goal) &&
-            IsWalkableKind(BotTileKind(Arena, Goal))) {
-            GoalMarks.Set(Goal, true);
-            bAnyGoal = true;
-        }
-    };
-    FJIGoalTiles& Targets = BotScratch.Goals;
-    Targets.Reset();
-    for (const FIntPoint& Tile : Tiles) {
-        Mark(Tile);
-        if (Tile != JINoTile) Targets.Add(Tile, 0);
-    }
-    for (const FIntPoint& Centre : Centres) {
-        for (const FIntPoint& D : JIDirDeltas) Mark(Centre + D);
-        Targets.Add(Centre, 1);
-    }
-    // Each: the listed tiles still to be taken.
-    int32 Left = 0;
-    for (size_t I = 0; Each && I < Tiles.size(); ++I) Left += (*Each)[I] < 0 && GoalMarks.Get(Tiles[I]);
-    if (!bAnyGoal || (Each && Left == 0)) return NoneFound;
-    // Best first toward the goals (A*): a tile ranks by its steps plus the estimate, so the first
-    // goal taken is a nearest one, a tile ranked over Limit leads to no goal within it and is never
-    // queued, and the ranks are taken in rising order from one bucket each.
-    TJITileGrid<int16>& Steps = BotScratch.Steps;
-    Steps.Reset(W);
-    FJIRankQueue& Ranked = BotScratch.Ranked;
-    Ranked.Reset();
-    const int32 First = Targets.Nearest(Bot->Tile);
-    if (First > Limit) return NoneFound;
-    Steps.Set(Bot->Tile, 0);
-    Ranked.Push(First, Bot->Tile, 0);
-    // A refused tile is kept in the steps too (-2), so that it is not asked again.
-    constexpr int32 RefusedSteps = -2;
-    const auto Enter = [&](FIntPoint Next, int32 Known) {
-        if (Known == RefusedSteps) return false;
-        bool bOpen = !Refusals.Get(Next);
-        if (bOpen && !IsWalkableKind(BotTileKind(Arena, Next))) {
-            Refusals.Set(Next, true);
-            bOpen = false;
-        }
-        if (!bOpen) {
-            Steps.Set(Next, RefusedSteps);
-            if (Pocket) Pocket->Rim.Add(Next);
-        }
-        return bOpen;
-    };
-    FIntPoint Goal = JINoTile;
-    int32 GoalSteps = -1;
-    // The estimate no walk beats to any of the goals never ranks a tile over its steps to a goal,
-    // so every tile is taken at its fewest steps: Each goes on past the first goal.
-    const auto Visit = [&](FIntPoint Tile, int32 Here) {
-        if (Pocket) Pocket->Inside.Add(Tile);
-        if (!GoalMarks.Get(Tile)) return false;
-        if (Goal == JINoTile) {
-            Goal = Tile;
-            GoalSteps = Here;
-        }
-        if (!Each) return true;
-        for (size_t I = 0; I < Tiles.size(); ++I)
-            if (Tiles[I] == Tile && (*Each)[I] < 0) {
-                (*Each)[I] = Here;
-                --Left;
+    // The search over a Steps grid of W, through the tiles that Open (a tile and its cell there)
+    // allows.
+    const auto Search = [&](auto& Steps, auto Open) {
+        Steps.Reset(W);
+        // Only goals in reach that may be entered are marked; none, and no search is needed.
+        TJITileGrid<bool>& GoalMarks = BotScratch.Marks;
+        GoalMarks.Reset(W);
+        bool bAnyGoal = false;
+        const auto Mark = [&](FIntPoint Goal) {
+            if (Goal != JINoTile && TileDistance(Goal, Bot->Tile) <= Limit &&
+                Open(Goal, Steps.CellOf(Goal))) {
+                GoalMarks.Set(Goal, true);
+                bAnyGoal = true;
             }
-        return Left == 0;
-    };
-    const auto Estimate = [&](FIntPoint Tile) { return Targets.Nearest(Tile); };
-    bool bCut = false;
-    const bool bFound = RankedSearch(
-        Ranked, Steps, First, Limit, Enter, Estimate, Visit, [] { return false; }, bCut);
-    // Only a search that ran out of tiles without leaving one out proves a pocket.
-    if (Pocket && (bFound || bCut)) Pocket->Reset();
-    if (Goal == JINoTile) return NoneFound;
-    // Back from the goal through tiles one step nearer each: only the start has 0.
-    if (Way) {
-        Way->clear();
-        Way->Add(Goal);
-        for (int32 Left = GoalSteps; Left > 0; --Left)
-            for (const FIntPoint& D : JIDirDeltas)
-                if (Steps.Get(Way->Last() + D) == Left - 1) {
-                    Way->Add(Way->Last() + D);
-                    break;
+        };
+        FJIGoalTiles& Targets = BotScratch.Goals;
+        Targets.Reset();
+        for (const FIntPoint& Tile : Tiles) {
+            Mark(Tile);
+            if (Tile != JINoTile) Targets.Add(Tile, 0);
+        }
+        for (const FIntPoint& Centre : Centres) {
+            for (const FIntPoint& D : JIDirDeltas) Mark(Centre + D);
+            Targets.Add(Centre, 1);
+        }
+        // Each: the listed tiles still to be taken.
+        int32 Left = 0;
+        for (size_t I = 0; Each && I < Tiles.size(); ++I) Left += (*Each)[I] < 0 && GoalMarks.Get(Tiles[I]);
+        if (!bAnyGoal || (Each && Left == 0)) return NoneFound;
+        // Best first toward the goals (A*): a tile ranks by its steps plus the estimate, so the
+        // first goal taken is a nearest one, a tile ranked over Limit leads to no goal within it and
+        // is never queued, and the ranks are taken in rising order from one bucket each.
+        FJIRankQueue& Ranked = BotScratch.Ranked;
+        Ranked.Reset();
+        const int32 First = Targets.Nearest(Bot->Tile);
+        if (First > Limit) return NoneFound;
+        Steps.Set(Bot->Tile, 0);
+        Ranked.Push(First, Bot->Tile, 0);
+        // A refused tile is kept in the steps too (-2), so that it is not asked again.
+        constexpr int32 RefusedSteps = -2;
+        const auto Enter = [&](FIntPoint Next, int32 Cell, int32 Known) {
+            if (Known == RefusedSteps) return false;
+            if (Open(Next, Cell)) return true;
+            Steps.SetAt(Cell, Next, RefusedSteps);
+            if (Pocket) Pocket->Rim.Add(Next);
+            return false;
+        };
+        FIntPoint Goal = JINoTile;
+        int32 GoalSteps = -1;
+        // The estimate no walk beats to any of the goals never ranks a tile over its steps to a
+        // goal, so every tile is taken at its fewest steps: Each goes on past the first goal.
+        const auto Visit = [&](FIntPoint Tile, int32 Here) {
+            if (Pocket) Pocket->Inside.Add(Tile);
+            if (!GoalMarks.Get(Tile)) return false;
+            if (Goal == JINoTile) {
+                Goal = Tile;
+                GoalSteps = Here;
+            }
+            if (!Each) return true;
+            for (size_t I = 0; I < Tiles.size(); ++I)
+                if (Tiles[I] == Tile && (*Each)[I] < 0) {
+                    (*Each)[I] = Here;
+                    --Left;
                 }
-        std::reverse(Way->begin(), Way->end());
+            return Left == 0;
+        };
+        const auto Estimate = [&](FIntPoint Tile) { return Targets.Nearest(Tile); };
+        bool bCut = false;
+        const bool bFound = RankedSearch(
+            Ranked, Steps, First, Limit, Enter, Estimate, Visit, [] { return false; }, bCut);
+        // Only a search that ran out of tiles without leaving one out proves a pocket.
+        if (Pocket && (bFound || bCut)) Pocket->Reset();
+        if (Goal == JINoTile) return NoneFound;
+        // Back from the goal through tiles one step nearer each: only the start has 0.
+        if (Way) {
+            Way->clear();
+            Way->Add(Goal);
+            for (int32 Left = GoalSteps; Left > 0; --Left)
+                for (const FIntPoint& D : JIDirDeltas)
+                    if (Steps.Get(Way->Last() + D) == Left - 1) {
+                        Way->Add(Way->Last() + D);
+                        break;
+                    }
+            std::reverse(Way->begin(), Way->end());
+        }
+        return NoneFound == 0 ? 0 : GoalSteps;
+    };
+    // The whole of a grid that no walk leaves, with no grid of shut tiles handed in: whether a tile
+    // may be entered is a byte of its pass grid.
+    if (!Shut && IsWholeClosedGrid(*Arena, BotScratch.Kinds, Bot->Tile, W)) {
+        const FJIPassGrid& Pass = BotPassGrid(W, Bot, PlayDangerHorizon, nullptr);
+        return Search(BotScratch.ClosedSteps, [&](FIntPoint, int32 Cell) { return Pass.IsOpen(Cell); });
     }
-    return NoneFound == 0 ? 0 : GoalSteps;
+    // Elsewhere the grid of shut tiles keeps the tiles beyond W, and each tile found not walkable.
+    TJITileGrid<bool>& Refusals = Shut ? *Shut : BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
+    return [&]() __attribute__((noinline)) {
+        return Search(BotScratch.Steps, [&](FIntPoint Tile, int32) {
+            if (Refusals.Get(Tile)) return false;
+            if (IsWalkableKind(BotTileKind(Arena, Tile))) return true;
+            Refusals.Set(Tile, true);
+            return false;
+        });
+    }
+    ();
 }
 
 int32 AJIGameMode::ThreatLevel(FIntPoint Tile, const TArray<AJIPenguin*>& Enemies, float T) const {
