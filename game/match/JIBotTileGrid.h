@@ -201,10 +201,9 @@ public:
     int32 CellOf(FIntPoint Tile) const { return Cells.CellOf(Tile); }
     int32 CellBeside(int32 I, int32 K) const { return Cells.CellBeside(I, {}, K); }
     bool IsOpen(int32 I) const { return Cells.GetAt(I, {}) & Open; }
-    // The window, and its cells with the ring's.
-    const FJITileWindow& Window() const { return WalkWindow; }
-    int32 NumCells() const { return Walkable.Num(); }
     bool IsGoal(int32 I) const { return Cells.GetAt(I, {}) & Goal; }
+    // The cells of the window, the ring's included.
+    int32 NumCells() const { return Walkable.Num(); }
 
 private:
     TJIClosedGrid<uint8> Cells{0};
