@@ -1,5 +1,7 @@
 #include "engine/world/SceneComponent.h"
 
+#include <cstring>
+
 #include "engine/world/Actor.h"
 
 const FAttachmentTransformRules FAttachmentTransformRules::KeepRelativeTransform{
@@ -56,6 +58,7 @@ bool USceneComponent::AttachToComponent(USceneComponent* InParent, const FAttach
     }
     Apply(Rules.ScaleRule, RelativeScale3D, bAbsoluteScale ? World.GetScale3D() : KeptWorld.GetScale3D(),
           FVector::OneVector());
+    ForgetComposition();
     MarkTransformDirty();
     return true;
 }
@@ -66,6 +69,7 @@ void USceneComponent::UpdateTransformCaching() {
         !AttachParent || (AttachParent->bCachesTransform && AttachParent->KeepsChildTransforms());
     bParentHasSockets = AttachParent && AttachParent->HasOwnSockets();
     bTransformDirty = true;
+    ForgetComposition();
     for (USceneComponent* Child : AttachChildren) Child->UpdateTransformCaching();
 }
 
@@ -118,6 +122,7 @@ void USceneComponent::SetRotationValue(const FRotator& R) {
     RelativeRotation = R;
     bRotatorStale = false;
     RelativeQuat = R.Quaternion();
+    ForgetComposition();
     MarkTransformDirty();
 }
 
@@ -126,6 +131,7 @@ void USceneComponent::SetRotationQuat(const FQuat& Q) {
     if (N == RelativeQuat) return;
     RelativeQuat = N;
     bRotatorStale = true;
+    ForgetComposition();
     MarkTransformDirty();
 }
 
@@ -179,7 +185,7 @@ FTransform USceneComponent::GetComponentTransform() const {
 
 const FTransform& USceneComponent::CachedTransform() const {
     if (bTransformDirty) {
-        ComposeWorld(CachedComponentTransform);
+        ComposeKept();
         bTransformDirty = false;
         if (AttachParent && !bListedFresh) {
             NextFresh = AttachParent->FirstFresh;
@@ -207,13 +213,40 @@ const FTransform& USceneComponent::ParentPlace(FTransform& Scratch) const {
 }
 
 void USceneComponent::ComposeOver(const FTransform& Parent, FTransform& Out) const {
-    // The product of the relative transform and the parent's, as FTransform's operator* forms it.
-    Out.Rotation = (Parent.Rotation * RelativeQuat).GetNormalized();
-    Out.Scale3D = RelativeScale3D * Parent.Scale3D;
-    Out.Translation = Parent.TransformPosition(RelativeLocation);
-    if (bAbsoluteLocation) Out.SetLocation(RelativeLocation);
-    if (bAbsoluteRotation) Out.SetRotation(RelativeQuat);
-    if (bAbsoluteScale) Out.SetScale3D(RelativeScale3D);
+    // The product of the relative transform and the parent's, as FTransform's operator* forms it;
+    // an absolute part is taken as it is.
+    Out.Rotation = bAbsoluteRotation ? RelativeQuat : (Parent.Rotation * RelativeQuat).GetNormalized();
+    Out.Scale3D = bAbsoluteScale ? RelativeScale3D : RelativeScale3D * Parent.Scale3D;
+    Out.Translation = bAbsoluteLocation ? RelativeLocation : Parent.TransformPosition(RelativeLocation);
+}
+
+void USceneComponent::ComposeKept() const {
+    FTransform& Out = CachedComponentTransform;
+    if (!AttachParent) {
+        Out = GetRelativeTransform();
+        return;
+    }
+    // The same sums as ComposeOver, each kept while its inputs are the same bit for bit.
+    FTransform Scratch;
+    const FTransform& Parent = ParentPlace(Scratch);
+    if (!bComposedFrom || std::memcmp(&Parent.Rotation, &ComposedParentRotation, sizeof(FQuat)) != 0 ||
+        std::memcmp(&Parent.Scale3D, &ComposedParentScale, sizeof(FVector)) != 0) {
+        Out.Rotation = bAbsoluteRotation ? RelativeQuat : (Parent.Rotation * RelativeQuat).GetNormalized();
+        Out.Scale3D = bAbsoluteScale ? RelativeScale3D : RelativeScale3D * Parent.Scale3D;
+        ComposedParentRotation = Parent.Rotation;
+        ComposedParentScale = Parent.Scale3D;
+        bComposedFrom = true;
+        bComposedOffset = false;
+    }
+    if (bAbsoluteLocation) {
+        Out.Translation = RelativeLocation;
+        return;
+    }
+    if (!bComposedOffset) {
+        ComposedOffset = Parent.TransformVector(RelativeLocation);
+        bComposedOffset = true;
+    }
+    Out.Translation = ComposedOffset + Parent.Translation;
 }
 
 void USceneComponent::SetWorldLocation(const FVector& V) {

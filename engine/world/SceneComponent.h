@@ -1,10 +1,12 @@
 // A component with a place in the scene: a transform relative to its parent, visibility, children.
 //
 // World transforms are computed on demand through the parent chain and kept until something above
-// or at the component moves: every setter marks the component and everything below it stale. A
-// parent whose sockets move with state of its own (a spring arm) keeps nothing cached below it; a
-// skeletal mesh marks its children stale when its pose changes. A component may take its location,
-// rotation or scale as absolute (world) values instead of relative ones.
+// or at the component moves: every setter marks the component and everything below it stale. What a
+// component composed from its parent's rotation and scale is reused while those stay the same bit for
+// bit, so a part below a parent that only moved is placed with an addition. A parent whose sockets
+// move with state of its own (a spring arm) keeps nothing cached below it; a skeletal mesh marks its
+// children stale when its pose changes. A component may take its location, rotation or scale as
+// absolute (world) values instead of relative ones.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -56,6 +58,7 @@ public:
     void SetRelativeLocation(const FVector& V) {
         if (V == RelativeLocation) return;
         RelativeLocation = V;
+        bComposedOffset = false;
         MarkTransformDirty();
     }
     void SetRelativeRotation(const FRotator& R) { SetRotationValue(R); }
@@ -63,6 +66,7 @@ public:
     void SetRelativeScale3D(const FVector& S) {
         if (S == RelativeScale3D) return;
         RelativeScale3D = S;
+        ForgetComposition();
         MarkTransformDirty();
     }
     void SetRelativeLocationAndRotation(const FVector& V, const FRotator& R) {
@@ -76,14 +80,17 @@ public:
     // Absolute flags: the relative value is read as a world value.
     void SetUsingAbsoluteLocation(bool b) {
         bAbsoluteLocation = b;
+        ForgetComposition();
         MarkTransformDirty();
     }
     void SetUsingAbsoluteRotation(bool b) {
         bAbsoluteRotation = b;
+        ForgetComposition();
         MarkTransformDirty();
     }
     void SetUsingAbsoluteScale(bool b) {
         bAbsoluteScale = b;
+        ForgetComposition();
         MarkTransformDirty();
     }
     bool IsUsingAbsoluteLocation() const { return bAbsoluteLocation; }
@@ -180,6 +187,10 @@ private:
     // The world transform from the parent's (the identity at the root), written into Out.
     void ComposeWorld(FTransform& Out) const;
     void ComposeOver(const FTransform& Parent, FTransform& Out) const;
+    // Composes the kept transform, reusing what the last composition worked out from a parent
+    // rotation and scale that are the same bit for bit: a parent that only moved costs an addition.
+    void ComposeKept() const;
+    void ForgetComposition() { bComposedFrom = bComposedOffset = false; }
     // The parent's world transform: where the parent keeps it, else worked out into Scratch.
     const FTransform& ParentPlace(FTransform& Scratch) const;
     void SetRotationValue(const FRotator& R);
@@ -210,7 +221,15 @@ private:
     bool bAbsoluteRotation = false;
     bool bAbsoluteScale = false;
     mutable bool bRotatorStale = false;
+    // The kept rotation and scale were composed from ComposedParentRotation and ComposedParentScale,
+    // with this component's rotation, scale and flags as they are now.
+    mutable bool bComposedFrom = false;
+    // ComposedOffset, the relative location turned and scaled by that parent, holds as well.
+    mutable bool bComposedOffset = false;
     mutable FTransform CachedComponentTransform;
+    mutable FQuat ComposedParentRotation;
+    mutable FVector ComposedParentScale;
+    mutable FVector ComposedOffset;
     FVector RelativeLocation;
     FQuat RelativeQuat;  // the rotation the transform uses
     FVector RelativeScale3D = FVector::OneVector();

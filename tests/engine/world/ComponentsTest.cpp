@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "engine/world/CameraActor.h"
 #include "engine/world/InstancedStaticMeshComponent.h"
@@ -131,6 +133,99 @@ TEST(SceneComponent, WorldTransformIsTheProductOfTheChainBitForBit) {
     Rig->Leaf->SetWorldRotation(Q);
     EXPECT_EQ(Rig->Leaf->GetRelativeQuat(), (Parent.GetRotation().Inverse() * Q).GetNormalized());
     Expect("after the world setters");
+}
+
+// A part keeps what it worked out from its parent's rotation and scale while those stay the same:
+// each change below, of the part, its parent or its attachment, still gives the exact product.
+TEST(SceneComponent, APlaceReusedFromAnUnturnedParentIsStillTheExactProduct) {
+    UWorld World;
+    ARig* Rig = World.SpawnActor<ARig>(FVector(103.7, -41.3, 7.1), FRotator(3.3, 97.1, -1.9));
+    ARig* Other = World.SpawnActor<ARig>(FVector(-5.0, 9.0, 2.0), FRotator(3.3, 97.1, -1.9));
+    Rig->Pivot->SetRelativeLocation(FVector(12.3, 4.5, -6.7));
+    Rig->Pivot->SetRelativeRotation(FRotator(-20.0, 33.3, 5.0));
+    Rig->Pivot->SetRelativeScale3D(FVector(1.4, 1.3, 0.7));
+    Rig->Leaf->SetRelativeLocation(FVector(0.1, -50.0, 62.0));
+    Rig->Leaf->SetRelativeRotation(FRotator(11.0, -90.0, 0.5));
+    USceneComponent* Pivot = Rig->Pivot;
+    USceneComponent* Leaf = Rig->Leaf;
+    auto Bits = [](const FTransform& A, const FTransform& B) {
+        return std::memcmp(&A.Rotation, &B.Rotation, sizeof(FQuat)) == 0 &&
+               std::memcmp(&A.Translation, &B.Translation, sizeof(FVector)) == 0 &&
+               std::memcmp(&A.Scale3D, &B.Scale3D, sizeof(FVector)) == 0;
+    };
+    // What the chain gives, worked out from the relative transforms alone.
+    auto Product = [](const USceneComponent* C, const FTransform& Parent) {
+        FTransform Out = C->GetRelativeTransform() * Parent;
+        if (C->IsUsingAbsoluteLocation()) Out.Translation = C->GetRelativeLocation();
+        if (C->IsUsingAbsoluteRotation()) Out.Rotation = C->GetRelativeQuat();
+        if (C->IsUsingAbsoluteScale()) Out.Scale3D = C->GetRelativeScale3D();
+        return Out;
+    };
+    const struct {
+        const char* What;
+        std::function<void()> Change;
+    } Steps[] = {
+        {"the top moves", [&] { Rig->SetActorLocation(FVector(90.0, 10.0, 33.0)); }},
+        {"the top moves again", [&] { Rig->SetActorLocation(FVector(91.5, 10.0, 33.0)); }},
+        {"the middle moves", [&] { Pivot->SetRelativeLocation(FVector(-3.0, 8.0, 1.0)); }},
+        {"the leaf moves as the top moves",
+         [&] {
+             Leaf->SetRelativeLocation(FVector(4.0, 4.0, 4.0));
+             Rig->SetActorLocation(FVector(0.0, 0.0, 0.0));
+         }},
+        {"the leaf turns", [&] { Leaf->SetRelativeRotation(FRotator(0.0, 45.0, 0.0)); }},
+        {"the leaf grows", [&] { Leaf->SetRelativeScale3D(FVector(2.0, 1.0, 0.5)); }},
+        {"the middle turns", [&] { Pivot->SetRelativeRotation(FRotator(0.0, 12.0, 0.0)); }},
+        {"the middle grows", [&] { Pivot->SetRelativeScale3D(FVector(0.9, 0.9, 0.9)); }},
+        {"the top turns", [&] { Rig->SetActorRotation(FRotator(0.0, -12.5, 0.0)); }},
+        {"the leaf's place turns absolute", [&] { Leaf->SetUsingAbsoluteLocation(true); }},
+        {"the top moves under an absolute place", [&] { Rig->SetActorLocation(FVector(7.0, 7.0, 7.0)); }},
+        {"the leaf's rotation and scale turn absolute",
+         [&] {
+             Leaf->SetUsingAbsoluteLocation(false);
+             Leaf->SetUsingAbsoluteRotation(true);
+             Leaf->SetUsingAbsoluteScale(true);
+         }},
+        {"the top moves under an absolute rotation", [&] { Rig->SetActorLocation(FVector(8.0, 7.0, 7.0)); }},
+        {"the leaf's flags are cleared",
+         [&] {
+             Leaf->SetUsingAbsoluteRotation(false);
+             Leaf->SetUsingAbsoluteScale(false);
+         }},
+        // The other rig's root has the same rotation and scale as this one's: only the relative
+        // transform the rules keep tells the leaf's places apart.
+        {"the leaf goes to a parent turned alike, keeping its world place",
+         [&] {
+             Rig->SetActorRotation(FRotator(3.3, 97.1, -1.9));
+             Leaf->AttachToComponent(Rig->GetRootComponent(),
+                                     FAttachmentTransformRules::KeepRelativeTransform);
+             Leaf->AttachToComponent(Other->GetRootComponent(),
+                                     FAttachmentTransformRules::KeepWorldTransform);
+         }},
+        {"the leaf comes back keeping its relative place",
+         [&] { Leaf->AttachToComponent(Pivot, FAttachmentTransformRules::KeepRelativeTransform); }},
+        {"the leaf is let go, keeping its world place", [&] { Leaf->DetachFromComponent(); }},
+        {"the leaf comes back snapped",
+         [&] { Leaf->AttachToComponent(Pivot, FAttachmentTransformRules::SnapToTargetIncludingScale); }},
+        {"the top moves once more", [&] { Rig->SetActorLocation(FVector(-1.0, 2.0, -3.0)); }},
+    };
+    for (int32 Round = 0; Round < 2; ++Round) {
+        for (const auto& Step : Steps) {
+            Step.Change();
+            // Read from the leaf first in one round and from the middle first in the other.
+            if (Round == 0) Leaf->GetComponentTransform();
+            const FTransform Top = Rig->GetRootComponent()->GetRelativeTransform();
+            const FTransform Mid = Product(Pivot, Top);
+            EXPECT_TRUE(Bits(Pivot->GetComponentTransform(), Mid)) << Step.What;
+            const FTransform LeafParent = Leaf->GetAttachParent() == Pivot ? Mid
+                                          : Leaf->GetAttachParent()
+                                              ? Leaf->GetAttachParent()->GetRelativeTransform()
+                                              : FTransform();
+            const FTransform Expected =
+                Leaf->GetAttachParent() ? Product(Leaf, LeafParent) : Leaf->GetRelativeTransform();
+            EXPECT_TRUE(Bits(Leaf->GetComponentTransform(), Expected)) << Step.What;
+        }
+    }
 }
 
 TEST(SceneComponent, EverySetterThatChangesAPartMovesWhatHangsBelow) {
