@@ -63,21 +63,12 @@ FQuat AimAlong(const FVector& Dir) {
     return Q.GetNormalized();
 }
 
-// Equal bit for bit: what an exact cache needs (0 and -0 differ, a NaN equals itself). The words
-// are compared in turn, so a place that moved is told at its first word that differs. Bytes from
+// Equal bit for bit: what an exact cache needs (0 and -0 differ, a NaN equals itself). Bytes from
 // Size on are left out.
 template <class T>
 bool SameBits(const T& A, const T& B, size_t Size = sizeof(T)) {
     static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(uint64) == 0);
-    const char* PA = reinterpret_cast<const char*>(&A);
-    const char* PB = reinterpret_cast<const char*>(&B);
-    for (size_t At = 0; At < Size; At += sizeof(uint64)) {
-        uint64 WA, WB;
-        std::memcpy(&WA, PA + At, sizeof(WA));
-        std::memcpy(&WB, PB + At, sizeof(WB));
-        if (WA != WB) return false;
-    }
-    return true;
+    return std::memcmp(&A, &B, Size) == 0;
 }
 
 // Parameter names made once, not on every set.
