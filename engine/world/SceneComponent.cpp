@@ -1,7 +1,5 @@
 #include "engine/world/SceneComponent.h"
 
-#include <cstring>
-
 #include "engine/world/Actor.h"
 
 const FAttachmentTransformRules FAttachmentTransformRules::KeepRelativeTransform{
@@ -223,18 +221,29 @@ void USceneComponent::ComposeOver(const FTransform& Parent, FTransform& Out) con
 void USceneComponent::ComposeKept() const {
     FTransform& Out = CachedComponentTransform;
     if (!AttachParent) {
+        // A root's rotation and scale are its relative ones: setting them starts a new frame.
+        if (!bComposedFrom) {
+            ++FrameVersion;
+            bComposedFrom = true;
+        }
         Out = GetRelativeTransform();
         return;
     }
-    // The same sums as ComposeOver, each kept while its inputs are the same bit for bit.
-    FTransform Scratch;
-    const FTransform& Parent = ParentPlace(Scratch);
-    if (!bComposedFrom || std::memcmp(&Parent.Rotation, &ComposedParentRotation, sizeof(FQuat)) != 0 ||
-        std::memcmp(&Parent.Scale3D, &ComposedParentScale, sizeof(FVector)) != 0) {
+    if (bParentHasSockets) {
+        // A socket's place is worked out afresh on every read: nothing from it is kept.
+        ComposeWorld(Out);
+        ++FrameVersion;
+        bComposedFrom = false;
+        return;
+    }
+    // The same sums as ComposeOver; the rotation, scale and turned offset are kept while the parent
+    // composes no new rotation or scale.
+    const FTransform& Parent = AttachParent->CachedTransform();
+    if (!bComposedFrom || ParentFrame != AttachParent->FrameVersion) {
         Out.Rotation = bAbsoluteRotation ? RelativeQuat : (Parent.Rotation * RelativeQuat).GetNormalized();
         Out.Scale3D = bAbsoluteScale ? RelativeScale3D : RelativeScale3D * Parent.Scale3D;
-        ComposedParentRotation = Parent.Rotation;
-        ComposedParentScale = Parent.Scale3D;
+        ParentFrame = AttachParent->FrameVersion;
+        ++FrameVersion;
         bComposedFrom = true;
         bComposedOffset = false;
     }

@@ -2,11 +2,11 @@
 //
 // World transforms are computed on demand through the parent chain and kept until something above
 // or at the component moves: every setter marks the component and everything below it stale. What a
-// component composed from its parent's rotation and scale is reused while those stay the same bit for
-// bit, so a part below a parent that only moved is placed with an addition. A parent whose sockets
-// move with state of its own (a spring arm) keeps nothing cached below it; a skeletal mesh marks its
-// children stale when its pose changes. A component may take its location, rotation or scale as
-// absolute (world) values instead of relative ones.
+// component composed from its parent's rotation and scale is reused until the parent composes a new
+// rotation or scale, so a part below a parent that only moved is placed with an addition. A parent
+// whose sockets move with state of its own (a spring arm) keeps nothing cached below it; a skeletal
+// mesh marks its children stale when its pose changes. A component may take its location, rotation
+// or scale as absolute (world) values instead of relative ones.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -187,8 +187,8 @@ private:
     // The world transform from the parent's (the identity at the root), written into Out.
     void ComposeWorld(FTransform& Out) const;
     void ComposeOver(const FTransform& Parent, FTransform& Out) const;
-    // Composes the kept transform, reusing what the last composition worked out from a parent
-    // rotation and scale that are the same bit for bit: a parent that only moved costs an addition.
+    // Composes the kept transform, reusing what the last composition worked out while the parent
+    // kept its rotation and scale: a parent that only moved costs an addition.
     void ComposeKept() const;
     void ForgetComposition() { bComposedFrom = bComposedOffset = false; }
     // The parent's world transform: where the parent keeps it, else worked out into Scratch.
@@ -221,14 +221,15 @@ private:
     bool bAbsoluteRotation = false;
     bool bAbsoluteScale = false;
     mutable bool bRotatorStale = false;
-    // The kept rotation and scale were composed from ComposedParentRotation and ComposedParentScale,
-    // with this component's rotation, scale and flags as they are now.
+    // The kept rotation and scale were composed from the parent's frame ParentFrame, with this
+    // component's rotation, scale and flags as they are now.
     mutable bool bComposedFrom = false;
-    // ComposedOffset, the relative location turned and scaled by that parent, holds as well.
+    // ComposedOffset, the relative location turned and scaled by that frame, holds as well.
     mutable bool bComposedOffset = false;
     mutable FTransform CachedComponentTransform;
-    mutable FQuat ComposedParentRotation;
-    mutable FVector ComposedParentScale;
+    // Counts the kept rotations and scales composed here, each a new frame for the children.
+    mutable uint64 FrameVersion = 0;
+    mutable uint64 ParentFrame = 0;
     mutable FVector ComposedOffset;
     FVector RelativeLocation;
     FQuat RelativeQuat;  // the rotation the transform uses
