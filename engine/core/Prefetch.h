@@ -10,7 +10,11 @@ inline void PrefetchRange(const void* From, const void* To) {
     const auto Begin = reinterpret_cast<uintptr_t>(From);
     const auto End = reinterpret_cast<uintptr_t>(To);
     if (End <= Begin) return;
-    for (uintptr_t At = Begin; At < End; At += 64) __builtin_prefetch(reinterpret_cast<const void*>(At));
+    for (uintptr_t At = Begin; At < End; At += 64) {
+        __builtin_prefetch(reinterpret_cast<const void*>(At));
+        // The compiler takes a loop of prefetches alone for one without effect and drops it.
+        asm volatile("" : : "r"(At));
+    }
     __builtin_prefetch(reinterpret_cast<const void*>(End - 1));
 }
 inline void PrefetchBytes(const void* From, uintptr_t Size) {
