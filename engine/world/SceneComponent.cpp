@@ -213,9 +213,13 @@ const FTransform& USceneComponent::ParentPlace(FTransform& Scratch) const {
 void USceneComponent::ComposeOver(const FTransform& Parent, FTransform& Out) const {
     // The product of the relative transform and the parent's, as FTransform's operator* forms it;
     // an absolute part is taken as it is.
+    ComposeFrame(Parent, Out);
+    Out.Translation = bAbsoluteLocation ? RelativeLocation : Parent.TransformPosition(RelativeLocation);
+}
+
+void USceneComponent::ComposeFrame(const FTransform& Parent, FTransform& Out) const {
     Out.Rotation = bAbsoluteRotation ? RelativeQuat : (Parent.Rotation * RelativeQuat).GetNormalized();
     Out.Scale3D = bAbsoluteScale ? RelativeScale3D : RelativeScale3D * Parent.Scale3D;
-    Out.Translation = bAbsoluteLocation ? RelativeLocation : Parent.TransformPosition(RelativeLocation);
 }
 
 void USceneComponent::ComposeKept() const {
@@ -240,8 +244,7 @@ void USceneComponent::ComposeKept() const {
     // composes no new rotation or scale.
     const FTransform& Parent = AttachParent->CachedTransform();
     if (!bComposedFrom || ParentFrame != AttachParent->FrameVersion) {
-        Out.Rotation = bAbsoluteRotation ? RelativeQuat : (Parent.Rotation * RelativeQuat).GetNormalized();
-        Out.Scale3D = bAbsoluteScale ? RelativeScale3D : RelativeScale3D * Parent.Scale3D;
+        ComposeFrame(Parent, Out);
         ParentFrame = AttachParent->FrameVersion;
         ++FrameVersion;
         bComposedFrom = true;

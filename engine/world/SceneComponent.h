@@ -187,6 +187,8 @@ private:
     // The world transform from the parent's (the identity at the root), written into Out.
     void ComposeWorld(FTransform& Out) const;
     void ComposeOver(const FTransform& Parent, FTransform& Out) const;
+    // The rotation and scale of ComposeOver alone.
+    void ComposeFrame(const FTransform& Parent, FTransform& Out) const;
     // Composes the kept transform, reusing what the last composition worked out while the parent
     // kept its rotation and scale: a parent that only moved costs an addition.
     void ComposeKept() const;
