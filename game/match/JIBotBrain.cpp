@@ -617,14 +617,16 @@ bool AJIGameMode::BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
     // A pocket holds whatever the limit: no walk leaves it.
     const bool bTryPocket = Arena && Pocket.Inside.Contains(Bot->Tile);
     // The looks read the pass grid of the whole of a grid that no walk leaves; elsewhere a grid of
-    // shut tiles, which then serves the search after them.
+    // shut tiles. Either then serves the search after them, unchanged.
     TJITileGrid<bool>* Made = nullptr;
+    const FJIPassGrid* Looked = nullptr;
     if (bTryWay || bTryPocket) {
         const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, Limit);
         const FJIPassGrid* Pass = IsWholeClosedGrid(*Arena, BotScratch.Kinds, Bot->Tile, W)
                                       ? &BotPassGrid(W, Bot, PlayDangerHorizon, nullptr)
                                       : nullptr;
         if (!Pass) Made = &BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
+        Looked = Pass;
         const auto Open = [&](FIntPoint Tile) {
             if (Pass) return Pass->IsOpen(Pass->CellOf(Tile));
             return !Made->Get(Tile) && IsWalkableKind(BotTileKind(Arena, Tile));
@@ -654,12 +656,19 @@ bool AJIGameMode::BotCanReachAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
         }
     }
     Way.clear();
-    return BotStepsToAny(Bot, Limit, Tiles, Centres, Made, &Way, &Pocket) >= 0;
+    return BotStepsThrough(Bot, Limit, Tiles, Centres, Made, Looked, &Way, &Pocket, nullptr) >= 0;
 }
 
 int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
                                  const TArray<FIntPoint>& Centres, TJITileGrid<bool>* Shut,
                                  TArray<FIntPoint>* Way, FJIBotPocket* Pocket, TArray<int32>* Each) const {
+    return BotStepsThrough(Bot, Limit, Tiles, Centres, Shut, nullptr, Way, Pocket, Each);
+}
+
+int32 AJIGameMode::BotStepsThrough(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
+                                   const TArray<FIntPoint>& Centres, TJITileGrid<bool>* Shut,
+                                   const FJIPassGrid* Pass, TArray<FIntPoint>* Way, FJIBotPocket* Pocket,
+                                   TArray<int32>* Each) const {
     if (Pocket) Pocket->Reset();
     if (Each) {
         Each->assign(Tiles.size(), -1);
@@ -762,10 +771,10 @@ int32 AJIGameMode::BotStepsToAny(AJIPenguin* Bot, int32 Limit, const TArray<FInt
     };
     // The whole of a grid that no walk leaves, with no grid of shut tiles handed in: whether a tile
     // may be entered is a byte of its pass grid.
-    if (!Shut && IsWholeClosedGrid(*Arena, BotScratch.Kinds, Bot->Tile, W)) {
-        const FJIPassGrid& Pass = BotPassGrid(W, Bot, PlayDangerHorizon, nullptr);
-        return Search(BotScratch.ClosedSteps, [&](FIntPoint, int32 Cell) { return Pass.IsOpen(Cell); });
-    }
+    if (!Pass && !Shut && IsWholeClosedGrid(*Arena, BotScratch.Kinds, Bot->Tile, W))
+        Pass = &BotPassGrid(W, Bot, PlayDangerHorizon, nullptr);
+    if (Pass)
+        return Search(BotScratch.ClosedSteps, [&](FIntPoint, int32 Cell) { return Pass->IsOpen(Cell); });
     // Elsewhere the grid of shut tiles keeps the tiles beyond W, and each tile found not walkable.
     TJITileGrid<bool>& Refusals = Shut ? *Shut : BotShutTiles(W, Bot, PlayDangerHorizon, nullptr);
     return [&]() __attribute__((noinline)) {

@@ -353,6 +353,11 @@ private:
     bool LiveLeopardOnCell(FIntPoint Tile, const AActor* Mover) const;
     // A blast beats the live leopard when it stands on one of the tiles without a running star.
     void BlastLeopard(const TArray<FIntPoint>& Tiles, const FString& Cause);
+    // BotStepsToAny over Pass, when given: BotPassGrid (W, Bot, PlayDangerHorizon, nullptr) of the
+    // search's window, made by the caller and unchanged since (Shut then null).
+    int32 BotStepsThrough(AJIPenguin* Bot, int32 Limit, const TArray<FIntPoint>& Tiles,
+                          const TArray<FIntPoint>& Centres, TJITileGrid<bool>* Shut, const FJIPassGrid* Pass,
+                          TArray<FIntPoint>* Way, FJIBotPocket* Pocket, TArray<int32>* Each) const;
 
     TWeakObjectPtr<AJILeopard> Leopard;
     // The roster as this frame's bots walk it (Tick).
