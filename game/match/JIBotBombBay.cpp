@@ -84,7 +84,7 @@ EFlatSearch FlatSearch(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint
     const auto IndexOf = [&](FIntPoint Tile) { return FlatIndex(W, Width, Height, Tile); };
     const size_t Size = static_cast<size_t>(Width) * static_cast<size_t>(Height);
     TArray<int32>& From = Scratch.FlatFrom;  // the index queued from, -1 unqueued
-    From.assign(Size, -1);
+    FillCells(From, Size, -1);
     TArray<uint8>& Flags = Scratch.FlatFlags;
     Flags.assign(Size, 0);
     for (const FIntPoint& Tile : Goals)
@@ -150,7 +150,7 @@ EFlatSearch FlatSearchFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, 
         }
     const size_t Size = static_cast<size_t>(Width) * static_cast<size_t>(Height);
     TArray<int32>& Steps = Scratch.FlatFrom;  // steps to the nearest goal, -1 unknown
-    Steps.assign(Size, -1);
+    FillCells(Steps, Size, -1);
     TArray<uint8>& Flags = Scratch.FlatFlags;
     Flags.assign(Size, 0);
     // Start is where the ways end: it is entered whatever Enter says of it.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <type_traits>
@@ -25,6 +26,23 @@ FJITileWindow BotSearchWindow(const FJITileMap* Map, FIntPoint Start, int32 Radi
 
 // A danger horizon within which no bomb blasts: no tile is in danger.
 inline constexpr float JINoDanger = -std::numeric_limits<float>::infinity();
+
+// Cells holding N copies of Value. A value whose bytes are all alike (0, -1) is stored as bytes:
+// the compiler fills a wider type one cell at a time, and the searches clear a grid each.
+template <typename V>
+void FillCells(TArray<V>& Cells, size_t N, V Value) {
+    static_assert(std::is_trivially_copyable_v<V>);
+    unsigned char Bytes[sizeof(V)];
+    std::memcpy(Bytes, &Value, sizeof(V));
+    bool bAlike = true;
+    for (size_t I = 1; I < sizeof(V); ++I) bAlike &= Bytes[I] == Bytes[0];
+    if (!bAlike) {
+        Cells.assign(N, Value);
+        return;
+    }
+    Cells.resize(N);
+    if (N > 0) std::memset(Cells.data(), Bytes[0], N * sizeof(V));
+}
 
 template <typename V>
 class TJITileGrid {
@@ -140,7 +158,7 @@ public:
     explicit TJIClosedGrid(V InUnset) : Unset(InUnset) {}
     void Reset(const FJITileWindow& InW) {
         SetWindow(InW);
-        Cells.assign(static_cast<size_t>(Pitch) * static_cast<size_t>(Height + 2), Unset);
+        FillCells(Cells, static_cast<size_t>(Pitch) * static_cast<size_t>(Height + 2), Unset);
     }
     void Reset(FIntPoint InMin, FIntPoint InMax) { Reset(FJITileWindow{InMin, InMax}); }
     // Over a new window, each cell, the ring's included, the value of Values (row by row).
