@@ -52,25 +52,6 @@ FQuat::FQuat(const FVector& Axis, double AngleRad) {
     W = std::cos(AngleRad * 0.5);
 }
 
-FQuat FQuat::operator*(const FQuat& O) const {
-    return {W * O.X + X * O.W + Y * O.Z - Z * O.Y, W * O.Y - X * O.Z + Y * O.W + Z * O.X,
-            W * O.Z + X * O.Y - Y * O.X + Z * O.W, W * O.W - X * O.X - Y * O.Y - Z * O.Z};
-}
-
-FVector FQuat::RotateVector(const FVector& V) const {
-    const FVector Q(X, Y, Z);
-    const FVector T = FVector::CrossProduct(Q, V) * 2.0;
-    return V + T * W + FVector::CrossProduct(Q, T);
-}
-
-FVector FQuat::UnrotateVector(const FVector& V) const { return Inverse().RotateVector(V); }
-
-FQuat FQuat::GetNormalized() const {
-    const double S = std::sqrt(X * X + Y * Y + Z * Z + W * W);
-    if (S < SMALL_NUMBER) return Identity();
-    return {X / S, Y / S, Z / S, W / S};
-}
-
 FRotator FQuat::Rotator() const {
     // Read the angles back from the rotated axes so the result matches FRotator::Quaternion.
     const FVector Fwd = RotateVector(FVector(1, 0, 0));
@@ -130,12 +111,6 @@ FQuat FQuat::Slerp(const FQuat& A, const FQuat& B, double Alpha) {
     }
     return FQuat(S0 * A.X + S1 * End.X, S0 * A.Y + S1 * End.Y, S0 * A.Z + S1 * End.Z, S0 * A.W + S1 * End.W)
         .GetNormalized();
-}
-
-FVector FTransform::InverseTransformPosition(const FVector& V) const {
-    const FVector Unrotated = Rotation.UnrotateVector(V - Translation);
-    auto SafeDiv = [](double A, double B) { return std::abs(B) < SMALL_NUMBER ? 0.0 : A / B; };
-    return {SafeDiv(Unrotated.X, Scale3D.X), SafeDiv(Unrotated.Y, Scale3D.Y), SafeDiv(Unrotated.Z, Scale3D.Z)};
 }
 
 FTransform FTransform::operator*(const FTransform& Parent) const {

@@ -165,11 +165,23 @@ struct FQuat {
     constexpr FQuat(double InX, double InY, double InZ, double InW) : X(InX), Y(InY), Z(InZ), W(InW) {}
     FQuat(const FVector& Axis, double AngleRad);
 
-    FQuat operator*(const FQuat& O) const;  // apply O first, then this
-    FVector RotateVector(const FVector& V) const;
-    FVector UnrotateVector(const FVector& V) const;
+    // Inline: the scene's every move and read of a place composes and turns with these.
+    FQuat operator*(const FQuat& O) const {  // apply O first, then this
+        return {W * O.X + X * O.W + Y * O.Z - Z * O.Y, W * O.Y - X * O.Z + Y * O.W + Z * O.X,
+                W * O.Z + X * O.Y - Y * O.X + Z * O.W, W * O.W - X * O.X - Y * O.Y - Z * O.Z};
+    }
+    FVector RotateVector(const FVector& V) const {
+        const FVector Q(X, Y, Z);
+        const FVector T = FVector::CrossProduct(Q, V) * 2.0;
+        return V + T * W + FVector::CrossProduct(Q, T);
+    }
+    FVector UnrotateVector(const FVector& V) const { return Inverse().RotateVector(V); }
     FQuat Inverse() const { return {-X, -Y, -Z, W}; }
-    FQuat GetNormalized() const;
+    FQuat GetNormalized() const {
+        const double S = std::sqrt(X * X + Y * Y + Z * Z + W * W);
+        if (S < SMALL_NUMBER) return Identity();
+        return {X / S, Y / S, Z / S, W / S};
+    }
     FRotator Rotator() const;
     bool Equals(const FQuat& O, double Tolerance = KINDA_SMALL_NUMBER) const;
 
@@ -204,7 +216,12 @@ struct FTransform {
         return Rotation.RotateVector(V * Scale3D) + Translation;
     }
     FVector TransformVector(const FVector& V) const { return Rotation.RotateVector(V * Scale3D); }
-    FVector InverseTransformPosition(const FVector& V) const;
+    FVector InverseTransformPosition(const FVector& V) const {
+        const FVector Unrotated = Rotation.UnrotateVector(V - Translation);
+        auto SafeDiv = [](double A, double B) { return std::abs(B) < SMALL_NUMBER ? 0.0 : A / B; };
+        return {SafeDiv(Unrotated.X, Scale3D.X), SafeDiv(Unrotated.Y, Scale3D.Y),
+                SafeDiv(Unrotated.Z, Scale3D.Z)};
+    }
     // Child * Parent: the child's transform expressed in the parent's space, placed in world space.
     FTransform operator*(const FTransform& Parent) const;
     FTransform GetRelativeTransform(const FTransform& Parent) const;
