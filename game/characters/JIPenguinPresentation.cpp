@@ -1,6 +1,7 @@
 // The penguin drawn every frame on every machine from a few values: the visual move, the swing,
 // scoop and throw times, the knock-down, the star, the snowballs carried and the frozen flag.
 // Local world time throughout; replicated times are compared with GetServerTime.
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -82,6 +83,19 @@ const FName& ColorName() {
 }
 
 uint8 HueByte(float Now, float Speed) { return static_cast<uint8>(std::fmod(Now * Speed, 255.f)); }
+
+// The colour of every hue byte at one saturation and full value, worked out once per process
+// instead of on every frame that cycles a colour.
+template <uint8 Saturation>
+const FLinearColor& HueColor(uint8 Hue) {
+    static const std::array<FLinearColor, 256> Colors = [] {
+        std::array<FLinearColor, 256> Out;
+        for (int32 H = 0; H < 256; ++H)
+            Out[H] = FLinearColor::MakeFromHSV8(static_cast<uint8>(H), Saturation, 255);
+        return Out;
+    }();
+    return Colors[Hue];
+}
 }  // namespace
 
 const AJIPenguin::FJIArmBones& AJIPenguin::GetArmBones() {
@@ -192,14 +206,12 @@ void AJIPenguin::Present(float DeltaSeconds, float T) {
     // The catalog is built once and never changes: its last row, the rainbow, is found once.
     static const int32 RainbowGlow = GetGlowCatalog().Num() - 1;
     if (GlowMID && GlowIndex == RainbowGlow)
-        GlowMID->SetVectorParameterValue(ColorName(),
-                                         FLinearColor::MakeFromHSV8(HueByte(T, 120.f), 230, 255));
+        GlowMID->SetVectorParameterValue(ColorName(), HueColor<230>(HueByte(T, 120.f)));
 
     if (Mesh && StarMID) {
         if (bStar) {
-            StarMID->SetVectorParameterValue(
-                ColorName(),
-                FLinearColor::MakeFromHSV8(HueByte(T, StarLeft >= 2.f ? 200.f : 420.f), 220, 255));
+            StarMID->SetVectorParameterValue(ColorName(),
+                                             HueColor<220>(HueByte(T, StarLeft >= 2.f ? 200.f : 420.f)));
         } else if (Key.Overlay) {
             SnowCoatMID->SetScalarParameterValue(OpacityName(), SnowHits * 0.24f);
         }
