@@ -106,7 +106,8 @@ void AJIPenguin::HandleMoveInput(EJIDir Dir, bool bPressed) {
 }
 
 void AJIPenguin::ServerTickMovement(float NowTime) {
-    if (ContinueSlide(NowTime)) return;
+    // Most frames no move has just ended: ContinueSlide's own first check, made without the call.
+    if (bMoving && !(NowTime < MoveEndAt) && ContinueSlide(NowTime)) return;
     if (!RequestQueue.IsEmpty()) ProcessRequestQueue(NowTime);
     if (PendingHitAt > 0.f && NowTime >= MoveEndAt) {
         const float Deadline = PendingHitAt;
