@@ -174,24 +174,20 @@ FTransform USceneComponent::GetSocketTransform(const FName& SocketName) const {
     return GetComponentTransform();
 }
 
-FTransform USceneComponent::GetComponentTransform() const {
-    if (bCachesTransform) return CachedTransform();
+FTransform USceneComponent::ComposedTransform() const {
     FTransform Out;
     ComposeWorld(Out);
     return Out;
 }
 
-const FTransform& USceneComponent::CachedTransform() const {
-    if (bTransformDirty) {
-        ComposeKept();
-        bTransformDirty = false;
-        if (AttachParent && !bListedFresh) {
-            NextFresh = AttachParent->FirstFresh;
-            AttachParent->FirstFresh = const_cast<USceneComponent*>(this);
-            bListedFresh = true;
-        }
+void USceneComponent::RefreshCachedTransform() const {
+    ComposeKept();
+    bTransformDirty = false;
+    if (AttachParent && !bListedFresh) {
+        NextFresh = AttachParent->FirstFresh;
+        AttachParent->FirstFresh = const_cast<USceneComponent*>(this);
+        bListedFresh = true;
     }
-    return CachedComponentTransform;
 }
 
 void USceneComponent::ComposeWorld(FTransform& Out) const {

@@ -98,7 +98,11 @@ public:
     bool IsUsingAbsoluteScale() const { return bAbsoluteScale; }
 
     // World placement.
-    FTransform GetComponentTransform() const;
+    // A kept place that is not stale is read inline; composing one is out of line.
+    FTransform GetComponentTransform() const {
+        if (bCachesTransform) return CachedTransform();
+        return ComposedTransform();
+    }
     // Parts of the world placement, read where a component that keeps it keeps it.
     FVector GetComponentLocation() const {
         return bCachesTransform ? CachedTransform().GetLocation() : GetComponentTransform().GetLocation();
@@ -183,7 +187,14 @@ private:
     static void NoteOwnerChanged(AActor* Owner);
     void MarkTransformDirty();
     // The kept world transform, composed first when stale; only for a component that keeps it.
-    const FTransform& CachedTransform() const;
+    const FTransform& CachedTransform() const {
+        if (bTransformDirty) RefreshCachedTransform();
+        return CachedComponentTransform;
+    }
+    // Composes the stale kept transform and lists this component among its parent's fresh children.
+    void RefreshCachedTransform() const;
+    // The world transform of a component that does not keep it, composed afresh.
+    FTransform ComposedTransform() const;
     // The world transform from the parent's (the identity at the root), written into Out.
     void ComposeWorld(FTransform& Out) const;
     void ComposeOver(const FTransform& Parent, FTransform& Out) const;
