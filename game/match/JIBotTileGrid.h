@@ -173,8 +173,13 @@ public:
                    ? (static_cast<int32>(Y) + 1) * Pitch + static_cast<int32>(X) + 1
                    : -1;
     }
-    // The cell of Next, the tile beside the tile of cell I (one of the window) in JIDirDeltas[K].
-    int32 CellBeside(int32 I, FIntPoint Next, int32 K) const { return I + Offsets[K]; }
+    // The cell of Next, the tile beside the tile of cell I (one of the window) in JIDirDeltas[K]:
+    // a cell of the window or its ring, so the reads and writes after it need no bounds check.
+    int32 CellBeside(int32 I, FIntPoint Next, int32 K) const {
+        const int32 Beside = I + Offsets[K];
+        if (Beside < 0) __builtin_unreachable();
+        return Beside;
+    }
     V GetAt(int32 I, FIntPoint) const { return I >= 0 ? Cells[static_cast<size_t>(I)] : Unset; }
     void SetAt(int32 I, FIntPoint, V Value) {
         if (I >= 0) Cells[static_cast<size_t>(I)] = Value;
