@@ -168,7 +168,7 @@ EFlatSearch FlatSearchFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, 
         const int32 I = IndexOf(Goal);
         if (I < 0 || Steps[static_cast<size_t>(I)] == 0 || !IsOpen(I, Goal)) continue;
         Steps[static_cast<size_t>(I)] = 0;
-        Ranked.Push(Estimate(Goal), Goal, 0);
+        Ranked.Push(Estimate(Goal), Goal, 0, I);
         First = FMath::Min(First, Estimate(Goal));
     }
     bool bReached = false;
@@ -177,8 +177,7 @@ EFlatSearch FlatSearchFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, 
         while (!Bucket.IsEmpty()) {
             const FJIRankedTile E = Bucket.Last();
             Bucket.pop_back();
-            if (Steps[static_cast<size_t>(IndexOf(E.Tile))] != E.Steps)
-                continue;  // reached since on a shorter way
+            if (Steps[static_cast<size_t>(E.At)] != E.Steps) continue;  // reached since on a shorter way
             if (E.Tile == Start) {
                 bReached = true;  // the rest of the rank is still taken
                 continue;
@@ -190,7 +189,7 @@ EFlatSearch FlatSearchFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, 
                 const int32 Known = Steps[static_cast<size_t>(I)];
                 if ((Known >= 0 && Known <= E.Steps + 1) || !IsOpen(I, Next)) continue;
                 Steps[static_cast<size_t>(I)] = E.Steps + 1;
-                Ranked.Push(E.Steps + 1 + Estimate(Next), Next, E.Steps + 1);
+                Ranked.Push(E.Steps + 1 + Estimate(Next), Next, E.Steps + 1, I);
             }
         }
     }

@@ -225,8 +225,8 @@ bool RankedSearch(FJIRankQueue& Ranked, FSteps& Steps, int32 First, int32 Bound,
         while (!Bucket.IsEmpty()) {
             const FIntPoint Tile = Bucket.Last().Tile;
             const int32 Here = Bucket.Last().Steps;
+            const int32 At = Bucket.Last().At;
             Bucket.pop_back();
-            const int32 At = Steps.CellOf(Tile);
             if (Steps.GetAt(At, Tile) != Here) continue;  // queued again since, on a shorter way
             if (Visit(Tile, Here)) return true;
             for (int32 K = 0; K < 4; ++K) {
@@ -240,7 +240,7 @@ bool RankedSearch(FJIRankQueue& Ranked, FSteps& Steps, int32 First, int32 Bound,
                     continue;
                 }
                 Steps.SetAt(Cell, Next, Here + 1);
-                Ranked.Push(NextRank, Next, Here + 1);
+                Ranked.Push(NextRank, Next, Here + 1, Cell);
             }
         }
         if (RankDone()) return true;
@@ -300,8 +300,8 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, FSteps& Steps, const FJITileWind
             bCut = true;
             continue;
         }
-        Steps.Set(Goal, 0);
-        Ranked.Push(4 * Rank + Side, Goal, 0);
+        Steps.SetAt(Cell, Goal, 0);
+        Ranked.Push(4 * Rank + Side, Goal, 0, Cell);
         First = FMath::Min(First, 4 * Rank + Side);
     }
     for (int32 Key = First; Key <= Ranked.Highest(); ++Key) {
@@ -309,8 +309,8 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, FSteps& Steps, const FJITileWind
         while (!Bucket.IsEmpty()) {
             const FIntPoint Tile = Bucket.Last().Tile;
             const int32 Here = Bucket.Last().Steps;
+            const int32 At = Bucket.Last().At;
             Bucket.pop_back();
-            const int32 At = Steps.CellOf(Tile);
             if (Steps.GetAt(At, Tile) != Here) continue;  // queued again since, on a shorter way
             // The first open neighbour taken: none has fewer steps, and none before it as many.
             if (TileDistance(Tile, Start) == 1) return Tile;
@@ -330,7 +330,7 @@ FIntPoint StepFromGoals(FJIBotScratch& Scratch, FSteps& Steps, const FJITileWind
                     continue;
                 }
                 Steps.SetAt(Cell, Next, Here + 1);
-                Ranked.Push(4 * Rank + Side, Next, Here + 1);
+                Ranked.Push(4 * Rank + Side, Next, Here + 1, Cell);
             }
         }
     }
@@ -718,8 +718,9 @@ int32 AJIGameMode::BotStepsThrough(AJIPenguin* Bot, int32 Limit, const TArray<FI
         Ranked.Reset();
         const int32 First = Targets.Nearest(Bot->Tile);
         if (First > Limit) return NoneFound;
-        Steps.Set(Bot->Tile, 0);
-        Ranked.Push(First, Bot->Tile, 0);
+        const int32 StartAt = Steps.CellOf(Bot->Tile);
+        Steps.SetAt(StartAt, Bot->Tile, 0);
+        Ranked.Push(First, Bot->Tile, 0, StartAt);
         // A refused tile is kept in the steps too (-2), so that it is not asked again.
         constexpr int32 RefusedSteps = -2;
         const auto Enter = [&](FIntPoint Next, int32 Cell, int32 Known) {

@@ -291,15 +291,17 @@ struct FJISearchNode {
 };
 
 // Tiles by rank for the searches that take the lowest rank first, each rank's tiles last pushed
-// first. Each entry keeps the steps it was queued with, so a search tells an entry made stale by a
-// shorter way without ranking it again. A search takes every rank from its first up, one by one;
-// while it takes one, it pushes ranks only a little above it, so a ring of a few buckets holds
-// the ranks near the one taken, in storage that stays warm from search to search. A rank farther
-// up (a far goal seeded at the start) waits in a side list until the ring reaches it, and goes in
-// before anything pushed later; a rank already passed is never taken, so it is not kept.
+// first. Each entry keeps the steps it was queued with and the tile's cell in the search's grid
+// (which the search takes it with, rather than finding the cell again), so a search tells an entry made stale
+// by a shorter way without ranking it again. A search takes every rank from its first up, one by one; while
+// it takes one, it pushes ranks only a little above it, so a ring of a few buckets holds the ranks near the
+// one taken, in storage that stays warm from search to search. A rank farther up (a far goal seeded at the
+// start) waits in a side list until the ring reaches it, and goes in before anything pushed later; a rank
+// already passed is never taken, so it is not kept.
 struct FJIRankedTile {
     FIntPoint Tile;
     int32 Steps;
+    int32 At = -1;
 };
 class FJIRankQueue {
 public:
@@ -310,13 +312,13 @@ public:
         Current = -1;
         Top = -1;
     }
-    [[gnu::always_inline]] void Push(int32 Rank, FIntPoint Tile, int32 Steps) {
+    [[gnu::always_inline]] void Push(int32 Rank, FIntPoint Tile, int32 Steps, int32 At) {
         Top = FMath::Max(Top, Rank);
         if (Rank - Current < Span) {
-            if (Rank >= Current) Ring[Rank & (Span - 1)].Add({Tile, Steps});
+            if (Rank >= Current) Ring[Rank & (Span - 1)].Add({Tile, Steps, At});
             return;
         }
-        Later.Add({Rank, {Tile, Steps}});
+        Later.Add({Rank, {Tile, Steps, At}});
         LeastLater = FMath::Min(LeastLater, Rank);
     }
     // The highest rank pushed since the reset, -1 for none.

@@ -199,7 +199,7 @@ TEST(BotRankQueue, TakesTheTilesOfEachRankInTheOrderOfOneListPerRank) {
         const auto Push = [&](int32 Rank, int32 Taken) {
             const FJIRankedTile E{{Id, Rank - FMath::Max(Taken, 0) >= 16 ? 1 : 0}, Id};
             ++Id;
-            Queue.Push(Rank, E.Tile, E.Steps);
+            Queue.Push(Rank, E.Tile, E.Steps, E.At);
             if (Lists.Num() <= Rank) Lists.resize(static_cast<size_t>(Rank) + 1);
             if (Rank >= Taken) Lists[Rank].Add(E);
             Top = FMath::Max(Top, Rank);
