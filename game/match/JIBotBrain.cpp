@@ -163,7 +163,8 @@ void ForEachShut(const AJIGameMode& GM, const AJIPenguin* Bot, float Horizon, co
     return false;
 }
 
-// Breadth-first search from Start; returns the first step toward the first tile Accept takes, or
+// Breadth-first search from Start; returns the first step toward the first tile Accept takes (asked
+// with its cell, as Pass is), or
 // JINoTile when the cap is reached or nothing is accepted. Queued counts the tiles queued so far.
 // With a Budget, a search that took that many tiles without accepting one stops there and returns
 // Unfinished. Pass is asked of a tile with its cell in a grid over W (TJITileGrid::CellOf).
@@ -184,7 +185,8 @@ FIntPoint FirstStep(FJIBotScratch& Scratch, FFrom& From, const FJITileWindow& W,
         if (Queued >= Cap) return JINoTile;
         if (Head >= Budget) return Unfinished;
         const FIntPoint Tile = Queue[Head];
-        if (Accept(Tile)) {
+        const int32 At = From.CellOf(Tile);
+        if (Accept(Tile, At)) {
             if (Tile == Start) return Start;
             FIntPoint Step = Tile;
             for (;;) {
@@ -193,7 +195,6 @@ FIntPoint FirstStep(FJIBotScratch& Scratch, FFrom& From, const FJITileWindow& W,
                 Step = Back;
             }
         }
-        const int32 At = From.CellOf(Tile);
         for (int32 K = 0; K < 4; ++K) {
             const FIntPoint Next = Tile + JIDirDeltas[K];
             const int32 Cell = From.CellBeside(At, Next, K);
@@ -494,7 +495,7 @@ bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, con
             Step = PlanStep(
                 BotScratch, BotScratch.ClosedFrom, BotScratch.ClosedSteps, W, Bot->Tile, Goals, bSmallGrid,
                 [&](FIntPoint, int32 Cell) { return Grid.IsOpen(Cell); },
-                [&](FIntPoint T) { return Grid.IsGoal(Grid.CellOf(T)); }, Queued);
+                [&](FIntPoint, int32 Cell) { return Grid.IsGoal(Cell); }, Queued);
     } else {
         // Any other window (a map with tiles between its grids, a field outside them): grids that
         // keep the tiles beyond it, out of line, away from the arenas' path.
@@ -511,7 +512,7 @@ bool AJIGameMode::BotMoveTo(AJIPenguin* Bot, const TArray<FIntPoint>& Goals, con
             if (bGoalOpen)
                 Step = PlanStep(
                     BotScratch, BotScratch.From, BotScratch.Steps, W, Bot->Tile, Goals, bSmallGrid, Pass,
-                    [&](FIntPoint T) { return GoalMarks.Get(T); }, Queued);
+                    [&](FIntPoint T, int32 Cell) { return GoalMarks.GetAt(Cell, T); }, Queued);
         }
         ();
     }
@@ -551,7 +552,7 @@ bool AJIGameMode::BotFlee(AJIPenguin* Bot, const TSet<FIntPoint>& Danger) {
     int32 Queued = 0;
     const FIntPoint Step = FirstStep(
         BotScratch, BotScratch.From, W, Bot->Tile, FleeCap, Pass,
-        [&](FIntPoint T) { return !Danger.Contains(T); }, Queued);
+        [&](FIntPoint T, int32) { return !Danger.Contains(T); }, Queued);
     if (Step == JINoTile || Step == Bot->Tile) return false;
     Bot->HandleMoveInput(DirBetween(Bot->Tile, Step), true);
     return true;
