@@ -133,41 +133,28 @@ EFlatSearch FlatSearch(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint
 // back, best first (A*, ranked by those steps plus the distance to Start, which no walk beats), up
 // to the end of the rank at which Start is taken; that settles every tile on a shortest way. The
 // way then goes from Start to the first neighbour one step nearer, again and again. Same answer
-// as FlatSearch, from fewer tiles: Found or None.
-template <typename FEnter>
-EFlatSearch FlatSearchFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, FIntPoint Start,
-                                const TArray<FIntPoint>& Goals, FEnter Enter, TArray<FIntPoint>& Way) {
-    enum : uint8 { Asked = 1, Open = 2 };
-    const int32 Width = W.Max.X - W.Min.X + 1;
-    const int32 Height = W.Max.Y - W.Min.Y + 1;
-    const auto IndexOf = [&](FIntPoint Tile) { return FlatIndex(W, Width, Height, Tile); };
-    const int32 StartAt = IndexOf(Start);
+// as FlatSearch, from fewer tiles: Found or None. Pass says which tiles may be entered, over the
+// window; Start is entered whatever it says.
+EFlatSearch FlatSearchFromGoals(FJIBotScratch& Scratch, FJIPassGrid& Pass, const FJITileWindow& W,
+                                FIntPoint Start, const TArray<FIntPoint>& Goals, TArray<FIntPoint>& Way) {
+    const int32 StartAt = Pass.CellOf(Start);
     if (StartAt < 0) return EFlatSearch::None;
     for (const FIntPoint& Goal : Goals)
         if (Goal == Start) {
             Way.assign(1, Start);
             return EFlatSearch::Found;
         }
-    const size_t Size = static_cast<size_t>(Width) * static_cast<size_t>(Height);
-    TArray<int32>& Steps = Scratch.FlatFrom;  // steps to the nearest goal, -1 unknown
-    FillCells(Steps, Size, -1);
-    TArray<uint8>& Flags = Scratch.FlatFlags;
-    Flags.assign(Size, 0);
-    // Start is where the ways end: it is entered whatever Enter says of it.
-    Flags[static_cast<size_t>(StartAt)] = Asked | Open;
-    const auto IsOpen = [&](int32 I, FIntPoint Tile) {
-        uint8& F = Flags[static_cast<size_t>(I)];
-        if (!(F & Asked)) F = Asked | (Enter(Tile) ? Open : 0);
-        return (F & Open) != 0;
-    };
+    Pass.OpenTile(Start);
+    TJIClosedGrid<int16>& Steps = Scratch.ClosedSteps;  // steps to the nearest goal, -1 unknown
+    Steps.Reset(W);
     const auto Estimate = [&](FIntPoint Tile) { return TileDistance(Tile, Start); };
     FJIRankQueue& Ranked = Scratch.Ranked;
     Ranked.Reset();
     int32 First = INT_MAX;
     for (const FIntPoint& Goal : Goals) {
-        const int32 I = IndexOf(Goal);
-        if (I < 0 || Steps[static_cast<size_t>(I)] == 0 || !IsOpen(I, Goal)) continue;
-        Steps[static_cast<size_t>(I)] = 0;
+        const int32 I = Pass.CellOf(Goal);
+        if (I < 0 || Steps.GetAt(I, Goal) == 0 || !Pass.IsOpen(I)) continue;
+        Steps.SetAt(I, Goal, 0);
         Ranked.Push(Estimate(Goal), Goal, 0, I);
         First = FMath::Min(First, Estimate(Goal));
     }
@@ -177,18 +164,18 @@ EFlatSearch FlatSearchFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, 
         while (!Bucket.IsEmpty()) {
             const FJIRankedTile E = Bucket.Last();
             Bucket.pop_back();
-            if (Steps[static_cast<size_t>(E.At)] != E.Steps) continue;  // reached since on a shorter way
-            if (E.Tile == Start) {
+            if (Steps.GetAt(E.At, E.Tile) != E.Steps) continue;  // reached since on a shorter way
+            if (E.At == StartAt) {
                 bReached = true;  // the rest of the rank is still taken
                 continue;
             }
-            for (const FIntPoint& D : JIDirDeltas) {
-                const FIntPoint Next = E.Tile + D;
-                const int32 I = IndexOf(Next);
-                if (I < 0) continue;
-                const int32 Known = Steps[static_cast<size_t>(I)];
-                if ((Known >= 0 && Known <= E.Steps + 1) || !IsOpen(I, Next)) continue;
-                Steps[static_cast<size_t>(I)] = E.Steps + 1;
+            for (int32 K = 0; K < 4; ++K) {
+                // The ring around the window is closed: no step leaves it.
+                const int32 I = Pass.CellBeside(E.At, K);
+                const int32 Known = Steps.GetAt(I, {});
+                if ((Known >= 0 && Known <= E.Steps + 1) || !Pass.IsOpen(I)) continue;
+                const FIntPoint Next = E.Tile + JIDirDeltas[K];
+                Steps.SetAt(I, Next, static_cast<int16>(E.Steps + 1));
                 Ranked.Push(E.Steps + 1 + Estimate(Next), Next, E.Steps + 1, I);
             }
         }
@@ -196,13 +183,13 @@ EFlatSearch FlatSearchFromGoals(FJIBotScratch& Scratch, const FJITileWindow& W, 
     if (!bReached) return EFlatSearch::None;
     // From Start, the first neighbour one step nearer a goal each time, up to a goal.
     Way.assign(1, Start);
-    for (int32 Left = Steps[static_cast<size_t>(StartAt)]; Left > 0; --Left)
-        for (const FIntPoint& D : JIDirDeltas) {
-            const FIntPoint Next = Way.Last() + D;
-            const int32 I = IndexOf(Next);
-            if (I >= 0 && I != StartAt && Steps[static_cast<size_t>(I)] == Left - 1 &&
-                (Flags[static_cast<size_t>(I)] & Open)) {
-                Way.Add(Next);
+    int32 At = StartAt;
+    for (int32 Left = Steps.GetAt(StartAt, Start); Left > 0; --Left)
+        for (int32 K = 0; K < 4; ++K) {
+            const int32 I = Pass.CellBeside(At, K);
+            if (I != StartAt && Steps.GetAt(I, {}) == Left - 1 && Pass.IsOpen(I)) {
+                Way.Add(Way.Last() + JIDirDeltas[K]);
+                At = I;
                 break;
             }
         }
@@ -345,23 +332,28 @@ bool AJIGameMode::BotWallTactics(AJIPenguin* Bot) {
 
     // The way out through wall blocks; danger does not matter, the bot bombs from before the wall.
     const FJITileWindow W = BotSearchWindow(Arena, Bot->Tile, WallSearchCap);
-    const TJITileGrid<bool>& Blocked = BotShutTiles(W, Bot, JINoDanger, nullptr);
-    auto Enter = [&](FIntPoint Tile) {
-        const EJITileKind Kind = BotScratch.Kinds.Get(*Arena, Tile);
-        return Kind == EJITileKind::BreakableWall || (IsWalkableKind(Kind) && !Blocked.Get(Tile));
-    };
     for (const FIntPoint& Tile : EnemyTiles)
         for (const FIntPoint& D : JIDirDeltas) GoalTiles.Add(Tile + D);
     TArray<FIntPoint>& Path = BotScratch.WallPath;
     Path.clear();
-    // In a grid smaller than the cap that no walk leaves, the way is found from the goals back.
+    // In a grid smaller than the cap that no walk leaves (the whole of it is the window), the way
+    // is found from the goals back, over a pass grid of the walkable tiles nobody takes and the walls.
     const int32 Zone = Arena->ZoneOf(Bot->Tile);
     const bool bSmallGrid = Zone >= 0 &&
                             Arena->Zones.Size[Zone].X * Arena->Zones.Size[Zone].Y < WallSearchCap &&
                             BotScratch.Kinds.KeepsToGrids(*Arena);
-    const EFlatSearch Flat =
-        bSmallGrid ? FlatSearchFromGoals(BotScratch, W, Bot->Tile, GoalTiles, Enter, Path)
-                   : FlatSearch(BotScratch, W, Bot->Tile, GoalTiles, WallSearchCap, Enter, Path);
+    EFlatSearch Flat = EFlatSearch::None;
+    const TJITileGrid<bool>* Blocked = nullptr;
+    auto Enter = [&](FIntPoint Tile) {
+        const EJITileKind Kind = BotScratch.Kinds.Get(*Arena, Tile);
+        return Kind == EJITileKind::BreakableWall || (IsWalkableKind(Kind) && !Blocked->Get(Tile));
+    };
+    if (bSmallGrid) {
+        Flat = FlatSearchFromGoals(BotScratch, BotWallPassGrid(W, Bot), W, Bot->Tile, GoalTiles, Path);
+    } else {
+        Blocked = &BotShutTiles(W, Bot, JINoDanger, nullptr);
+        Flat = FlatSearch(BotScratch, W, Bot->Tile, GoalTiles, WallSearchCap, Enter, Path);
+    }
     if (Flat == EFlatSearch::None) return false;
     if (Flat == EFlatSearch::Left) {
         // A way out of the window: the search that keeps the tiles beyond it.

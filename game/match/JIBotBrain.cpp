@@ -416,6 +416,13 @@ FJIPassGrid& AJIGameMode::BotPassGrid(const FJITileWindow& W, const AJIPenguin* 
     return Grid;
 }
 
+FJIPassGrid& AJIGameMode::BotWallPassGrid(const FJITileWindow& W, const AJIPenguin* Bot) const {
+    FJIPassGrid& Grid = BotScratch.WallPass;
+    Grid.Reset(W, *GetArenaWorld(), BotScratch.Kinds, true);
+    ForEachBlocked(*this, Bot, [&](FIntPoint T) { Grid.Close(T); });
+    return Grid;
+}
+
 TJITileGrid<bool>& AJIGameMode::BotReachShut(FIntPoint Near) const {
     return BotShutTiles(BotSearchWindow(GetArenaWorld(), Near, WholeGrid), nullptr, PlayDangerHorizon,
                         nullptr);
@@ -440,10 +447,11 @@ FJITileWindow BotSearchWindow(const FJITileMap* Map, FIntPoint Start, int32 Radi
     return W;
 }
 
-void FJIPassGrid::Reset(const FJITileWindow& W, const FJITileMap& Map, FJIBotTileKinds& Kinds) {
+void FJIPassGrid::Reset(const FJITileWindow& W, const FJITileMap& Map, FJIBotTileKinds& Kinds, bool bWalls) {
     if (&Map != WalkMap || W.Min != WalkWindow.Min || W.Max != WalkWindow.Max ||
-        Map.TileKinds.ChangeCount() != WalkChanges || Map.Revision != WalkRevision) {
+        Map.TileKinds.ChangeCount() != WalkChanges || Map.Revision != WalkRevision || bWalls != bWalkWalls) {
         WalkMap = &Map;
+        bWalkWalls = bWalls;
         WalkWindow = W;
         WalkChanges = Map.TileKinds.ChangeCount();
         WalkRevision = Map.Revision;
@@ -452,7 +460,10 @@ void FJIPassGrid::Reset(const FJITileWindow& W, const FJITileMap& Map, FJIBotTil
         for (int32 Y = W.Min.Y - 1; Y <= W.Max.Y + 1; ++Y)
             for (int32 X = W.Min.X - 1; X <= W.Max.X + 1; ++X) {
                 const bool bInside = X >= W.Min.X && X <= W.Max.X && Y >= W.Min.Y && Y <= W.Max.Y;
-                Walkable.Add(bInside && IsWalkableKind(Kinds.Get(Map, {X, Y})) ? Open : 0);
+                const EJITileKind Kind = bInside ? Kinds.Get(Map, {X, Y}) : EJITileKind::None;
+                Walkable.Add(bWalls && Kind == EJITileKind::BreakableWall ? Open | Wall
+                             : bInside && IsWalkableKind(Kind)            ? Open
+                                                                          : 0);
             }
     }
     Cells.Reset(W, Walkable);

@@ -208,14 +208,22 @@ private:
 // Which tiles of a grid that no walk leaves one search may enter, a byte a tile over the grid (its
 // cells those of TJIClosedGrid over the same window): the grid's walkable tiles, kept while the
 // map's kinds and walls stand, less the tiles closed for the search. A goal flag shares the byte.
+// A grid for the way through walls also opens the breakable walls, which nothing closes.
 class FJIPassGrid {
 public:
-    enum : uint8 { Open = 1, Goal = 2 };
-    // Every walkable tile of the window open, nothing else, and no goal.
-    void Reset(const FJITileWindow& W, const FJITileMap& Map, FJIBotTileKinds& Kinds);
+    enum : uint8 { Open = 1, Goal = 2, Wall = 4 };
+    // Every walkable tile of the window open (and with bWalls every breakable wall), nothing else,
+    // and no goal.
+    void Reset(const FJITileWindow& W, const FJITileMap& Map, FJIBotTileKinds& Kinds, bool bWalls = false);
     void Close(FIntPoint Tile) {
         const int32 I = Cells.CellOf(Tile);
-        Cells.SetAt(I, Tile, Cells.GetAt(I, Tile) & ~Open);
+        const uint8 V = Cells.GetAt(I, Tile);
+        Cells.SetAt(I, Tile, V & Wall ? V : V & ~Open);
+    }
+    // A tile of the window open whatever it is (the tile a search starts from).
+    void OpenTile(FIntPoint Tile) {
+        const int32 I = Cells.CellOf(Tile);
+        Cells.SetAt(I, Tile, Cells.GetAt(I, Tile) | Open);
     }
     void MarkGoal(FIntPoint Tile) {
         const int32 I = Cells.CellOf(Tile);
@@ -236,6 +244,7 @@ private:
     FJITileWindow WalkWindow{{0, 0}, {-1, -1}};
     uint32 WalkChanges = 0;
     uint32 WalkRevision = 0;
+    bool bWalkWalls = false;
 };
 
 // Steps from a bot's tile to each tile it reaches (AJIGameMode::ReachableTiles), kept in the order
@@ -514,6 +523,7 @@ struct FJIBotScratch {
     FJIBotTileKinds Kinds;
     // The planner's grids over a grid that no walk leaves.
     FJIPassGrid Pass;
+    FJIPassGrid WallPass;  // the way through walls
     TJIClosedGrid<uint8> ClosedFrom{0};
     TJIClosedGrid<int16> ClosedSteps{-1};
     TJITileGrid<uint8> From{0};  // how a breadth-first search came to each tile (FirstStep)

@@ -218,6 +218,9 @@ public:
     // but for those BotShutTiles (W, Bot, Horizon, Avoid) shuts.
     FJIPassGrid& BotPassGrid(const FJITileWindow& W, const AJIPenguin* Bot, float Horizon,
                              const TArray<FIntPoint>* Avoid) const;
+    // The scratch pass grid of the way through walls over W, the whole of a grid that no walk
+    // leaves: its breakable walls open, and its walkable tiles but for those others take.
+    FJIPassGrid& BotWallPassGrid(const FJITileWindow& W, const AJIPenguin* Bot) const;
     // BotReachShut as a pass grid, for the grid of Near when no walk leaves it.
     FJIPassGrid& BotReachPass(FIntPoint Near) const;
     // GetTileKind as the bots' searches read it (JIBotTileKinds.h).
