@@ -108,6 +108,8 @@ public:
     void ProcessRequestQueue(float Now);
     void Resync(float Now);
     bool ContinueSlide(float Now);
+    // A Walk, Dash or Slide has ended and ContinueSlide has not looked at it yet (a NaN time: not).
+    bool MoveJustEnded(float Now) const { return bMoving && !(Now < MoveEndAt); }
     bool CanSteerOffIce() const;
     void Swing();
     bool OccupiesCell(FIntPoint Cell, float Now) const;

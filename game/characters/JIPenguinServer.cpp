@@ -106,8 +106,8 @@ void AJIPenguin::HandleMoveInput(EJIDir Dir, bool bPressed) {
 }
 
 void AJIPenguin::ServerTickMovement(float NowTime) {
-    // Most frames no move has just ended: ContinueSlide's own first check, made without the call.
-    if (bMoving && !(NowTime < MoveEndAt) && ContinueSlide(NowTime)) return;
+    // Most frames no move has just ended: asked here, in line, before the call.
+    if (MoveJustEnded(NowTime) && ContinueSlide(NowTime)) return;
     if (!RequestQueue.IsEmpty()) ProcessRequestQueue(NowTime);
     if (PendingHitAt > 0.f && NowTime >= MoveEndAt) {
         const float Deadline = PendingHitAt;
@@ -211,7 +211,7 @@ void AJIPenguin::Resync(float NowTime) {
 }
 
 bool AJIPenguin::ContinueSlide(float NowTime) {
-    if (!bMoving || NowTime < MoveEndAt) return false;
+    if (!MoveJustEnded(NowTime)) return false;
     const EJIMoveKind Ended = Move.Kind;
     bMoving = false;
     const FIntPoint Next = Tile + DirDelta(MoveDir);

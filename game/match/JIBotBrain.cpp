@@ -163,11 +163,10 @@ void ForEachShut(const AJIGameMode& GM, const AJIPenguin* Bot, float Horizon, co
     return false;
 }
 
-// Breadth-first search from Start; returns the first step toward the first tile Accept takes (asked
-// with its cell, as Pass is), or
+// Breadth-first search from Start; returns the first step toward the first tile Accept takes, or
 // JINoTile when the cap is reached or nothing is accepted. Queued counts the tiles queued so far.
 // With a Budget, a search that took that many tiles without accepting one stops there and returns
-// Unfinished. Pass is asked of a tile with its cell in a grid over W (TJITileGrid::CellOf).
+// Unfinished. Pass and Accept are asked of a tile with its cell in a grid over W (TJITileGrid::CellOf).
 constexpr FIntPoint Unfinished{-2147483647 - 1, 0};
 template <typename FFrom, typename FPass, typename FAccept>
 FIntPoint FirstStep(FJIBotScratch& Scratch, FFrom& From, const FJITileWindow& W, FIntPoint Start, int32 Cap,

@@ -533,8 +533,8 @@ struct FJIBotScratch {
     // Steps of a search: no walk is longer than the grids hold tiles, far below 2^15.
     TJITileGrid<int16> Steps{-1};
     TArray<FIntPoint> Queue;
-    // A search in flat arrays over its window (the "Bomb Bay" way through walls): the tile each
-    // came from, or its steps to a goal when the way is found from the goals back.
+    // A search in flat arrays over its window (the "Bomb Bay" way through walls, FlatSearch): the
+    // tile each came from, and each tile's flags (a goal, asked, open).
     TArray<int32> FlatFrom;
     TArray<uint8> FlatFlags;
     FJIGoalTiles Goals;
